@@ -1,0 +1,94 @@
+#include "processor/VelmorProcessor.h"
+
+#include "processor/VelmorParameters.h"
+
+#include <algorithm>
+
+VelmorProcessor::VelmorProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "PARAMS", createParameterLayout())
+{
+}
+
+VelmorProcessor::~VelmorProcessor() = default;
+
+const juce::String VelmorProcessor::getName() const { return "Velmor"; }
+
+void VelmorProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    meterIn.store (0.0f);
+    meterOut.store (0.0f);
+}
+
+void VelmorProcessor::releaseResources() {}
+
+bool VelmorProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+namespace
+{
+    float readPercent (const juce::AudioProcessorValueTreeState& parameters, const char* id)
+    {
+        return std::clamp (parameters.getRawParameterValue (id)->load() * 0.01f, 0.0f, 1.0f);
+    }
+
+    int readTapeType (const juce::AudioProcessorValueTreeState& parameters)
+    {
+        const auto index = (int) parameters.getRawParameterValue (VelmorParameterIds::tape)->load();
+        return std::clamp (index, 0, 2);
+    }
+}
+
+void VelmorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+
+    engine.wobble = readPercent (parameters, VelmorParameterIds::wobble);
+    engine.wear = readPercent (parameters, VelmorParameterIds::wear);
+    engine.mix = readPercent (parameters, VelmorParameterIds::mix);
+    engine.drive = readPercent (parameters, VelmorParameterIds::drive);
+    engine.tapeType = readTapeType (parameters);
+
+    float* left = numChannels > 0 ? buffer.getWritePointer (0) : nullptr;
+    float* right = numChannels >= 2 ? buffer.getWritePointer (1) : nullptr;
+
+    engine.process (left, right, numSamples);
+
+    meterIn.store (engine.inputRms);
+    meterOut.store (engine.outputRms);
+}
+
+double VelmorProcessor::getTailLengthSeconds() const { return 0.05; }
+bool VelmorProcessor::acceptsMidi() const { return false; }
+bool VelmorProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* VelmorProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool VelmorProcessor::hasEditor() const { return true; }
+
+int VelmorProcessor::getNumPrograms() { return 1; }
+int VelmorProcessor::getCurrentProgram() { return 0; }
+void VelmorProcessor::setCurrentProgram (int) {}
+const juce::String VelmorProcessor::getProgramName (int) { return "Default"; }
+void VelmorProcessor::changeProgramName (int, const juce::String&) {}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VelmorProcessor();
+}
