@@ -193,12 +193,15 @@ namespace ArtMaterials
                 const auto gain = 1.0f - vignette * d2 * d2 * 0.9f - vignette * d2 * 0.25f;
                 const auto noise = (random.nextFloat() + random.nextFloat() - 1.0f) * grainAmount;
 
+                // Warm light from the lamp side, cooler shade away from it.
+                const auto warmth = 0.035f * (1.0f - juce::jlimit (0.0f, 2.0f, d2));
                 const auto c = pixels.getPixelColour (x, y);
-                auto channel = [&] (juce::uint8 v)
+                auto channel = [&] (juce::uint8 v, float tint)
                 {
-                    return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt ((float) v * gain + noise * 255.0f));
+                    return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt ((float) v * gain * (1.0f + tint) + noise * 255.0f));
                 };
-                pixels.setPixelColour (x, y, juce::Colour (channel (c.getRed()), channel (c.getGreen()), channel (c.getBlue())));
+                pixels.setPixelColour (x, y, juce::Colour (channel (c.getRed(), warmth), channel (c.getGreen(), 0.0f),
+                                                           channel (c.getBlue(), -warmth)));
             }
         }
     }

@@ -100,15 +100,15 @@ namespace FaceplateArtwork
             g.setGradientFill (base);
             g.fillPath (panel);
 
-            ArtMaterials::overlay (g, ArtMaterials::brushedStreaks (panelArea, 11, 0.07f, 90), panelArea, panel);
+            ArtMaterials::overlay (g, ArtMaterials::brushedStreaks (panelArea, 11, 0.045f, 160), panelArea, panel);
             ArtMaterials::overlay (g, ArtMaterials::grain (panelArea, 12, 0.035f), panelArea, panel);
 
             // Soft sheen of the light source on the upper left of the plate.
             {
                 juce::Graphics::ScopedSaveState state (g);
                 g.reduceClipRegion (panel);
-                juce::ColourGradient sheen (Colours::white.withAlpha (0.07f), 220.0f, 60.0f,
-                                            Colours::white.withAlpha (0.0f), 620.0f, 520.0f, true);
+                juce::ColourGradient sheen (Colour (0xfffff1dc).withAlpha (0.10f), 200.0f, 40.0f,
+                                            Colours::white.withAlpha (0.0f), 700.0f, 560.0f, true);
                 g.setGradientFill (sheen);
                 g.fillRect (panelArea);
             }
@@ -159,18 +159,20 @@ namespace FaceplateArtwork
         {
             const auto width = 48.0f;
             const auto centreX = left + width * 0.5f;
-            const Rectangle<float> bar (centreX - 11.0f, 118.0f, 22.0f, 334.0f);
-            const auto barPath = roundedRect (bar, 11.0f);
+            const Rectangle<float> bar (centreX - 13.0f, 118.0f, 26.0f, 334.0f);
+            const auto barPath = roundedRect (bar, 13.0f);
 
             // The bar stands off the panel, so its shadow falls well away from it.
             ArtMaterials::softShadow (g, barPath, Colours::black.withAlpha (0.8f), 7, 5.0f, 8.0f);
 
             juce::ColourGradient tube (Colour (0xff3a3836), bar.getX(), 0.0f, Colour (0xff1c1b1a), bar.getRight(), 0.0f, false);
-            tube.addColour (0.16, Colour (0xffcfcdc9));
-            tube.addColour (0.26, Colour (0xfff4f2ee));
-            tube.addColour (0.40, Colour (0xffa19e99));
-            tube.addColour (0.72, Colour (0xff54514d));
-            tube.addColour (0.88, Colour (0xff6d6a66));
+            tube.addColour (0.10, Colour (0xff8c8984));
+            tube.addColour (0.22, Colour (0xffe9e7e2));
+            tube.addColour (0.28, Colour (0xfffffdf8));
+            tube.addColour (0.36, Colour (0xffc4c1bc));
+            tube.addColour (0.55, Colour (0xff6c6965));
+            tube.addColour (0.78, Colour (0xff3a3836));
+            tube.addColour (0.90, Colour (0xff6a6763));
             g.setGradientFill (tube);
             g.fillPath (barPath);
 
@@ -267,7 +269,7 @@ namespace FaceplateArtwork
         void paintReel (juce::Graphics& g, Point<float> centre, float packRadius, float angle)
         {
             // Tape pack: dark oxide with faint winding rings and a specular band.
-            g.setGradientFill (juce::ColourGradient (Colour (0xff4a3222), centre.x - packRadius * 0.4f, centre.y - packRadius * 0.5f,
+            g.setGradientFill (juce::ColourGradient (Colour (0xff5e4130), centre.x - packRadius * 0.4f, centre.y - packRadius * 0.5f,
                                                      Colour (0xff1c120c), centre.x + packRadius, centre.y + packRadius, true));
             g.fillPath (circle (centre, packRadius));
             juce::Random random ((juce::int64) (centre.x * 10.0f));
@@ -380,9 +382,9 @@ namespace FaceplateArtwork
             g.setColour (Colour (0xff8c5a34).withAlpha (0.8f));
             g.fillRect (label.getX() + 8.0f, label.getBottom() - 12.0f, label.getWidth() - 16.0f, 0.6f);
 
-            printText (g, typeface, "Velmor", { 500.0f, 207.0f }, 26.0f, 0.02f, Colour (0xff2b211a));
-            printText (g, typeface, "A", { 392.0f, 200.0f }, 11.0f, 0.0f, Colour (0xff8c5a34));
-            printText (g, typeface, "C-60", { 602.0f, 200.0f }, 9.0f, 0.1f, Colour (0xff8c5a34));
+            printText (g, typeface, "Velmor", { 500.0f, 207.0f }, 34.0f, 0.03f, Colour (0xff2b211a));
+            printText (g, typeface, "A", { 392.0f, 200.0f }, 14.0f, 0.0f, Colour (0xff8c5a34));
+            printText (g, typeface, "C-60", { 600.0f, 200.0f }, 12.0f, 0.1f, Colour (0xff8c5a34));
             g.setColour (Colours::black.withAlpha (0.25f));
             g.fillRect (label.getX(), label.getBottom(), label.getWidth(), 0.8f);
 
@@ -433,12 +435,12 @@ namespace FaceplateArtwork
             g.fillPath (circle (c, seat.knobRadius));
 
             const auto captionY = large ? 601.0f : 441.0f;
-            printText (g, typeface, seat.caption, { c.x, captionY }, large ? 14.0f : 11.0f, 0.16f, inkColour);
+            printText (g, typeface, seat.caption, { c.x, captionY }, large ? 19.0f : 14.0f, 0.14f, inkColour);
         }
 
         void paintTapeButtonWells (juce::Graphics& g, const juce::Typeface::Ptr& typeface)
         {
-            printText (g, typeface, "TAPE TYPE", { tapeButtonsArea.getCentreX(), 463.0f }, 10.0f, 0.16f, inkColour);
+            printText (g, typeface, "TAPE TYPE", { tapeButtonsArea.getCentreX(), 463.0f }, 13.0f, 0.14f, inkColour);
 
             // Same geometry as the live selector: three buttons with gaps of 4 % of the width.
             const auto gap = 0.04f * tapeButtonsArea.getWidth();
@@ -489,11 +491,41 @@ namespace FaceplateArtwork
 
         void paintLogoCorner (juce::Graphics& g, const juce::Typeface::Ptr& typeface)
         {
+            // The editor paints its nameplate over exactly this rectangle; the picture gives
+            // it a recessed seat: a dark groove and a lit lower lip around its free edges.
+            const auto seat = roundedRect (logoPlate.expanded (3.0f).withRight (1010.0f).withBottom (logoPlate.getBottom() + 3.0f), 4.0f);
+            g.setColour (Colours::white.withAlpha (0.12f));
+            g.fillPath (seat, juce::AffineTransform::translation (0.0f, 1.0f));
+            g.setColour (Colour (0xff080706));
+            g.fillPath (seat);
+
             // The editor covers this corner with its own plate and lettering.
             g.setGradientFill (juce::ColourGradient (Colour (0xff2b211a), logoPlate.getX(), logoPlate.getY(),
                                                      Colour (0xff17110c), logoPlate.getRight(), logoPlate.getBottom(), false));
             g.fillRect (logoPlate);
             printText (g, typeface, "Velmor", { 925.0f, 511.0f }, 40.0f, 0.0f, Colour (0xebf2e8d5));
+        }
+
+        // Dust and hairline scratches: what a camera sees on a panel that has been used.
+        void paintWear (juce::Graphics& g)
+        {
+            juce::Random random (9041);
+            for (int i = 0; i < 260; ++i)
+            {
+                const auto x = random.nextFloat() * faceWidth;
+                const auto y = random.nextFloat() * faceHeight;
+                const auto r = 0.25f + random.nextFloat() * 0.6f;
+                g.setColour (Colour (0xffe8e0d0).withAlpha (0.05f + random.nextFloat() * 0.12f));
+                g.fillEllipse (x - r, y - r, 2.0f * r, 2.0f * r);
+            }
+            for (int i = 0; i < 40; ++i)
+            {
+                const Point<float> a (random.nextFloat() * faceWidth, random.nextFloat() * faceHeight);
+                const auto angle = random.nextFloat() * juce::MathConstants<float>::twoPi;
+                const auto length = 4.0f + random.nextFloat() * 22.0f;
+                g.setColour (Colours::white.withAlpha (0.025f + random.nextFloat() * 0.04f));
+                g.drawLine (juce::Line<float> (a, a.translated (length * std::cos (angle), length * std::sin (angle))), 0.3f);
+            }
         }
 
         void paintCornerScrews (juce::Graphics& g)
@@ -521,8 +553,8 @@ namespace FaceplateArtwork
             paintHandle (g, 935.0f);
             paintCornerScrews (g);
 
-            printText (g, captionTypeface, "INPUT", { vuInArea.getCentreX(), 178.0f }, 10.0f, 0.2f, inkColour);
-            printText (g, captionTypeface, "OUTPUT", { vuOutArea.getCentreX(), 178.0f }, 10.0f, 0.2f, inkColour);
+            printText (g, captionTypeface, "INPUT", { vuInArea.getCentreX(), 178.0f }, 13.0f, 0.2f, inkColour);
+            printText (g, captionTypeface, "OUTPUT", { vuOutArea.getCentreX(), 178.0f }, 13.0f, 0.2f, inkColour);
             paintMeterWindow (g, captionTypeface, vuInArea, "IN");
             paintMeterWindow (g, captionTypeface, vuOutArea, "OUT");
             paintCassette (g, captionTypeface);
@@ -534,6 +566,7 @@ namespace FaceplateArtwork
             paintTapeButtonWells (g, captionTypeface);
             paintLamp (g);
             paintLogoCorner (g, captionTypeface);
+            paintWear (g);
         }
 
         ArtMaterials::photographicFinish (image, 73, 0.32f, 0.012f);

@@ -5,4 +5,4 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build}"
 cmake --build "$build" -j2 --target velmor-faceplate-art
-"$build/tools/faceplate-art/velmor-faceplate-art" "$root/assets/velmor_faceplate.png" "$root/assets/Oswald.ttf"
+"$build/tools/faceplate-art/velmor-faceplate-art" "$root/assets/velmor_faceplate.png" "$root/assets/fonts/Oswald.ttf"
