@@ -132,7 +132,7 @@ namespace
         // half-written file under the requested name.
         const auto target = options.output;
         const auto partial = target.getSiblingFile ("." + target.getFileName() + ".partial-"
-                                                    + juce::String (juce::Process::getCurrentProcessId()));
+                                                    + juce::String ((int) getpid()));
 
         if (! target.getParentDirectory().isDirectory())
             return fail ("cannot write output '" + target.getFullPathName() + "': no such directory");
