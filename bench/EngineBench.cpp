@@ -8,12 +8,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
+
+    double threadCpuNanoseconds()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1e9 + (double) t.tv_nsec;
+    }
 
     // A few seconds of chords with a decaying envelope and a little noise: busy enough to
     // keep the saturator and the compressor working, like a real mix.
@@ -60,20 +68,25 @@ static void BM_EngineStereo48k512 (benchmark::State& state)
     juce::ScopedNoDenormals noDenormals;
     int position = 0;
 
+    double cpuNanoseconds = 0.0;
+
     for (auto _ : state)
     {
+        const double started = threadCpuNanoseconds();
         std::copy_n (sourceLeft.begin() + position, blockSize, left.begin());
         std::copy_n (sourceRight.begin() + position, blockSize, right.begin());
         engine.process (left.data(), right.data(), blockSize);
         benchmark::DoNotOptimize (left.data());
+        cpuNanoseconds += threadCpuNanoseconds() - started;
         position = (position + blockSize) % (frames - blockSize);
     }
 
     const double framesDone = (double) state.iterations() * blockSize;
     state.SetItemsProcessed ((int64_t) framesDone);
-    state.counters["ns_per_frame"] = benchmark::Counter (framesDone * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // CPU time of this thread only, so a busy machine does not inflate the figure.
+    state.counters["ns_per_frame"] = cpuNanoseconds / framesDone;
     // Seconds of audio per second of CPU: how many real-time streams one core could run.
-    state.counters["realtime_x"] = benchmark::Counter (framesDone / sampleRate, benchmark::Counter::kIsRate);
+    state.counters["realtime_x"] = (framesDone / sampleRate) / (cpuNanoseconds * 1e-9);
 }
 
 BENCHMARK (BM_EngineStereo48k512)->Unit (benchmark::kMicrosecond);
