@@ -25,7 +25,7 @@ TEST (BlockConstants, MatchTheReferenceValuesAt48And44k1)
         EXPECT_NEAR (b.k140, c.k140, 1e-6f);
         EXPECT_NEAR (b.k110, c.k110, 1e-7f);
         EXPECT_NEAR (b.k80, c.k80, 1e-7f);
-        EXPECT_NEAR (b.k6, c.k6, 1e-8f);
+        EXPECT_NEAR (b.k6, c.k6, 2e-8f); // 1 - exp of a tiny value loses digits in float
         EXPECT_NEAR (b.kHys, c.kHys, 1e-6f);
         EXPECT_NEAR (b.k2000, c.k2000, 1e-5f);
         EXPECT_EQ (b.driftInterval, c.driftInterval);
@@ -62,10 +62,10 @@ TEST (SampleCoefficients, FollowWearDriveAndTapeType)
         EXPECT_NEAR (cutoff, c.cutoffHz, c.cutoffHz * 1e-3f);
     }
 
-    // The cutoff never exceeds 0.45 fs: Metal at Wear 0 would be 18750 Hz.
-    const auto block = TapeBlockConstants::make (44100.0f, 2);
-    const auto k = TapeSampleCoefficients::make (0.0f, 0.0f, 2, 44100.0f, block);
-    EXPECT_NEAR (-std::log (1.0f - k.kTone) * 44100.0f / 6.2831855f, 19845.0f, 20.0f);
+    // The cutoff never exceeds 0.45 fs: Chrome at Wear 0 would be 15000 Hz.
+    const auto block = TapeBlockConstants::make (32000.0f, 1);
+    const auto k = TapeSampleCoefficients::make (0.0f, 0.0f, 1, 32000.0f, block);
+    EXPECT_NEAR (-std::log (1.0f - k.kTone) * 32000.0f / 6.2831855f, 14400.0f, 5.0f);
 }
 
 TEST (ControlRamps, FirstBlockAfterResetStartsAtItsTargetsAndTheNextOneRamps)

@@ -131,5 +131,5 @@ TEST (ChainResponse, GoldenRenderIsBitExact)
             hash = (hash ^ bits) * 1099511628211ull;
         }
 
-    EXPECT_EQ (hash, 0x0ull) << std::hex << "0x" << hash;
+    EXPECT_EQ (hash, 0x18bcb9416125d658ull) << std::hex << "0x" << hash;
 }

@@ -1,0 +1,249 @@
+#include "processor/VelmorParameters.h"
+#include "processor/VelmorProcessor.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+namespace
+{
+    struct RunResult
+    {
+        int exitCode;
+        juce::String output; // stdout and stderr together
+    };
+
+    RunResult runRender (const juce::StringArray& args)
+    {
+        juce::StringArray command { VELMOR_RENDER_PATH };
+        command.addArray (args);
+
+        juce::ChildProcess process;
+        if (! process.start (command))
+            return { -1, "could not start " + command.joinIntoString (" ") };
+
+        const auto output = process.readAllProcessOutput();
+        process.waitForProcessToFinish (60000);
+        return { (int) process.getExitCode(), output };
+    }
+
+    class RenderTool : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            dir = juce::File::createTempFile ("velmor-render-test");
+            dir.createDirectory();
+        }
+
+        void TearDown() override { dir.deleteRecursively(); }
+
+        juce::File writeInput (const juce::String& name, int channels, double rate, int frames,
+                               juce::AudioFormat& format, int bits = 24)
+        {
+            const auto file = dir.getChildFile (name);
+            juce::AudioBuffer<float> buffer (channels, frames);
+
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < frames; ++i)
+                    buffer.setSample (c, i, 0.4f * (float) std::sin (2.0 * M_PI * (220.0 + 110.0 * c) * i / rate));
+
+            std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
+                new juce::FileOutputStream (file), rate, (unsigned) channels, bits, {}, 0));
+            writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+            return file;
+        }
+
+        static juce::AudioBuffer<float> read (const juce::File& file, double* rate = nullptr)
+        {
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+            std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+            if (reader == nullptr)
+                return {};
+
+            juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+            reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+            if (rate != nullptr)
+                *rate = reader->sampleRate;
+            return buffer;
+        }
+
+        // What the application would output for this input at these settings.
+        static juce::AudioBuffer<float> processLikeTheApplication (juce::AudioBuffer<float> buffer, double rate,
+                                                                   int blockSize, float wobble, float wear,
+                                                                   float mix, float drive, int tape)
+        {
+            VelmorProcessor processor;
+            const auto set = juce::AudioChannelSet::canonicalChannelSet (buffer.getNumChannels());
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (set);
+            layout.outputBuses.add (set);
+            processor.setBusesLayout (layout);
+
+            auto setPlain = [&] (const char* id, float v)
+            {
+                auto* p = processor.parameters.getParameter (id);
+                p->setValueNotifyingHost (p->convertTo0to1 (v));
+            };
+            setPlain (VelmorParameterIds::wobble, wobble);
+            setPlain (VelmorParameterIds::wear, wear);
+            setPlain (VelmorParameterIds::mix, mix);
+            setPlain (VelmorParameterIds::drive, drive);
+            setPlain (VelmorParameterIds::tape, (float) tape);
+            processor.prepareToPlay (rate, blockSize);
+
+            juce::MidiBuffer midi;
+            for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+            {
+                const int n = juce::jmin (blockSize, buffer.getNumSamples() - start);
+                juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
+                processor.processBlock (view, midi);
+            }
+
+            return buffer;
+        }
+
+        juce::File dir;
+    };
+
+    bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return false;
+
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+                return false;
+
+        return true;
+    }
+}
+
+TEST_F (RenderTool, FloatOutputMatchesTheProcessorBitForBit)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+
+    struct Case { juce::AudioFormat* format; const char* name; int channels; double rate; int block; juce::StringArray args;
+                  float wobble, wear, mix, drive; int tape; };
+    const Case cases[] {
+        { &wav, "stereo.wav", 2, 48000.0, 512, {}, 25.0f, 30.0f, 100.0f, 0.0f, 0 },
+        { &wav, "mono.wav", 1, 44100.0, 100, { "--block", "100", "--wobble", "80", "--tape", "Metal" }, 80.0f, 30.0f, 100.0f, 0.0f, 2 },
+        { &aiff, "stereo.aiff", 2, 96000.0, 64, { "--block", "64", "--wear", "72.5", "--mix", "60", "--drive", "100", "--tape", "chrome" },
+          25.0f, 72.5f, 60.0f, 100.0f, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = writeInput (c.name, c.channels, c.rate, 20000, *c.format);
+        const auto output = dir.getChildFile (juce::String (c.name) + ".out.wav");
+
+        juce::StringArray args { input.getFullPathName(), output.getFullPathName() };
+        args.addArray (c.args);
+        const auto run = runRender (args);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.contains ("20000 frames")) << run.output;
+        EXPECT_TRUE (run.output.contains ("output RMS")) << run.output;
+
+        double rate = 0.0;
+        const auto rendered = read (output, &rate);
+        EXPECT_EQ (rate, c.rate);
+        const auto expected = processLikeTheApplication (read (input), c.rate, c.block,
+                                                         c.wobble, c.wear, c.mix, c.drive, c.tape);
+        EXPECT_TRUE (sameSamples (rendered, expected));
+    }
+}
+
+TEST_F (RenderTool, WritesIntegerPcmOfTheRequestedDepth)
+{
+    juce::WavAudioFormat wav;
+    const auto input = writeInput ("in.wav", 2, 48000.0, 4800, wav);
+    const auto floatOut = dir.getChildFile ("float.wav");
+    ASSERT_EQ (runRender ({ input.getFullPathName(), floatOut.getFullPathName() }).exitCode, 0);
+    const auto reference = read (floatOut);
+
+    for (int bits : { 16, 24, 32 })
+    {
+        SCOPED_TRACE (bits);
+        const auto out = dir.getChildFile ("pcm" + juce::String (bits) + ".wav");
+        const auto run = runRender ({ input.getFullPathName(), out.getFullPathName(), "--bits", juce::String (bits) });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (out));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ ((int) reader->bitsPerSample, bits);
+        EXPECT_FALSE (reader->usesFloatingPointData);
+
+        const auto pcm = read (out);
+        const float step = std::ldexp (1.0f, 1 - bits);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < pcm.getNumSamples(); i += 37)
+                ASSERT_NEAR (pcm.getSample (c, i), reference.getSample (c, i), step);
+    }
+}
+
+TEST_F (RenderTool, BadInputGetsAClearMessageAndNoOutputFile)
+{
+    juce::WavAudioFormat wav;
+    const auto good = writeInput ("good.wav", 2, 48000.0, 1000, wav);
+    const auto surround = writeInput ("surround.wav", 3, 48000.0, 1000, wav);
+    const auto text = dir.getChildFile ("notes.wav");
+    text.replaceWithText ("this is not audio");
+    const auto out = dir.getChildFile ("out.wav");
+    const auto in = good.getFullPathName();
+    const auto o = out.getFullPathName();
+
+    struct Case { juce::StringArray args; int exitCode; const char* message; };
+    const Case cases[] {
+        { { dir.getChildFile ("missing.wav").getFullPathName(), o }, 1, "no such file" },
+        { { text.getFullPathName(), o }, 1, "not a readable WAV or AIFF file" },
+        { { surround.getFullPathName(), o }, 1, "only mono and stereo" },
+        { { in, o, "--wear", "101" }, 2, "--wear: expected a percentage from 0 to 100, got '101'" },
+        { { in, o, "--mix", "-1" }, 2, "--mix: expected a percentage from 0 to 100" },
+        { { in, o, "--drive", "loud" }, 2, "--drive: expected a percentage from 0 to 100, got 'loud'" },
+        { { in, o, "--wobble", "50%" }, 2, "--wobble: expected a percentage" },
+        { { in, o, "--tape", "vinyl" }, 2, "unknown tape type 'vinyl'" },
+        { { in, o, "--block", "0" }, 2, "--block: expected a whole number" },
+        { { in, o, "--block", "12.5" }, 2, "--block: expected a whole number" },
+        { { in, o, "--bits", "8" }, 2, "--bits: expected 16, 24 or 32" },
+        { { in, o, "--wear" }, 2, "--wear: missing value" },
+        { { in, o, "--speed", "2" }, 2, "unknown option '--speed'" },
+        { { in }, 2, "expected an input and an output file" },
+        { { in, dir.getChildFile ("no/such/dir/out.wav").getFullPathName() }, 1, "no such directory" },
+        { { in, dir.getFullPathName() }, 1, "it is a directory" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        const auto run = runRender (c.args);
+        EXPECT_EQ (run.exitCode, c.exitCode);
+        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+        EXPECT_FALSE (out.exists());
+    }
+
+    // Nothing but our own files is left behind: no partial output.
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 3);
+}
+
+TEST_F (RenderTool, AFailedRenderLeavesAnExistingOutputUntouched)
+{
+    const auto out = dir.getChildFile ("keep.wav");
+    out.replaceWithText ("previous render");
+    const auto run = runRender ({ dir.getChildFile ("missing.wav").getFullPathName(), out.getFullPathName() });
+    EXPECT_NE (run.exitCode, 0);
+    EXPECT_EQ (out.loadFileAsString(), "previous render");
+}
+
+TEST_F (RenderTool, HelpDescribesEveryOption)
+{
+    const auto run = runRender ({ "--help" });
+    EXPECT_EQ (run.exitCode, 0);
+    for (auto option : { "--wobble", "--wear", "--mix", "--drive", "--tape", "--block", "--bits" })
+        EXPECT_TRUE (run.output.contains (option)) << option;
+}

@@ -1,0 +1,85 @@
+#include "UpdateTestSupport.h"
+
+#include <update/BuildSettings.h>
+
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+
+ScopedUpdateEnvironment::ScopedUpdateEnvironment (const juce::String& feedUrl)
+{
+    dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+              .getNonexistentChildFile ("velmor-update-test", {}, false)
+              .getChildFile ("state");   // one level deeper: the service must create parents too
+    setenv ("BRIMWOLD_UPDATE_DIR", dir.getFullPathName().toRawUTF8(), 1);
+    setFeedUrl (feedUrl);
+}
+
+ScopedUpdateEnvironment::~ScopedUpdateEnvironment()
+{
+    unsetenv ("BRIMWOLD_UPDATE_DIR");
+    unsetenv ("BRIMWOLD_UPDATE_FEED");
+    dir.getParentDirectory().deleteRecursively();
+}
+
+void ScopedUpdateEnvironment::setFeedUrl (const juce::String& feedUrl)
+{
+    setenv ("BRIMWOLD_UPDATE_FEED", feedUrl.toRawUTF8(), 1);
+}
+
+void ScopedUpdateEnvironment::writeCachedFeed (const juce::String& feedJson, juce::int64 fetchedAt, juce::int64 attemptedAt) const
+{
+    dir.createDirectory();
+    juce::DynamicObject::Ptr cache (new juce::DynamicObject());
+    cache->setProperty ("attemptedAt", attemptedAt);
+    cache->setProperty ("fetchedAt", fetchedAt);
+    cache->setProperty ("feed", juce::JSON::parse (feedJson));
+    feedFile().replaceWithText (juce::JSON::toString (juce::var (cache.get())));
+}
+
+juce::String makeFeedJson (const juce::String& version, bool critical, const juce::StringArray& notes, const juce::String& date)
+{
+    juce::Array<juce::var> noteList;
+
+    for (auto& n : notes)
+        noteList.add (n);
+
+    juce::DynamicObject::Ptr block (new juce::DynamicObject());
+    block->setProperty ("version", version);
+    block->setProperty ("url", "https://example.org/velmor-" + version + ".zip");
+
+    juce::DynamicObject::Ptr entry (new juce::DynamicObject());
+    entry->setProperty ("name", "Velmor");
+    entry->setProperty ("critical", critical);
+
+    if (date.isNotEmpty())
+        entry->setProperty ("date", date);
+
+    if (! notes.isEmpty())
+        entry->setProperty ("notes", noteList);
+
+    entry->setProperty (bwupdate::platformKey, juce::var (block.get()));
+
+    juce::DynamicObject::Ptr products (new juce::DynamicObject());
+    products->setProperty ("velmor", juce::var (entry.get()));
+
+    juce::DynamicObject::Ptr feed (new juce::DynamicObject());
+    feed->setProperty ("schema", 1);
+    feed->setProperty ("products", juce::var (products.get()));
+    return juce::JSON::toString (juce::var (feed.get()));
+}
+
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    return true;
+}

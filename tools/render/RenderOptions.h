@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+// What velmor-render was asked to do. Percent values are the parameters' plain values.
+struct RenderOptions
+{
+    juce::File input;
+    juce::File output;
+    float wobble = 25.0f;
+    float wear = 30.0f;
+    float mix = 100.0f;
+    float drive = 0.0f;
+    int tapeType = 0;
+    int blockSize = 512;
+    int bits = 0; // 0: 32-bit float; 16, 24 or 32: integer PCM
+    bool showHelp = false;
+};
+
+struct ParseResult
+{
+    std::optional<RenderOptions> options;
+    juce::String error; // set when options is empty
+};
+
+ParseResult parseRenderOptions (const juce::StringArray& args);
+
+juce::String renderUsage();

@@ -1,0 +1,18 @@
+#pragma once
+
+// Constants fixed when the program is built (see update/CMakeLists.txt).
+namespace bwupdate
+{
+    /** The maker's site, "https://" and host only; relative feed paths are appended to it. */
+    extern const char* const siteBaseUrl;
+
+    /** Where the feed lives unless BRIMWOLD_UPDATE_FEED says otherwise. */
+    extern const char* const defaultFeedUrl;
+
+    /** Names the per-platform block of a product entry: the platform this build runs on. */
+    extern const char* const platformKey;
+
+    /** This product's key in the feed and the version it compares offers against. */
+    extern const char* const thisProductKey;
+    extern const char* const thisProductVersion;
+}
