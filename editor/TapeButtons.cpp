@@ -1,0 +1,67 @@
+#include "editor/TapeButtons.h"
+
+TapeButtons::TapeButtons (juce::RangedAudioParameter& tapeParameter, juce::StringArray buttonNames)
+    : parameter (tapeParameter),
+      names (std::move (buttonNames)),
+      attachment (tapeParameter, [this] (float) { update(); }, nullptr)
+{
+    update();
+}
+
+void TapeButtons::update()
+{
+    const auto normalised = juce::jlimit (0.0f, 1.0f, parameter.getValue());
+    const auto& range = parameter.getNormalisableRange();
+    selected = juce::roundToInt (range.snapToLegalValue (range.convertFrom0to1 (normalised)));
+    repaint();
+}
+
+TapeButtons::Geometry TapeButtons::geometry() const
+{
+    const auto n = (float) juce::jmax (1, names.size());
+    const auto width = (float) getWidth();
+    const auto gap = 0.04f * width;
+    return { gap, (width - (n - 1.0f) * gap) / n };
+}
+
+void TapeButtons::mouseUp (const juce::MouseEvent& e)
+{
+    if (names.isEmpty())
+        return;
+
+    const auto [gap, buttonWidth] = geometry();
+    const auto period = buttonWidth + gap;
+    // The period includes the gap, so a release in a gap counts for the button on its left.
+    const auto index = juce::jlimit (0, names.size() - 1, period > 0.0f ? (int) (e.position.x / period) : 0);
+
+    // Does nothing when the parameter already holds this choice; the highlight follows
+    // through the attachment's callback.
+    attachment.setValueAsCompleteGesture ((float) index);
+}
+
+void TapeButtons::paint (juce::Graphics& g)
+{
+    if (names.isEmpty())
+        return;
+
+    const auto [gap, buttonWidth] = geometry();
+    const auto H = (float) getHeight();
+    const auto corner = 0.28f * H;
+    g.setFont (useCustomFont ? font.withHeight (0.52f * H) : juce::Font (0.52f * H, juce::Font::bold));
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        const auto on = (i == selected);
+        const auto x = (float) i * (buttonWidth + gap);
+
+        g.setColour (juce::Colour (on ? 0xffe8973a : 0xff2a2420));
+        g.fillRoundedRectangle (x, 0.0f, buttonWidth, H, corner);
+
+        g.setColour (juce::Colour (on ? 0xff2a1c0e : 0xffb8ad9a));
+        g.drawRoundedRectangle (x + 0.6f, 0.6f, juce::jmax (buttonWidth - 1.2f, 0.0f), juce::jmax (H - 1.2f, 0.0f),
+                                corner, 1.0f);
+
+        g.setColour (juce::Colour (on ? 0xff201408 : 0xffd9cdb6));
+        g.drawText (names[i], juce::Rectangle<float> (x, 0.0f, buttonWidth, H), juce::Justification::centred, false);
+    }
+}

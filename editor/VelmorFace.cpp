@@ -1,0 +1,53 @@
+#include "editor/VelmorFace.h"
+
+namespace
+{
+    const juce::Colour bareFace { 0xff17110c };
+}
+
+VelmorFace::VelmorFace()
+{
+    // The picture, or the flat fallback, always covers the whole face.
+    setOpaque (true);
+}
+
+juce::Rectangle<float> VelmorFace::logoPlate (float scale)
+{
+    return { 856.0f * scale, 470.0f * scale, 144.0f * scale, 150.0f * scale };
+}
+
+void VelmorFace::mouseUp (const juce::MouseEvent& e)
+{
+    const auto s = designScale();
+    const auto p = e.position;
+
+    // Only the release position counts: left and top edges inside, right and bottom outside.
+    if (p.x >= 856.0f * s && p.y >= 470.0f * s && p.x < 1000.0f * s && p.y < 620.0f * s && onLogoClick)
+        onLogoClick();
+}
+
+void VelmorFace::paint (juce::Graphics& g)
+{
+    const auto area = getLocalBounds().toFloat();
+    const auto s = designScale();
+
+    if (image.isValid())
+        g.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
+    else
+        g.fillAll (bareFace);
+
+    const auto plate = logoPlate (s);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2b211a), plate.getTopLeft(),
+                                             bareFace, plate.getBottomRight(), false));
+    g.fillRect (plate.expanded (0.5f));
+
+    g.setColour (juce::Colour (0xebf2e8d5));
+    g.setFont (font.withHeight (42.0f * s));
+    g.drawText ("Velmor", juce::Rectangle<float> (856.0f * s, 486.0f * s, (985.0f - 856.0f) * s, 50.0f * s),
+                juce::Justification::centredRight, false);
+
+    g.setColour (juce::Colour (0xe6b08a5a));
+    g.setFont (font.withHeight (14.5f * s).withExtraKerningFactor (0.18f));
+    g.drawText ("CASSETTE  EMULATOR", juce::Rectangle<float> (796.0f * s, 548.0f * s, (985.0f - 796.0f) * s, 22.0f * s),
+                juce::Justification::centredRight, false);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// The cassette-deck faceplate: the picture stretched over the whole face, the logo plate
+// with the product name, and the plate as the about box's button. Parent of all controls.
+class VelmorFace : public juce::Component
+{
+public:
+    VelmorFace();
+
+    // The logo plate in face pixels, for a face of the given width (design units / 1000).
+    static juce::Rectangle<float> logoPlate (float scale);
+
+    void mouseUp (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+
+    std::function<void()> onLogoClick;
+    juce::Image image;
+    juce::Font font;
+
+private:
+    float designScale() const { return (float) getWidth() / 1000.0f; }
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorFace)
+};

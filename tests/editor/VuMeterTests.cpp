@@ -1,0 +1,106 @@
+#include "EditorTestSupport.h"
+#include "editor/VelmorVu.h"
+
+#include <gtest/gtest.h>
+
+TEST (VelmorVu, LevelMapsOntoA30DecibelScale)
+{
+    struct Case { float level; float position; };
+    for (const auto& c : { Case { 0.0f, 0.0f }, Case { -0.5f, 0.0f }, Case { 0.0398f, 0.0f },  // -28 dB and below rest
+                           Case { 0.70710678f, 0.83298f }, Case { 1.0f, 28.0f / 30.0f },
+                           Case { 1.2589f, 1.0f }, Case { 4.0f, 1.0f }, Case { 0.1f, 8.0f / 30.0f } })
+    {
+        SCOPED_TRACE (c.level);
+        EXPECT_NEAR (VelmorVu::targetPosition (c.level), c.position, 2.0e-4f);
+    }
+}
+
+TEST (VelmorVu, NeedleRisesAt45PercentAndFallsAt18PercentPerTick)
+{
+    float source = 2.0f; // +6 dB: pinned target
+    VelmorVu vu ([&] { return source; });
+    vu.stopTimer();
+
+    for (const auto expected : { 0.45f, 0.6975f, 0.833625f, 0.90849f })
+    {
+        vu.timerCallback();
+        EXPECT_NEAR (vu.level, expected, 1.0e-5f);
+    }
+
+    vu.level = 1.0f;
+    source = 0.0f;
+    for (const auto expected : { 0.82f, 0.6724f, 0.551368f })
+    {
+        vu.timerCallback();
+        EXPECT_NEAR (vu.level, expected, 1.0e-5f);
+    }
+
+    // A missing source counts as silence.
+    VelmorVu silent ({});
+    silent.stopTimer();
+    silent.level = 0.5f;
+    silent.timerCallback();
+    EXPECT_NEAR (silent.level, 0.41f, 1.0e-6f);
+}
+
+TEST (VelmorVu, FullScaleSineSettlesInsideTheRedZone)
+{
+    VelmorVu vu ([] { return 0.70710678f; });
+    vu.stopTimer();
+    for (int i = 0; i < 60; ++i)
+        vu.timerCallback();
+    EXPECT_NEAR (vu.level, 0.833f, 1.0e-3f);
+    EXPECT_LT (vu.level, 5.0f / 6.0f);
+}
+
+namespace
+{
+    // Mean x of the needle's dark pixels on one row of a 115 x 86 meter; -1 when none.
+    float needleXOnRow (VelmorVu& vu, int row)
+    {
+        const auto image = editortest::snapshot (vu);
+        float sum = 0.0f;
+        int n = 0;
+        for (int x = 4; x < image.getWidth() - 4; ++x)
+            if (image.getPixelAt (x, row).getBrightness() < 0.3f)
+            {
+                sum += (float) x + 0.5f;
+                ++n;
+            }
+        return n == 0 ? -1.0f : sum / (float) n;
+    }
+}
+
+TEST (VelmorVu, NeedleIsDrawnFromAPivotBelowTheMeter)
+{
+    VelmorVu vu ({});
+    vu.stopTimer();
+    vu.setSize (115, 86);
+
+    // Pivot (57.5, 133.3); the scale spans -38 to +38 degrees around vertical.
+    struct Case { float level; float expectedX; };
+    for (const auto& c : { Case { 0.5f, 57.5f }, Case { 0.833f, 57.5f + 88.3f * std::tan (juce::degreesToRadians (25.3f)) },
+                           Case { 0.25f, 57.5f - 88.3f * std::tan (juce::degreesToRadians (19.0f)) } })
+    {
+        SCOPED_TRACE (c.level);
+        vu.level = c.level;
+        EXPECT_NEAR (needleXOnRow (vu, 45), c.expectedX, 1.5f);
+    }
+
+    // At rest the needle crosses only the lower left corner.
+    vu.level = 0.0f;
+    EXPECT_EQ (needleXOnRow (vu, 45), -1.0f);
+    EXPECT_NEAR (needleXOnRow (vu, 80), 57.5f - 53.3f * std::tan (juce::degreesToRadians (38.0f)), 1.5f);
+}
+
+TEST (VelmorVu, LabelAddsADivider)
+{
+    VelmorVu vu ({});
+    vu.stopTimer();
+    vu.setSize (115, 86);
+    const auto dividerPixel = [&] { return editortest::snapshot (vu).getPixelAt (57, 65); };
+
+    EXPECT_GT (dividerPixel().getBrightness(), 0.8f);
+    vu.setLabel ("OUT");
+    EXPECT_LT (dividerPixel().getBrightness(), 0.6f);
+}
