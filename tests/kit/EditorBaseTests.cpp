@@ -215,9 +215,11 @@ TEST_F (EditorBaseTest, CornerResizerIsDrawnOnlyWhileHovered)
 TEST_F (EditorBaseTest, TicksEvery33MillisecondsUntilDestroyed)
 {
     auto editor = std::make_unique<TestEditor> (processor);
-    pumpMessages (250);
+
+    // Wait for a few ticks, however busy the machine is; the interval itself is checked above.
+    for (int waited = 0; editor->ticks < 3 && waited < 5000; waited += 20)
+        pumpMessages (20);
     EXPECT_GE (editor->ticks, 3);
-    EXPECT_LE (editor->ticks, 9);
 
     editor.reset();
     pumpMessages (80); // a late tick would touch a dead editor

@@ -197,6 +197,19 @@ TEST (RackPanel, CacheIsReusedAtTheSameScaleAndRebuiltOnChange)
     EXPECT_TRUE (kittest::sameImages (kittest::snapshot (rack, 1.0f), first));
 }
 
+TEST (RackPanel, CachedFrameIsBlittedPixelForPixel)
+{
+    // The cache is drawn at the physical scale, so showing it must not resample (blur) it.
+    for (const auto scale : { 1.0f, 1.5f, 2.0f })
+    {
+        RackPanel rack ("Velmor", "CASSETTE EMULATOR", RackTheme {});
+        rack.setBounds (0, 0, 750, 480);
+        const auto viaCache = kittest::snapshot (rack, scale);
+        const auto direct = kittest::paintInto (750, 480, scale, [&] (juce::Graphics& g) { rack.drawPanel (g); });
+        EXPECT_TRUE (kittest::sameImages (viaCache, direct)) << scale;
+    }
+}
+
 TEST (RackPanel, TitleUsesOnlyItsWidthAndNeverReachesTheStatusMargin)
 {
     const auto theme = cleanDarkTheme();
