@@ -1,0 +1,43 @@
+#pragma once
+
+#include "BwLookAndFeel.h"
+#include "RackPanel.h"
+#include "RackTheme.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Base of a kit product's editor. It gives the editor the kit look, the rack frame (the
+// derived editor puts its content into `rack`), tooltips, a 33 ms tick, and a window that
+// resizes at a fixed aspect ratio between 1.0 and 1.5 times the design size, with the rack
+// scaled as a whole by one transform.
+struct BwEditorBase : public juce::AudioProcessorEditor,
+                      public juce::Timer
+{
+    BwEditorBase (juce::AudioProcessor& audioProcessor, juce::String title, juce::String subtitle, const RackTheme& theme);
+    ~BwEditorBase() override;
+
+    // Declares the design size the derived editor lays out in, and sizes the window to it.
+    // Call once, at the end of the derived constructor, after filling `rack`.
+    void setBaseSize (int width, int height);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+
+    // Called every 33 ms on the message thread for periodic display work.
+    virtual void onTick() {}
+
+    // Declared in this order so that the look-and-feel outlives everything drawn with it.
+    BwLookAndFeel kitLookAndFeel;
+    RackPanel rack;
+    juce::TooltipWindow tooltipWindow;
+
+    int baseWidth = 0, baseHeight = 0;
+    float scale = 1.0f;
+    float minScale = 1.0f;
+
+    static constexpr float maxScale = 1.5f;
+    static constexpr int tickIntervalMs = 33;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BwEditorBase)
+};

@@ -1,0 +1,280 @@
+#include "BwLookAndFeel.h"
+
+#include "BwAssets.h"
+#include "BwDraw.h"
+#include "BwJuceCompat.h"
+#include "BwPalette.h"
+
+using namespace juce;
+
+BwLookAndFeel::BwLookAndFeel()
+{
+    setColourScheme ({ 0xff191613,   // windowBackground
+                       0xff14110f,   // widgetBackground
+                       0xff211d1a,   // menuBackground
+                       0xff3e3a36,   // outline
+                       0xffe9e8e6,   // defaultText
+                       0xff3e3a36,   // defaultFill
+                       0xffffffff,   // highlightedText
+                       0xfff56b0f,   // highlightedFill
+                       0xffe9e8e6 }); // menuText
+
+    const auto accent = BwPalette::accent;
+    const auto accentWash = accent.withAlpha ((uint8) 0x59);
+
+    const std::pair<int, Colour> kitColours[] = {
+        { Slider::rotarySliderFillColourId, accent },
+        { Slider::rotarySliderOutlineColourId, BwPalette::muted },
+        { Slider::thumbColourId, Colour (0xffcbcbce) },
+        { Slider::trackColourId, accent },
+        { Slider::backgroundColourId, Colour (0xff100e0c) },
+        { Slider::textBoxTextColourId, BwPalette::primaryText },
+        { Slider::textBoxBackgroundColourId, Colour (0xff14110f) },
+        { Slider::textBoxOutlineColourId, Colour (0xff3e3a36) },
+        { TextButton::buttonColourId, Colour (0xff3a3a40) },
+        { TextButton::buttonOnColourId, accent },
+        { TextButton::textColourOffId, BwPalette::primaryText },
+        { TextButton::textColourOnId, BwPalette::white },
+        { ToggleButton::textColourId, BwPalette::secondaryText },
+        { ToggleButton::tickColourId, accent },
+        { Label::textColourId, BwPalette::primaryText },
+        { Label::backgroundColourId, BwPalette::transparent },
+        { Label::outlineColourId, BwPalette::transparent },
+        { ComboBox::backgroundColourId, Colour (0xff14110f) },
+        { ComboBox::textColourId, BwPalette::primaryText },
+        { ComboBox::outlineColourId, Colour (0xff3e3a36) },
+        { ComboBox::arrowColourId, accent },
+        { ComboBox::focusedOutlineColourId, accent },
+        { PopupMenu::backgroundColourId, Colour (0xff211d1a) },
+        { PopupMenu::textColourId, BwPalette::primaryText },
+        { PopupMenu::headerTextColourId, BwPalette::secondaryText },
+        { PopupMenu::highlightedBackgroundColourId, accent },
+        { PopupMenu::highlightedTextColourId, BwPalette::white },
+        { TooltipWindow::backgroundColourId, Colour (0xff2a2622) },
+        { TooltipWindow::textColourId, BwPalette::primaryText },
+        { TooltipWindow::outlineColourId, accentWash },
+        { TextEditor::backgroundColourId, Colour (0xff14110f) },
+        { TextEditor::textColourId, BwPalette::primaryText },
+        { TextEditor::highlightColourId, accentWash },
+        { TextEditor::outlineColourId, Colour (0xff3e3a36) },
+        { TextEditor::focusedOutlineColourId, accent },
+        { CaretComponent::caretColourId, accent },
+        { AlertWindow::backgroundColourId, Colour (0xff2a2622) },
+        { AlertWindow::textColourId, BwPalette::primaryText },
+        { AlertWindow::outlineColourId, Colour (0xff3e3a36) },
+        { ResizableWindow::backgroundColourId, BwPalette::windowBackground },
+        { ScrollBar::thumbColourId, BwPalette::muted },
+        { BubbleComponent::backgroundColourId, BwPalette::windowBackground },
+        { BubbleComponent::outlineColourId, Colour (0xff3e3a36) },
+    };
+
+    for (const auto& [id, colour] : kitColours)
+        setColour (id, colour);
+}
+
+//==============================================================================
+void BwLookAndFeel::drawButtonBackground (Graphics& g, Button& button, const Colour&,
+                                          bool highlighted, bool down)
+{
+    const auto w = (float) button.getWidth(), h = (float) button.getHeight();
+    const auto t = down ? 2.0f : 1.0f; // the key sinks by a pixel while pressed
+    const Rectangle<float> box (1.0f, t, jmax (0.0f, w - 2.0f), jmax (0.0f, h - 2.0f));
+
+    const auto enabledAlpha = button.isEnabled() ? 1.0f : 0.45f;
+    const auto on = button.getToggleState();
+
+    auto accent = BwPalette::accent;
+    const auto& properties = button.getProperties();
+    if (properties.contains ("onColour"))
+        accent = Colour ((uint32) properties["onColour"].toString().getHexValue32());
+
+    const auto cr = jmin (box.getHeight() * 0.3f, 5.0f);
+
+    if (! down)
+        BwDraw::softShadow (g, box.withY (1.0f), cr, 0.3f * enabledAlpha, 2.5f, 1.5f);
+
+    auto top = on ? accent.brighter (0.12f) : Colour (0xff45454b);
+    auto bottom = on ? accent.darker (0.18f) : Colour (0xff2c2c31);
+
+    if (down)
+    {
+        top = top.darker (0.15f);
+        bottom = bottom.darker (0.15f);
+    }
+    else if (highlighted)
+    {
+        top = top.brighter (0.08f);
+        bottom = bottom.brighter (0.08f);
+    }
+
+    top = top.withMultipliedAlpha (enabledAlpha);
+    bottom = bottom.withMultipliedAlpha (enabledAlpha);
+
+    g.setGradientFill (ColourGradient (top, 1.0f, t, bottom, 1.0f, t + box.getHeight(), false));
+    g.fillRoundedRectangle (box, cr);
+
+    g.setColour (Colours::white.withAlpha ((on ? 0.3f : 0.12f) * enabledAlpha));
+    g.drawLine (cr + 1.0f, t + 1.0f, box.getWidth() + 1.0f - cr, t + 1.0f, 1.0f);
+
+    g.setColour (on ? accent.darker (0.5f).withAlpha (0.8f * enabledAlpha)
+                    : Colours::black.withAlpha (0.5f * enabledAlpha));
+    g.drawRoundedRectangle (box, cr, 1.0f);
+
+    if (on)
+    {
+        g.setColour (accent.withAlpha (0.28f * enabledAlpha));
+        g.drawRoundedRectangle (-0.5f, t - 1.5f, jmax (0.0f, box.getWidth() + 3.0f), jmax (0.0f, box.getHeight() + 3.0f),
+                                cr + 1.5f, 1.5f);
+    }
+}
+
+Font BwLookAndFeel::getTextButtonFont (TextButton&, int buttonHeight)
+{
+    return BwAssets::spaceMonoBold (jlimit (9.0f, 11.0f, (float) buttonHeight * 0.42f));
+}
+
+void BwLookAndFeel::drawButtonText (Graphics& g, TextButton& button, bool, bool)
+{
+    const auto alpha = button.isEnabled() ? 1.0f : 0.5f;
+    const auto colour = button.getToggleState() ? Colours::white : Colour (0xffe4e4e8);
+    const auto w = button.getWidth(), h = button.getHeight();
+
+    g.setColour (colour.withMultipliedAlpha (alpha));
+    g.setFont (getTextButtonFont (button, h));
+    g.drawFittedText (BwDraw::repairText (button.getButtonText()),
+                      4, 1, jmax (0, w - 8), jmax (0, h - 2), Justification::centred, 1, 0.8f);
+}
+
+//==============================================================================
+Font BwLookAndFeel::getAlertWindowTitleFont()   { return BwAssets::righteous (19.0f); }
+Font BwLookAndFeel::getAlertWindowMessageFont() { return bwcompat::defaultSansFont (14.0f); }
+
+//==============================================================================
+void BwLookAndFeel::drawPopupMenuBackground (Graphics& g, int width, int height)
+{
+    g.fillAll (findColour (PopupMenu::backgroundColourId));
+
+    g.setColour (Colours::white.withAlpha ((uint8) 0x0d));
+    g.fillRect (0, 0, width, 1);
+
+    g.setColour (BwPalette::accent.withAlpha ((uint8) 0x59));
+    g.drawRect (0, 0, width, height, 1);
+}
+
+void BwLookAndFeel::drawPopupMenuItem (Graphics& g, const Rectangle<int>& area,
+                                       bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                       const String& text, const String& shortcutKeyText,
+                                       const Drawable* icon, const Colour* textColour)
+{
+    LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu,
+                                       BwDraw::repairText (text), BwDraw::repairText (shortcutKeyText),
+                                       icon, textColour);
+}
+
+void BwLookAndFeel::drawPopupMenuSectionHeader (Graphics& g, const Rectangle<int>& area, const String& sectionName)
+{
+    LookAndFeel_V2::drawPopupMenuSectionHeader (g, area, BwDraw::repairText (sectionName));
+}
+
+Font BwLookAndFeel::getPopupMenuFont() { return bwcompat::defaultSansFont (13.0f); }
+
+//==============================================================================
+void BwLookAndFeel::drawComboBox (Graphics& g, int width, int height, bool, int, int, int, int, ComboBox& box)
+{
+    const Rectangle<float> well (1.0f, 1.0f, jmax (0.0f, (float) width - 2.0f), jmax (0.0f, (float) height - 2.0f));
+
+    g.setColour (box.findColour (ComboBox::backgroundColourId));
+    g.fillRoundedRectangle (well, 5.0f);
+
+    BwDraw::innerShadow (g, well, 5.0f, 0.5f, 4, 1);
+
+    g.setColour (box.findColour (box.hasKeyboardFocus (true) ? ComboBox::focusedOutlineColourId
+                                                             : ComboBox::outlineColourId));
+    g.drawRoundedRectangle (well, 5.0f, 1.0f);
+
+    const auto ax = well.getRight() - 12.0f, ay = well.getCentreY();
+    Path arrow;
+    arrow.addTriangle (ax - 4.0f, ay - 2.0f, ax + 4.0f, ay - 2.0f, ax, ay + 3.0f);
+
+    g.setColour (box.findColour (ComboBox::arrowColourId).withAlpha (box.isEnabled() ? (uint8) 0xff : (uint8) 0x66));
+    g.fillPath (arrow);
+}
+
+Font BwLookAndFeel::getComboBoxFont (ComboBox&) { return BwAssets::spaceMonoBold (11.0f); }
+
+//==============================================================================
+void BwLookAndFeel::drawLabel (Graphics& g, Label& label)
+{
+    g.fillAll (label.findColour (Label::backgroundColourId));
+
+    if (label.isBeingEdited())
+    {
+        LookAndFeel_V2::drawLabel (g, label);
+        return;
+    }
+
+    const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
+    const auto font = getLabelFont (label);
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+
+    g.setColour (label.findColour (Label::textColourId).withMultipliedAlpha (alpha));
+    g.setFont (font);
+    g.drawFittedText (BwDraw::repairText (label.getText()), area, label.getJustificationType(),
+                      jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
+                      label.getMinimumHorizontalScale());
+}
+
+Font BwLookAndFeel::getLabelFont (Label& label) { return label.getFont(); }
+
+//==============================================================================
+void BwLookAndFeel::drawCornerResizer (Graphics& g, int w, int h, bool isMouseOver, bool isMouseDragging)
+{
+    if (! isMouseOver && ! isMouseDragging)
+        return;
+
+    // A triangle of dots pointing into the corner: three, two, one.
+    g.setColour (Colours::white.withAlpha ((uint8) 0x66));
+
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row <= 2 - column; ++row)
+            g.fillEllipse ((float) (w - 4 - 4 * column), (float) (h - 4 - 4 * row), 1.8f, 1.8f);
+}
+
+//==============================================================================
+TextLayout BwLookAndFeel::layoutTooltip (const String& text) const
+{
+    AttributedString s;
+    s.setJustification (Justification::centred);
+    s.append (BwDraw::repairText (text), bwcompat::defaultSansFont (13.0f, Font::bold),
+              findColour (TooltipWindow::textColourId));
+
+    TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths (s, 400.0f);
+    return layout;
+}
+
+Rectangle<int> BwLookAndFeel::getTooltipBounds (const String& tipText, Point<int> screenPos, Rectangle<int> parentArea)
+{
+    const auto layout = layoutTooltip (tipText);
+    const auto w = (int) (layout.getWidth() + 14.0f);
+    const auto h = (int) (layout.getHeight() + 10.0f);
+
+    // Beside the mouse, on whichever side of the parent has room.
+    const auto x = screenPos.x > parentArea.getCentreX() ? screenPos.x - w - 12 : screenPos.x + 24;
+    const auto y = screenPos.y > parentArea.getCentreY() ? screenPos.y - h - 6 : screenPos.y + 6;
+
+    return Rectangle<int> (x, y, w, h).constrainedWithin (parentArea);
+}
+
+void BwLookAndFeel::drawTooltip (Graphics& g, const String& text, int width, int height)
+{
+    const auto w = (float) width, h = (float) height;
+
+    g.setColour (findColour (TooltipWindow::backgroundColourId));
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 6.0f);
+
+    g.setColour (findColour (TooltipWindow::outlineColourId));
+    g.drawRoundedRectangle (0.5f, 0.5f, jmax (0.0f, w - 1.0f), jmax (0.0f, h - 1.0f), 6.0f, 1.0f);
+
+    layoutTooltip (text).draw (g, { 0.0f, 0.0f, w, h });
+}
