@@ -75,11 +75,6 @@ double VelmorProcessor::getTailLengthSeconds() const { return 0.05; }
 bool VelmorProcessor::acceptsMidi() const { return false; }
 bool VelmorProcessor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* VelmorProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 bool VelmorProcessor::hasEditor() const { return true; }
 
 int VelmorProcessor::getNumPrograms() { return 1; }
