@@ -1,5 +1,6 @@
 #include "processor/VelmorProcessor.h"
 
+#include "editor/VelmorEditor.h"
 #include "processor/VelmorParameters.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ bool VelmorProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* VelmorProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VelmorEditor (*this);
 }
 
 bool VelmorProcessor::hasEditor() const { return true; }
