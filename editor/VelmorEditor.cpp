@@ -128,12 +128,9 @@ void VelmorEditor::resized()
 
 void VelmorEditor::keepOverlaysOnTop()
 {
-    // Whatever the frame puts into the rack besides the faceplate (the update pill) was
-    // added before it and would be hidden under it.
-    const auto children = rack.getChildren();
-    for (auto* child : children)
-        if (child != &face)
-            child->toFront (false);
+    // The frame added the update pill to the rack before the faceplate, which would cover it.
+    if (updatePill != nullptr)
+        updatePill->toFront (false);
 }
 
 void VelmorEditor::showAboutBox()

@@ -1,5 +1,9 @@
 #include "BwEditorBase.h"
 
+#include "BwAssets.h"
+
+#include <update/BuildSettings.h>
+
 BwEditorBase::BwEditorBase (juce::AudioProcessor& audioProcessor, juce::String title, juce::String subtitle,
                             const RackTheme& theme)
     : juce::AudioProcessorEditor (audioProcessor),
@@ -13,7 +17,19 @@ BwEditorBase::BwEditorBase (juce::AudioProcessor& audioProcessor, juce::String t
     addAndMakeVisible (rack);
 
     // Header extras (children of `rack`, placed relative to rack.getStatusArea()) are
-    // created here, before the tick starts.
+    // created here, before the tick starts. Creating the pill starts an update check when one is due.
+    bwupdate::PillStyle pillStyle;
+    pillStyle.pillColour = juce::Colour (0xfff56b0f);
+    pillStyle.pillTextColour = juce::Colour (0xffffffff);
+    pillStyle.panelColour = juce::Colour (0xff191613);
+    pillStyle.panelTextColour = juce::Colour (0xffe9e8e6);
+    pillStyle.dimTextColour = juce::Colour (0xff8e8e93);
+    pillStyle.accentColour = juce::Colour (0xfff56b0f);
+    pillStyle.font = BwAssets::oswald (11.0f);
+    pillStyle.cornerRadius = 3.0f;
+
+    updatePill = std::make_unique<bwupdate::UpdatePill> (bwupdate::thisProductKey, bwupdate::thisProductVersion, std::move (pillStyle));
+    rack.addChildComponent (*updatePill);
 
     startTimer (tickIntervalMs);
 }
@@ -61,6 +77,13 @@ void BwEditorBase::resized()
     rack.setTransform (juce::AffineTransform::scale (scale));
 
     // Header extras are placed here, in rack coordinates, after the rack is scaled.
+    if (updatePill != nullptr)
+    {
+        // Ends 10 px left of the status slot, centred on it vertically.
+        const auto slot = rack.getStatusArea();
+        const auto pillWidth = juce::jmax (92, updatePill->getPreferredWidth());
+        updatePill->setBounds (slot.getX() - 10 - pillWidth, slot.getY() + 3, pillWidth, 20);
+    }
 }
 
 void BwEditorBase::timerCallback()

@@ -4,6 +4,8 @@
 #include "RackPanel.h"
 #include "RackTheme.h"
 
+#include <update/UpdatePill.h>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // Base of a kit product's editor. It gives the editor the kit look, the rack frame (the
@@ -31,6 +33,7 @@ struct BwEditorBase : public juce::AudioProcessorEditor,
     BwLookAndFeel kitLookAndFeel;
     RackPanel rack;
     juce::TooltipWindow tooltipWindow;
+    std::unique_ptr<bwupdate::UpdatePill> updatePill;   // child of `rack`, shows itself when there is an update
 
     int baseWidth = 0, baseHeight = 0;
     float scale = 1.0f;

@@ -1,6 +1,5 @@
 #include "processor/VelmorProcessor.h"
 
-#include "editor/VelmorEditor.h"
 #include "processor/VelmorParameters.h"
 
 #include <algorithm>
@@ -75,11 +74,6 @@ void VelmorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 double VelmorProcessor::getTailLengthSeconds() const { return 0.05; }
 bool VelmorProcessor::acceptsMidi() const { return false; }
 bool VelmorProcessor::producesMidi() const { return false; }
-
-juce::AudioProcessorEditor* VelmorProcessor::createEditor()
-{
-    return new VelmorEditor (*this);
-}
 
 bool VelmorProcessor::hasEditor() const { return true; }
 

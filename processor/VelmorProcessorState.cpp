@@ -19,5 +19,19 @@ void VelmorProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;
 
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    auto newState = juce::ValueTree::fromXml (*xml);
+
+    // A parameter the block does not mention keeps its current value; left alone, the
+    // container would give it a fresh child and with that its default.
+    for (auto* parameter : getParameters())
+    {
+        const auto& id = dynamic_cast<juce::AudioProcessorParameterWithID&> (*parameter).paramID;
+
+        if (! newState.getChildWithProperty ("id", id).isValid())
+            newState.appendChild (juce::ValueTree ("PARAM", { { "id", id },
+                                                              { "value", parameters.getRawParameterValue (id)->load() } }),
+                                  nullptr);
+    }
+
+    parameters.replaceState (newState);
 }

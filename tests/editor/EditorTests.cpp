@@ -3,18 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace
 {
-    // An editor on a real processor. The frame may start an update check: point it at a
-    // closed loopback port and a scratch folder.
+    // An editor on a real processor. Its update check goes to a closed loopback port and a
+    // scratch folder (the test main sets both).
     struct EditorTest : ::testing::Test
     {
         EditorTest()
         {
-            ::setenv ("BRIMWOLD_UPDATE_FEED", "http://127.0.0.1:9/updates.json", 1);
-            ::setenv ("BRIMWOLD_UPDATE_DIR", updateDir.getFile().getFullPathName().toRawUTF8(), 1);
             editor = std::make_unique<VelmorEditor> (processor);
         }
 
@@ -29,7 +26,6 @@ namespace
             knob.mouseUp (editortest::mouseAt (knob, start + by, start));
         }
 
-        juce::TemporaryFile updateDir;
         VelmorProcessor processor;
         std::unique_ptr<VelmorEditor> editor;
     };
@@ -100,6 +96,17 @@ TEST_F (EditorTest, ControlsAreStackedInTheirZOrder)
     EXPECT_LT (indexOf (editor->vuIn), indexOf (editor->vuOut));
     EXPECT_LT (indexOf (editor->vuOut), indexOf (editor->wobbleKnob));
     EXPECT_LT (indexOf (editor->mixKnob), indexOf (editor->driveKnob));
+}
+
+TEST_F (EditorTest, UpdatePillStaysAboveTheFaceplateAfterEveryLayout)
+{
+    ASSERT_NE (editor->updatePill, nullptr);
+    for (const auto width : { 750, 1125 })
+    {
+        editor->setSize (width, width * 480 / 750);
+        EXPECT_GT (editor->rack.getIndexOfChildComponent (editor->updatePill.get()),
+                   editor->rack.getIndexOfChildComponent (&editor->face));
+    }
 }
 
 TEST_F (EditorTest, KnobsMoveWithVerticalDragsOnlyAndStopAtTheEnds)

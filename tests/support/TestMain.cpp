@@ -1,11 +1,28 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
 
-    // Makes this thread the message thread, so components, timers and async calls work.
-    juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    // Any editor a test opens starts an update check. Unless a test says otherwise, that check
+    // goes to a closed port on this machine and keeps its files in a folder of this run, never
+    // on the maker's server or in the user's own settings.
+    const auto updateDir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                               .getNonexistentChildFile ("velmor-test-updates", {}, false);
+    setenv ("BRIMWOLD_UPDATE_DIR", updateDir.getFullPathName().toRawUTF8(), 0);
+    setenv ("BRIMWOLD_UPDATE_FEED", "http://127.0.0.1:1/updates.json", 0);
+
+    int result = 0;
+
+    {
+        // Makes this thread the message thread, so components, timers and async calls work.
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+
+    updateDir.deleteRecursively();
+    return result;
 }

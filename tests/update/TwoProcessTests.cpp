@@ -3,6 +3,8 @@
 #include "LoopbackServer.h"
 #include "UpdateTestSupport.h"
 
+#include <update/UpdatePill.h>
+
 namespace
 {
     using bwupdate::Service;
@@ -32,17 +34,21 @@ namespace
         const auto now = juce::Time::currentTimeMillis();
         env.writeCachedFeed (makeFeedJson ("1.0.0"), now - 21 * 60 * 60 * 1000, now);
 
-        Service service;
-        EXPECT_FALSE (service.findUpdate ("velmor", "1.0.0").isValid());
+        auto service = Service::getShared();
+        EXPECT_FALSE (service->findUpdate ("velmor", "1.0.0").isValid());
 
         // The other copy is due (its "last attempt" is rewound), fetches and writes the cache.
         env.writeCachedFeed (makeFeedJson ("1.0.0"), now - 21 * 60 * 60 * 1000, now - 2 * 60 * 60 * 1000);
         EXPECT_TRUE (runHelper ({ "fetch" }).contains ("error: \n"));
         EXPECT_EQ (server.getRequestCount(), 1);
 
-        service.checkIfDue();   // what a new pill does
-        EXPECT_FALSE (service.isChecking());
-        EXPECT_EQ (service.findUpdate ("velmor", "1.0.0").version, "1.0.1");
+        // A window opening here picks the newer feed up from the cache, without fetching.
+        juce::Component header;
+        bwupdate::UpdatePill pill ("velmor", "1.0.0", {});
+        header.addChildComponent (pill);
+        EXPECT_FALSE (service->isChecking());
+        EXPECT_TRUE (pill.isVisible());
+        EXPECT_EQ (pill.getOffer().version, "1.0.1");
         EXPECT_EQ (server.getRequestCount(), 1);
     }
 

@@ -6,7 +6,20 @@
 
 #include <cstdlib>
 
+namespace
+{
+    void restoreVariable (const char* name, const juce::String& value)
+    {
+        if (value.isEmpty())
+            unsetenv (name);
+        else
+            setenv (name, value.toRawUTF8(), 1);
+    }
+}
+
 ScopedUpdateEnvironment::ScopedUpdateEnvironment (const juce::String& feedUrl)
+    : previousDir (juce::SystemStats::getEnvironmentVariable ("BRIMWOLD_UPDATE_DIR", {})),
+      previousFeed (juce::SystemStats::getEnvironmentVariable ("BRIMWOLD_UPDATE_FEED", {}))
 {
     dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
               .getNonexistentChildFile ("velmor-update-test", {}, false)
@@ -17,8 +30,8 @@ ScopedUpdateEnvironment::ScopedUpdateEnvironment (const juce::String& feedUrl)
 
 ScopedUpdateEnvironment::~ScopedUpdateEnvironment()
 {
-    unsetenv ("BRIMWOLD_UPDATE_DIR");
-    unsetenv ("BRIMWOLD_UPDATE_FEED");
+    restoreVariable ("BRIMWOLD_UPDATE_DIR", previousDir);
+    restoreVariable ("BRIMWOLD_UPDATE_FEED", previousFeed);
     dir.getParentDirectory().deleteRecursively();
 }
 

@@ -21,6 +21,9 @@ struct ScopedUpdateEnvironment
     void writeCachedFeed (const juce::String& feedJson, juce::int64 fetchedAt, juce::int64 attemptedAt) const;
 
     juce::File dir;
+
+private:
+    juce::String previousDir, previousFeed;
 };
 
 /** A feed offering one version of "velmor" for this platform. */

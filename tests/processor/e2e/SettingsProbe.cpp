@@ -1,0 +1,107 @@
+// Reads and writes the processor state kept in the standalone application's settings file,
+// so that end-to-end scripts can seed it and check what the application saved.
+//
+//   velmor-settings-probe seed <settings file> [id=value ...]
+//       writes a settings file that selects the JACK "system" ports at 48 kHz / 512 and
+//       holds a processor state with the given plain parameter values
+//   velmor-settings-probe read <settings file>
+//       prints "id=value" for the five parameters of the saved state; exit 2 if there is none
+
+#include "processor/VelmorProcessor.h"
+
+#include <iostream>
+
+namespace
+{
+    const char* const ids[] = { "wobble", "wear", "mix", "tape", "drive" };
+
+    juce::PropertiesFile openSettings (const juce::String& path)
+    {
+        juce::PropertiesFile::Options options;
+        options.millisecondsBeforeSaving = -1;
+        return juce::PropertiesFile (juce::File (path), options);
+    }
+
+    int seed (const juce::String& path, const juce::StringArray& assignments)
+    {
+        VelmorProcessor processor;
+
+        for (const auto& assignment : assignments)
+        {
+            auto* parameter = processor.parameters.getParameter (assignment.upToFirstOccurrenceOf ("=", false, false));
+
+            if (parameter == nullptr)
+            {
+                std::cerr << "unknown parameter in " << assignment << "\n";
+                return 1;
+            }
+
+            const auto plain = assignment.fromFirstOccurrenceOf ("=", false, false).getFloatValue();
+            parameter->setValueNotifyingHost (processor.parameters.getParameterRange (parameter->paramID).convertTo0to1 (plain));
+        }
+
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+
+        juce::File (path).getParentDirectory().createDirectory();
+        auto settings = openSettings (path);
+
+        juce::XmlElement setup ("DEVICESETUP");
+        setup.setAttribute ("deviceType", "JACK");
+        setup.setAttribute ("audioOutputDeviceName", "system");
+        setup.setAttribute ("audioInputDeviceName", "system");
+        setup.setAttribute ("audioDeviceRate", 48000.0);
+        setup.setAttribute ("audioDeviceBufferSize", 512);
+        settings.setValue ("audioSetup", &setup);
+        settings.setValue ("filterState", state.toBase64Encoding());
+
+        return settings.save() ? 0 : 1;
+    }
+
+    int read (const juce::String& path)
+    {
+        if (! juce::File (path).existsAsFile())
+        {
+            std::cout << "no settings file\n";
+            return 2;
+        }
+
+        auto settings = openSettings (path);
+        juce::MemoryBlock state;
+
+        if (! settings.containsKey ("filterState") || ! state.fromBase64Encoding (settings.getValue ("filterState")) || state.isEmpty())
+        {
+            std::cout << "no saved state\n";
+            return 2;
+        }
+
+        VelmorProcessor processor;
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+
+        for (auto* id : ids)
+            std::cout << id << "=" << processor.parameters.getRawParameterValue (id)->load() << "\n";
+
+        return 0;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    if (argc >= 3 && juce::String (argv[1]) == "seed")
+    {
+        juce::StringArray assignments;
+
+        for (int i = 3; i < argc; ++i)
+            assignments.add (argv[i]);
+
+        return seed (argv[2], assignments);
+    }
+
+    if (argc == 3 && juce::String (argv[1]) == "read")
+        return read (argv[2]);
+
+    std::cerr << "usage: velmor-settings-probe seed <file> [id=value ...] | read <file>\n";
+    return 1;
+}

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The real standalone application on a JACK dummy server: every cycle starts it, drags
+# a control with the mouse, quits through the close button and checks that the settings
+# file holds the restored state plus exactly the change made in that run.
+#
+# usage (inside an X server): standalone_persistence.sh <Velmor binary> <velmor-settings-probe> [cycles]
+set -euo pipefail
+
+app=$1
+probe=$2
+cycles=${3:-20}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../../tools/standalone-session.sh"
+
+trap velmor_session_end EXIT
+velmor_session_begin
+
+settings=$(velmor_session_settings_file)
+"$probe" seed "$settings" wobble=40 wear=60 mix=50 tape=2 drive=20
+previous=$("$probe" read "$settings")
+
+failures=0
+
+for cycle in $(seq 1 "$cycles"); do
+    velmor_app_start "$app" "$VELMOR_SESSION_DIR/app-$cycle.log"
+    sleep 0.4
+
+    # Drag diagonally (up and right on odd cycles, down and left on even ones) from the point
+    # where a control sits in every editor layout, so the value moves both ways and never pins.
+    step=$(( cycle % 2 == 1 ? 6 : -6 ))
+    eval "$(xdotool getwindowgeometry --shell "$VELMOR_APP_WINDOW")"
+    px=$((X + WIDTH / 2))
+    py=$((Y + HEIGHT * 82 / 100))
+    xdotool mousemove $px $py mousedown 1
+    for i in 1 2 3 4 5; do
+        xdotool mousemove $((px + i * step)) $((py - i * step))
+    done
+    xdotool mouseup 1
+    sleep 0.2
+
+    status=0
+    velmor_app_close || status=$?
+
+    if [ $status -ne 0 ]; then
+        echo "cycle $cycle: the application exited with status $status" >&2
+        cat "$VELMOR_SESSION_DIR/app-$cycle.log" >&2
+        failures=$((failures + 1))
+        continue
+    fi
+
+    if ! current=$("$probe" read "$settings"); then
+        echo "cycle $cycle: the settings file holds no processor state after a clean quit" >&2
+        failures=$((failures + 1))
+        continue
+    fi
+
+    # The tape type is never dragged: it must come back as seeded in every run. Every other
+    # value either stayed or moved the way the mouse went.
+    changed=0
+    while read -r before && read -r after <&3; do
+        id=${before%%=*}
+        old=${before#*=}
+        new=${after#*=}
+        [ "$old" = "$new" ] && continue
+        changed=1
+        if [ "$id" = tape ] \
+            || { [ $step -gt 0 ] && ! awk "BEGIN { exit !($new > $old) }"; } \
+            || { [ $step -lt 0 ] && ! awk "BEGIN { exit !($new < $old) }"; }; then
+            echo "cycle $cycle: $id went from $old to $new, which no restore plus this run's change explains" >&2
+            failures=$((failures + 1))
+        fi
+    done < <(echo "$previous") 3< <(echo "$current")
+
+    if [ $changed = 0 ]; then
+        echo "cycle $cycle: the drag changed nothing (state $current)" >&2
+        failures=$((failures + 1))
+    fi
+
+    previous=$current
+done
+
+echo "$cycles cycles, $failures failures; last state: $(echo $previous)"
+[ $failures -eq 0 ]

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "UpdateTestSupport.h"
+
+#include <kit/BwEditorBase.h>
+
+namespace
+{
+    struct SilentProcessor : public juce::AudioProcessor
+    {
+        SilentProcessor() : AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo())) {}
+
+        const juce::String getName() const override { return "Silent"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override { buffer.clear(); }
+        using AudioProcessor::processBlock;
+        double getTailLengthSeconds() const override { return 0.0; }
+        bool acceptsMidi() const override { return false; }
+        bool producesMidi() const override { return false; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+    };
+
+    struct FramedEditor : public BwEditorBase
+    {
+        FramedEditor (juce::AudioProcessor& p, int width, int height, bool declareSize = true)
+            : BwEditorBase (p, "Velmor", "CASSETTE EMULATOR", RackTheme {})
+        {
+            if (declareSize)
+                setBaseSize (width, height);
+        }
+    };
+
+    struct CachedOffer
+    {
+        explicit CachedOffer (const juce::String& version)
+        {
+            const auto now = juce::Time::currentTimeMillis();
+            env.writeCachedFeed (makeFeedJson (version), now, now);
+        }
+
+        ScopedUpdateEnvironment env;
+    };
+
+    TEST (PillHosting, ThePillSitsLeftOfTheStatusSlot)
+    {
+        CachedOffer offer ("1.0.1");
+        SilentProcessor processor;
+
+        FramedEditor editor (processor, 750, 480);
+        ASSERT_NE (editor.updatePill, nullptr);
+        EXPECT_EQ (editor.updatePill->getParentComponent(), &editor.rack);
+        EXPECT_TRUE (editor.updatePill->isVisible());
+        EXPECT_EQ (editor.rack.getStatusArea(), juce::Rectangle<int> (652, 17, 54, 26));
+
+        const auto width = juce::jmax (92, editor.updatePill->getPreferredWidth());
+        EXPECT_EQ (editor.updatePill->getBounds(), juce::Rectangle<int> (642 - width, 20, width, 20));
+
+        // Scaling the window keeps the pill where it is in rack coordinates.
+        editor.setSize (1125, 720);
+        EXPECT_EQ (editor.updatePill->getBounds(), juce::Rectangle<int> (642 - width, 20, width, 20));
+
+        // A rack too narrow for its header: the slot keeps its size, the pill its distance.
+        FramedEditor narrow (processor, 40, 480);
+        EXPECT_EQ (narrow.rack.getStatusArea().getX(), 44 - 27);
+        EXPECT_EQ (narrow.updatePill->getRight(), 44 - 27 - 10);
+    }
+
+    TEST (PillHosting, HiddenWithoutAnOfferAndUnplacedBeforeTheDesignSize)
+    {
+        CachedOffer offer ("1.0.0");
+        SilentProcessor processor;
+
+        FramedEditor editor (processor, 750, 480);
+        EXPECT_FALSE (editor.updatePill->isVisible());
+        EXPECT_EQ (editor.updatePill->getWidth(), 92);   // "UPDATE 0.0.0" in Oswald is narrower than 92
+
+        FramedEditor unsized (processor, 750, 480, false);
+        EXPECT_TRUE (unsized.updatePill->getBounds().isEmpty());
+    }
+
+    TEST (PillHosting, ClosingTheEditorTakesThePillAndItsOverlay)
+    {
+        CachedOffer offer ("1.0.1");
+        SilentProcessor processor;
+
+        auto editor = std::make_unique<FramedEditor> (processor, 750, 480);
+        editor->updatePill->openDetails();
+        juce::Component::SafePointer<juce::Component> overlay (editor->updatePill->getDetailsPanel());
+        juce::Component::SafePointer<juce::Component> pill (editor->updatePill.get());
+        ASSERT_NE (overlay.getComponent(), nullptr);
+        EXPECT_EQ (overlay->getParentComponent(), editor.get());
+        EXPECT_EQ (overlay->getBounds(), editor->getLocalBounds());
+
+        editor.reset();
+        EXPECT_EQ (overlay.getComponent(), nullptr);
+        EXPECT_EQ (pill.getComponent(), nullptr);
+    }
+}
