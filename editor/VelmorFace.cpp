@@ -1,5 +1,7 @@
 #include "editor/VelmorFace.h"
 
+#include "kit/BwDraw.h"
+
 namespace
 {
     const juce::Colour bareFace { 0xff17110c };
@@ -28,11 +30,27 @@ void VelmorFace::mouseUp (const juce::MouseEvent& e)
 
 void VelmorFace::paint (juce::Graphics& g)
 {
+    // The editor sets the picture and the font directly; either change invalidates the cache.
+    if (image != cachedImage || font != cachedFont)
+    {
+        cache = {};
+        cachedImage = image;
+        cachedFont = font;
+    }
+
+    BwDraw::paintCached (g, getLocalBounds(), true, cache, cacheScale, [this] (juce::Graphics& cg) { paintFace (cg); });
+}
+
+void VelmorFace::paintFace (juce::Graphics& g)
+{
     const auto area = getLocalBounds().toFloat();
     const auto s = designScale();
 
     if (image.isValid())
+    {
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         g.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
+    }
     else
         g.fillAll (bareFace);
 

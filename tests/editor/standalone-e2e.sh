@@ -76,8 +76,22 @@ wait_for_port()
     return 1
 }
 
+# CPU use of the application over the measuring time, in percent of one core.
+measure_cpu()
+{
+    [ -n "${VELMOR_E2E_CPU_SECONDS:-}" ] || return 0
+    ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+    local t0 s0 t1 s1
+    t0="$(ticks)"; s0="$(date +%s.%N)"
+    sleep "$VELMOR_E2E_CPU_SECONDS"
+    t1="$(ticks)"; s1="$(date +%s.%N)"
+    awk -v t="$((t1 - t0))" -v hz="$(getconf CLK_TCK)" -v s0="$s0" -v s1="$s1" -v what="$1" \
+        'BEGIN { printf "CPU %s: %.1f %% of one core over %.1f s\n", what, 100 * t / hz / (s1 - s0), s1 - s0 }'
+}
+
 inputs="$(wait_for_port '^Velmor:in' 2)" || fail "Velmor has no JACK inputs"
 sleep 1.5
+measure_cpu "(window open, audio running, silence: needles at rest)"
 import -window root "$work/rest.png"
 
 jack_metro -n tone -b 60 -f 440 -A 0.8 -D 990 -a 1 -d 1 > "$work/tone.log" 2>&1 &
@@ -88,21 +102,13 @@ for input in $inputs; do
 done
 
 sleep 2
+measure_cpu "(window open, audio running, 440 Hz tone: needles moving)"
 import -window root "$work/playing.png"
 import -window "$window" "$work/window.png"
 
 if [ -n "$keep" ]; then
     mkdir -p "$keep"
     cp "$work/rest.png" "$work/playing.png" "$work/window.png" "$keep/"
-fi
-
-if [ -n "${VELMOR_E2E_CPU_SECONDS:-}" ]; then
-    ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
-    t0="$(ticks)"; s0="$(date +%s.%N)"
-    sleep "$VELMOR_E2E_CPU_SECONDS"
-    t1="$(ticks)"; s1="$(date +%s.%N)"
-    awk -v t="$((t1 - t0))" -v hz="$(getconf CLK_TCK)" -v s0="$s0" -v s1="$s1" \
-        'BEGIN { printf "CPU: %.1f %% of one core over %.1f s (window open, audio running)\n", 100 * t / hz / (s1 - s0), s1 - s0 }'
 fi
 
 convert "$work/rest.png" "$work/rest.ppm"
