@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/BwJuceCompat.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The row of tape-type push buttons: highlights the button matching the choice parameter
@@ -19,7 +21,7 @@ public:
     juce::StringArray names;
     juce::ParameterAttachment attachment;
     int selected = 0;
-    juce::Font font { 12.0f };
+    juce::Font font = bwcompat::makeFont (bwcompat::FontOptions (12.0f));
     bool useCustomFont = false;
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/BwJuceCompat.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -23,7 +25,7 @@ public:
     std::function<float()> levelSource;
     float level = 0.0f;
     juce::String label;
-    juce::Font font { 12.0f };
+    juce::Font font = bwcompat::makeFont (bwcompat::FontOptions (12.0f));
     bool useCustomFont = false;
 
 private:

@@ -75,7 +75,8 @@ float TapeEngine::nextRandom()
 
 void TapeEngine::process (float* left, float* right, int numSamples)
 {
-    if (numSamples <= 0 || left == nullptr)
+    // An unprepared engine has no delay lines to write into: treat it like an empty block.
+    if (numSamples <= 0 || left == nullptr || channels[0].delayLine.empty())
     {
         inputRms = outputRms = 0.0f;
         return;
@@ -87,7 +88,10 @@ void TapeEngine::process (float* left, float* right, int numSamples)
     double outputSum = 0.0;
 
     const float fs = sampleRate;
-    const auto block = TapeBlockConstants::make (fs, tapeType);
+    // The owner clamps the tape type already; clamping again keeps the table reads in
+    // bounds for any caller.
+    const int tape = std::clamp (tapeType, 0, TapeTables::numTapeTypes - 1);
+    const auto block = TapeBlockConstants::make (fs, tape);
 
     if (lastWobble < 0.0f)
     {
@@ -119,7 +123,7 @@ void TapeEngine::process (float* left, float* right, int numSamples)
         mixNow += mixStep;
         driveNow += driveStep;
 
-        const auto coeffs = TapeSampleCoefficients::make (wearNow, driveNow, tapeType, fs, block);
+        const auto coeffs = TapeSampleCoefficients::make (wearNow, driveNow, tape, fs, block);
 
         if (--driftCountdown < 1)
         {

@@ -8,7 +8,7 @@ packages=(
   juce-modules-source libjack-jackd2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick python3
   jackd2 lilv-utils sox
   fonts-dejavu-core
 )

@@ -62,3 +62,22 @@ TEST (Robustness, ProcessAllocatesNothing)
     engine.process (signal.left.data(), nullptr, 4096);
     EXPECT_EQ (allocations.count(), 0u);
 }
+
+TEST (Robustness, CallersThatBreakThePreconditionsGetNoCrash)
+{
+    // Processing before prepare leaves the samples alone and reports no level.
+    TapeEngine unprepared;
+    std::vector<float> samples (64, 0.5f);
+    unprepared.process (samples.data(), nullptr, 64);
+    EXPECT_TRUE (std::all_of (samples.begin(), samples.end(), [] (float s) { return s == 0.5f; }));
+    EXPECT_EQ (unprepared.outputRms, 0.0f);
+
+    // A tape type outside the tables sounds like the nearest one.
+    auto outOfRange = makeEngine (48000.0, { 0.5f, 0.5f, 1.0f, 0.5f, 7 });
+    auto metal = makeEngine (48000.0, { 0.5f, 0.5f, 1.0f, 0.5f, 2 });
+    auto a = noise (2048, 0.5f, 71);
+    auto b = a;
+    processInBlocks (outOfRange, a, 512);
+    processInBlocks (metal, b, 512);
+    EXPECT_TRUE (bitEqual (a, b));
+}

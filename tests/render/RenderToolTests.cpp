@@ -55,6 +55,29 @@ namespace
             return file;
         }
 
+        // A minimal 16-bit stereo WAV whose header claims the given sample rate.
+        juce::File writeRawWav (const juce::String& name, std::uint32_t sampleRate)
+        {
+            const auto file = dir.getChildFile (name);
+            juce::FileOutputStream out (file);
+            const int frames = 100, dataBytes = frames * 4;
+            out.write ("RIFF", 4);
+            out.writeInt (36 + dataBytes);
+            out.write ("WAVEfmt ", 8);
+            out.writeInt (16);
+            out.writeShort (1);
+            out.writeShort (2);
+            out.writeInt ((int) sampleRate);
+            out.writeInt ((int) (sampleRate * 4u));
+            out.writeShort (4);
+            out.writeShort (16);
+            out.write ("data", 4);
+            out.writeInt (dataBytes);
+            for (int i = 0; i < frames * 2; ++i)
+                out.writeShort ((short) (i * 50));
+            return file;
+        }
+
         static juce::AudioBuffer<float> read (const juce::File& file, double* rate = nullptr)
         {
             juce::AudioFormatManager formats;
@@ -194,6 +217,7 @@ TEST_F (RenderTool, BadInputGetsAClearMessageAndNoOutputFile)
     const auto surround = writeInput ("surround.wav", 3, 48000.0, 1000, wav);
     const auto text = dir.getChildFile ("notes.wav");
     text.replaceWithText ("this is not audio");
+    const auto absurdRate = writeRawWav ("absurd-rate.wav", 2000000000u);
     const auto out = dir.getChildFile ("out.wav");
     const auto in = good.getFullPathName();
     const auto o = out.getFullPathName();
@@ -203,6 +227,7 @@ TEST_F (RenderTool, BadInputGetsAClearMessageAndNoOutputFile)
         { { dir.getChildFile ("missing.wav").getFullPathName(), o }, 1, "no such file" },
         { { text.getFullPathName(), o }, 1, "not a readable WAV or AIFF file" },
         { { surround.getFullPathName(), o }, 1, "only mono and stereo" },
+        { { absurdRate.getFullPathName(), o }, 1, "unsupported sample rate" },
         { { in, o, "--wear", "101" }, 2, "--wear: expected a percentage from 0 to 100, got '101'" },
         { { in, o, "--mix", "-1" }, 2, "--mix: expected a percentage from 0 to 100" },
         { { in, o, "--drive", "loud" }, 2, "--drive: expected a percentage from 0 to 100, got 'loud'" },
@@ -228,7 +253,7 @@ TEST_F (RenderTool, BadInputGetsAClearMessageAndNoOutputFile)
     }
 
     // Nothing but our own files is left behind: no partial output.
-    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 3);
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 4);
 }
 
 TEST_F (RenderTool, AFailedRenderLeavesAnExistingOutputUntouched)

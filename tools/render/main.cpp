@@ -107,8 +107,10 @@ namespace
         if (channels < 1 || channels > 2)
             return fail ("input has " + juce::String (channels) + " channels; only mono and stereo files can be processed");
 
-        if (! (sampleRate > 0.0))
-            return fail ("input has no valid sample rate");
+        // The tape needs 0.12 s of delay line per channel: an absurd rate in a damaged
+        // header would ask for gigabytes.
+        if (! (sampleRate > 0.0 && sampleRate <= 768000.0))
+            return fail ("input has an unsupported sample rate (" + juce::String (sampleRate) + " Hz); up to 768 kHz can be processed");
 
         VelmorProcessor processor;
         const auto layout = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();

@@ -1,0 +1,140 @@
+#include "editor/VelmorEditor.h"
+
+#include "BinaryData.h"
+#include "editor/EditorFont.h"
+#include "processor/TapeTypeNames.h"
+#include "processor/VelmorParameters.h"
+
+namespace
+{
+    RackTheme velmorRackTheme()
+    {
+        RackTheme theme;
+        theme.panelTop = juce::Colour (0xff1d1614);
+        theme.panelBottom = juce::Colour (0xff120e0c);
+        theme.earMetal = juce::Colour (0xff1a1310);
+        theme.earTextColour = juce::Colour (0xff8e7f72);
+        theme.subtitleColour = juce::Colour (0xff9d9587);
+        theme.titleColour = juce::Colour (0xffc8892f);
+        theme.grainOpacity = 0.05f;
+        theme.brushed = true;
+        theme.woodSides = false;
+        return theme;
+    }
+
+    // Knob pointer from 7:30 (minimum) clockwise through 12 to 4:30 (maximum).
+    constexpr float knobStartAngle = 3.9269907f;
+    constexpr float knobEndAngle = 8.6393795f;
+
+    struct DesignRect
+    {
+        float x, y, w, h;
+    };
+
+    constexpr DesignRect wobbleArea { 232, 457, 128, 128 };
+    constexpr DesignRect wearArea { 434, 457, 128, 128 };
+    constexpr DesignRect mixArea { 646, 457, 128, 128 };
+    constexpr DesignRect driveArea { 119, 362, 68, 68 };
+    constexpr DesignRect vuInArea { 137, 198, 153, 115 };
+    constexpr DesignRect vuOutArea { 723, 198, 153, 115 };
+    constexpr DesignRect tapeButtonsArea { 72, 476, 162, 24 };
+}
+
+VelmorEditor::VelmorEditor (VelmorProcessor& processorToShow)
+    : BwEditorBase (processorToShow, "Velmor", "CASSETTE EMULATOR", velmorRackTheme()),
+      processor (processorToShow),
+      vuIn ([&p = processorToShow] { return p.meterIn.load(); }),
+      vuOut ([&p = processorToShow] { return p.meterOut.load(); })
+{
+    lookAndFeel.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xffbfb3a0));
+    lookAndFeel.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
+
+    const auto faceplate = juce::ImageCache::getFromMemory (BinaryData::velmor_faceplate_png,
+                                                            BinaryData::velmor_faceplate_pngSize);
+    const auto editorFont = makeEditorFont (BinaryData::Oswald_ttf, (size_t) BinaryData::Oswald_ttfSize);
+
+    face.image = faceplate;
+    face.font = editorFont;
+    face.repaint();
+    face.onLogoClick = [this] { showAboutBox(); };
+    rack.addAndMakeVisible (face);
+
+    for (auto* vu : { &vuIn, &vuOut })
+    {
+        vu->font = editorFont;
+        vu->useCustomFont = true;
+    }
+    vuIn.setLabel ("IN");
+    vuOut.setLabel ("OUT");
+
+    if (auto* tape = processor.parameters.getParameter (VelmorParameterIds::tape))
+    {
+        tapeButtons = std::make_unique<TapeButtons> (*tape, tapeTypeNames);
+        tapeButtons->font = editorFont;
+        tapeButtons->useCustomFont = true;
+        face.addAndMakeVisible (*tapeButtons);
+    }
+
+    // Later children lie on top; the tape selector added above stays below all of these.
+    for (juce::Component* c : { (juce::Component*) &vuIn, (juce::Component*) &vuOut, (juce::Component*) &wobbleKnob,
+                                (juce::Component*) &wearKnob, (juce::Component*) &mixKnob, (juce::Component*) &driveKnob })
+        face.addAndMakeVisible (c);
+
+    for (auto* knob : { &wobbleKnob, &wearKnob, &mixKnob, &driveKnob })
+    {
+        knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        knob->setRotaryParameters (knobStartAngle, knobEndAngle, true);
+        knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        // The attachment swaps in the parameter's default as the double-click value.
+        knob->setDoubleClickReturnValue (true, 0.0);
+        knob->setLookAndFeel (&lookAndFeel);
+    }
+
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    wobbleAttachment = std::make_unique<SliderAttachment> (processor.parameters, VelmorParameterIds::wobble, wobbleKnob);
+    wearAttachment = std::make_unique<SliderAttachment> (processor.parameters, VelmorParameterIds::wear, wearKnob);
+    mixAttachment = std::make_unique<SliderAttachment> (processor.parameters, VelmorParameterIds::mix, mixKnob);
+    driveAttachment = std::make_unique<SliderAttachment> (processor.parameters, VelmorParameterIds::drive, driveKnob);
+
+    setBaseSize (750, 480);
+}
+
+VelmorEditor::~VelmorEditor() = default;
+
+void VelmorEditor::resized()
+{
+    BwEditorBase::resized();
+
+    face.setBounds (0, 0, rack.getWidth(), rack.getHeight());
+
+    const auto s = (float) face.getWidth() / 1000.0f;
+    auto place = [s] (juce::Component& c, DesignRect r)
+    {
+        c.setBounds (juce::roundToInt (r.x * s), juce::roundToInt (r.y * s),
+                     juce::roundToInt (r.w * s), juce::roundToInt (r.h * s));
+    };
+
+    place (wobbleKnob, wobbleArea);
+    place (wearKnob, wearArea);
+    place (mixKnob, mixArea);
+    place (driveKnob, driveArea);
+    place (vuIn, vuInArea);
+    place (vuOut, vuOutArea);
+    if (tapeButtons != nullptr)
+        place (*tapeButtons, tapeButtonsArea);
+
+    keepOverlaysOnTop();
+}
+
+void VelmorEditor::keepOverlaysOnTop()
+{
+    // The frame added the update pill to the rack before the faceplate, which would cover it.
+    if (updatePill != nullptr)
+        updatePill->toFront (false);
+}
+
+void VelmorEditor::showAboutBox()
+{
+    juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Velmor",
+                                                 "Velmor  -  Cassette Emulator\nWOBBLE  -  WEAR  -  MIX", this, nullptr);
+}

@@ -1,0 +1,235 @@
+#include "EditorTestSupport.h"
+#include "editor/VelmorEditor.h"
+
+#include <gtest/gtest.h>
+
+
+namespace
+{
+    // An editor on a real processor. Its update check goes to a closed loopback port and a
+    // scratch folder (the test main sets both).
+    struct EditorTest : ::testing::Test
+    {
+        EditorTest()
+        {
+            editor = std::make_unique<VelmorEditor> (processor);
+        }
+
+        float value (const char* id) const { return processor.parameters.getRawParameterValue (id)->load(); }
+
+        void drag (juce::Slider& knob, juce::Point<float> by)
+        {
+            const juce::Point<float> start ((float) knob.getWidth() * 0.5f, (float) knob.getHeight() * 0.5f);
+            knob.mouseDown (editortest::mouseAt (knob, start));
+            knob.mouseDrag (editortest::mouseAt (knob, start + by * 0.5f, start));
+            knob.mouseDrag (editortest::mouseAt (knob, start + by, start));
+            knob.mouseUp (editortest::mouseAt (knob, start + by, start));
+        }
+
+        VelmorProcessor processor;
+        std::unique_ptr<VelmorEditor> editor;
+    };
+
+    struct Placement
+    {
+        const char* name;
+        juce::Component* (*get) (VelmorEditor&);
+        juce::Rectangle<int> facePixels;
+    };
+
+    const Placement placements[] = {
+        { "wobbleKnob", [] (VelmorEditor& e) -> juce::Component* { return &e.wobbleKnob; }, { 174, 343, 96, 96 } },
+        { "wearKnob", [] (VelmorEditor& e) -> juce::Component* { return &e.wearKnob; }, { 326, 343, 96, 96 } },
+        { "mixKnob", [] (VelmorEditor& e) -> juce::Component* { return &e.mixKnob; }, { 484, 343, 96, 96 } },
+        { "driveKnob", [] (VelmorEditor& e) -> juce::Component* { return &e.driveKnob; }, { 89, 272, 51, 51 } },
+        { "vuIn", [] (VelmorEditor& e) -> juce::Component* { return &e.vuIn; }, { 103, 148, 115, 86 } },
+        { "vuOut", [] (VelmorEditor& e) -> juce::Component* { return &e.vuOut; }, { 542, 148, 115, 86 } },
+        { "tapeButtons", [] (VelmorEditor& e) -> juce::Component* { return e.tapeButtons.get(); }, { 54, 357, 122, 18 } },
+    };
+}
+
+TEST_F (EditorTest, ControlsKeepTheirDesignPositionsAtEveryWindowSize)
+{
+    for (const auto& [width, height] : { std::pair (750, 480), std::pair (1125, 720), std::pair (900, 576) })
+    {
+        SCOPED_TRACE (width);
+        editor->setSize (width, height);
+        const auto scale = (float) width / 750.0f;
+
+        EXPECT_EQ (editor->face.getBounds(), juce::Rectangle<int> (0, 0, 750, 480));
+        EXPECT_EQ (editor->face.getParentComponent(), &editor->rack);
+
+        for (const auto& p : placements)
+        {
+            SCOPED_TRACE (p.name);
+            auto* control = p.get (*editor);
+            ASSERT_NE (control, nullptr);
+            EXPECT_EQ (control->getParentComponent(), &editor->face);
+            EXPECT_EQ (control->getBounds(), p.facePixels);
+
+            // In window coordinates only the rack's scale applies.
+            const auto inWindow = editor->getLocalArea (control, control->getLocalBounds().toFloat());
+            EXPECT_NEAR (inWindow.getX(), (float) p.facePixels.getX() * scale, 0.01f);
+            EXPECT_NEAR (inWindow.getWidth(), (float) p.facePixels.getWidth() * scale, 0.01f);
+        }
+    }
+}
+
+TEST_F (EditorTest, WindowIsResizableAtAFixedAspectBetweenOneAndOneAndAHalfTimes)
+{
+    EXPECT_EQ (editor->getWidth(), 750);
+    EXPECT_EQ (editor->getHeight(), 480);
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 750);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 1125);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 720);
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1.5625);
+}
+
+TEST_F (EditorTest, ControlsAreStackedInTheirZOrder)
+{
+    // The tape selector lies under the meters, the meters under the knobs.
+    auto& face = editor->face;
+    const auto indexOf = [&] (juce::Component& c) { return face.getIndexOfChildComponent (&c); };
+    EXPECT_LT (indexOf (*editor->tapeButtons), indexOf (editor->vuIn));
+    EXPECT_LT (indexOf (editor->vuIn), indexOf (editor->vuOut));
+    EXPECT_LT (indexOf (editor->vuOut), indexOf (editor->wobbleKnob));
+    EXPECT_LT (indexOf (editor->mixKnob), indexOf (editor->driveKnob));
+}
+
+TEST_F (EditorTest, UpdatePillStaysAboveTheFaceplateAfterEveryLayout)
+{
+    ASSERT_NE (editor->updatePill, nullptr);
+    for (const auto width : { 750, 1125 })
+    {
+        editor->setSize (width, width * 480 / 750);
+        EXPECT_GT (editor->rack.getIndexOfChildComponent (editor->updatePill.get()),
+                   editor->rack.getIndexOfChildComponent (&editor->face));
+    }
+}
+
+TEST_F (EditorTest, KnobsMoveWithVerticalDragsOnlyAndStopAtTheEnds)
+{
+    auto& knob = editor->wobbleKnob;
+    ASSERT_FLOAT_EQ (value ("wobble"), 25.0f);
+
+    drag (knob, { 120.0f, 0.0f });   // sideways: nothing
+    EXPECT_FLOAT_EQ (value ("wobble"), 25.0f);
+
+    drag (knob, { 0.0f, -25.0f });   // 250 px span the range: 25 px up is +10
+    EXPECT_NEAR (value ("wobble"), 35.0f, 0.051f);
+
+    drag (knob, { 60.0f, 25.0f });   // down with some sideways drift: back by 10
+    EXPECT_NEAR (value ("wobble"), 25.0f, 0.051f);
+
+    drag (knob, { 0.0f, -2000.0f }); // far past the top: pinned, no wrap-around
+    EXPECT_FLOAT_EQ (value ("wobble"), 100.0f);
+    drag (knob, { 0.0f, -50.0f });
+    EXPECT_FLOAT_EQ (value ("wobble"), 100.0f);
+
+    drag (knob, { 0.0f, 3000.0f });
+    EXPECT_FLOAT_EQ (value ("wobble"), 0.0f);
+}
+
+TEST_F (EditorTest, DoubleClickOrAltClickReturnsAKnobToItsDefault)
+{
+    struct Case { const char* id; juce::Slider& knob; float defaultValue; };
+    const Case cases[] = { { "wobble", editor->wobbleKnob, 25.0f }, { "wear", editor->wearKnob, 30.0f },
+                           { "mix", editor->mixKnob, 100.0f }, { "drive", editor->driveKnob, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        drag (c.knob, { 0.0f, c.defaultValue > 50.0f ? 60.0f : -60.0f });
+        ASSERT_GT (std::abs (value (c.id) - c.defaultValue), 10.0f);
+
+        const juce::Point<float> centre (20.0f, 20.0f);
+        c.knob.mouseDoubleClick (editortest::mouseAt (c.knob, centre, centre, 2));
+        EXPECT_FLOAT_EQ (value (c.id), c.defaultValue);
+    }
+
+    drag (editor->wearKnob, { 0.0f, -80.0f });
+    const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    editor->wearKnob.mouseDown (editortest::mouseAt (editor->wearKnob, { 30.0f, 30.0f }, { 30.0f, 30.0f }, 1, alt));
+    editor->wearKnob.mouseUp (editortest::mouseAt (editor->wearKnob, { 30.0f, 30.0f }, { 30.0f, 30.0f }, 1, alt));
+    EXPECT_FLOAT_EQ (value ("wear"), 30.0f);
+}
+
+TEST_F (EditorTest, KnobsShowNoValueBoxAndNoTooltip)
+{
+    for (auto* knob : { &editor->wobbleKnob, &editor->wearKnob, &editor->mixKnob, &editor->driveKnob })
+    {
+        EXPECT_EQ (knob->getSliderStyle(), juce::Slider::RotaryVerticalDrag);
+        EXPECT_EQ (knob->getTextBoxPosition(), juce::Slider::NoTextBox);
+        EXPECT_TRUE (knob->getTooltip().isEmpty());
+        EXPECT_EQ (&knob->getLookAndFeel(), &editor->lookAndFeel);
+        const auto rotary = knob->getRotaryParameters();
+        EXPECT_FLOAT_EQ (rotary.startAngleRadians, 3.9269907f);
+        EXPECT_FLOAT_EQ (rotary.endAngleRadians, 8.6393795f);
+        EXPECT_TRUE (rotary.stopAtEnd);
+    }
+}
+
+TEST_F (EditorTest, FaceCarriesTheEmbeddedPictureAndFont)
+{
+    EXPECT_EQ (editor->face.image.getWidth(), 2000);
+    EXPECT_EQ (editor->face.image.getHeight(), 1280);
+    EXPECT_EQ (editor->face.font.getTypefacePtr()->getName(), "Oswald");
+    EXPECT_FLOAT_EQ (editor->face.font.getHeight(), 14.0f);
+    EXPECT_TRUE (editor->vuOut.useCustomFont);
+    EXPECT_EQ (editor->vuOut.label, "OUT");
+    EXPECT_TRUE ((bool) editor->face.onLogoClick);
+}
+
+TEST_F (EditorTest, MetersReadTheProcessorsLevels)
+{
+    editor->vuIn.stopTimer();
+    editor->vuOut.stopTimer();
+    processor.meterIn.store (0.0f);
+    processor.meterOut.store (0.5f);
+    for (int i = 0; i < 20; ++i)
+    {
+        editor->vuIn.timerCallback();
+        editor->vuOut.timerCallback();
+    }
+    EXPECT_FLOAT_EQ (editor->vuIn.level, 0.0f);
+    EXPECT_NEAR (editor->vuOut.level, VelmorVu::targetPosition (0.5f), 1.0e-3f);
+}
+
+TEST_F (EditorTest, PaintedWindowShowsTheControlsWhereTheyBelong)
+{
+    for (const auto scale : { 1.0f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        editor->setSize (juce::roundToInt (750 * scale), juce::roundToInt (480 * scale));
+        const auto image = editortest::snapshot (*editor);
+
+        // Wobble at its default 25 %: the cream pointer sits in the knob's upper-left quarter.
+        const auto knobArea = (juce::Rectangle<float> (174, 343, 96, 96) * scale).toNearestInt();
+        int count = 0;
+        const auto pointer = editortest::centroidOf (image.getClippedImage (knobArea), juce::Colour (0xfff2e8d5), 30.0f, &count);
+        ASSERT_GT (count, 20);
+        EXPECT_LT (pointer.x, (float) knobArea.getWidth() * 0.45f);
+        EXPECT_LT (pointer.y, (float) knobArea.getHeight() * 0.45f);
+
+        // Ferric is selected: the first tape button is amber.
+        const auto button = juce::Point<float> (54 + 18, 357 + 2) * scale;
+        EXPECT_LT (editortest::colourDistance (image.getPixelAt ((int) button.x, (int) button.y), juce::Colour (0xffe8973a)), 20.0f);
+
+        // The meter face is cream, the product name is on the logo plate.
+        const auto meter = juce::Point<float> (542 + 20, 148 + 40) * scale;
+        EXPECT_LT (editortest::colourDistance (image.getPixelAt ((int) meter.x, (int) meter.y), juce::Colour (0xfff2f0e3)), 20.0f);
+    }
+}
+
+TEST_F (EditorTest, TapeSelectorFollowsAndSetsTheParameter)
+{
+    auto& buttons = *editor->tapeButtons;
+    buttons.mouseUp (editortest::mouseAt (buttons, { 100.0f, 9.0f }));
+    EXPECT_EQ ((int) value ("tape"), 2);
+
+    processor.parameters.getParameter ("tape")->setValueNotifyingHost (0.5f);
+    editortest::pumpMessages();
+    EXPECT_EQ (buttons.selected, 1);
+}

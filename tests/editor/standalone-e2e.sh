@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# End to end: the real standalone application in an X server (Xvfb) with JACK's dummy driver
+# and a 440 Hz tone fed into its input. Passes when a screenshot shows the faceplate with its
+# two meters and the output meter's needle has left its rest position while the tone plays.
+#
+# Usage: standalone-e2e.sh <standalone-binary> [directory for the screenshots]
+# VELMOR_E2E_CPU_SECONDS=10 also prints the application's CPU use over that many seconds
+# with the window open and audio running.
+set -euo pipefail
+
+app="$(realpath "$1")"
+keep="${2:-}"
+here="$(cd "$(dirname "$0")" && pwd)"
+
+if [ -z "${VELMOR_E2E_IN_XVFB:-}" ]; then
+    export VELMOR_E2E_IN_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
+fi
+
+work="$(mktemp -d)"
+pids=()
+cleanup()
+{
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[$i]}" 2>/dev/null || true
+        wait "${pids[$i]}" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail()
+{
+    echo "FAIL: $*" >&2
+    for log in "$work"/*.log; do echo "--- $log" >&2; tail -20 "$log" >&2; done
+    exit 1
+}
+
+# A private home, update folder and JACK server, so nothing here touches another run.
+export HOME="$work/home"
+export BRIMWOLD_UPDATE_FEED="http://127.0.0.1:9/updates.json"
+export BRIMWOLD_UPDATE_DIR="$work/updates"
+export JACK_DEFAULT_SERVER="velmor-e2e-$$"
+export JACK_NO_START_SERVER=1
+mkdir -p "$HOME/.config" "$BRIMWOLD_UPDATE_DIR"
+
+# Open JACK at once, and let the input through (the wrapper mutes it by default).
+cat > "$HOME/.config/Velmor.settings" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
+                 audioDeviceRate="48000.0" audioDeviceBufferSize="512"/>
+  </VALUE>
+  <VALUE name="shouldMuteInput" val="0"/>
+</PROPERTIES>
+XML
+
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
+pids+=($!)
+jack_wait -w -t 10 > /dev/null || fail "jackd did not start"
+
+"$app" > "$work/app.log" 2>&1 &
+app_pid=$!
+pids+=($app_pid)
+
+window="$(timeout 20 xdotool search --sync --name '^Velmor$' | head -1)" || fail "no Velmor window"
+
+wait_for_port()
+{
+    for _ in $(seq 100); do
+        port="$(jack_lsp 2>/dev/null | grep -E "$1" | head -${2:-1} || true)"
+        [ -n "$port" ] && { echo "$port"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+inputs="$(wait_for_port '^Velmor:in' 2)" || fail "Velmor has no JACK inputs"
+sleep 1.5
+import -window root "$work/rest.png"
+
+jack_metro -n tone -b 60 -f 440 -A 0.8 -D 990 -a 1 -d 1 > "$work/tone.log" 2>&1 &
+pids+=($!)
+tone="$(wait_for_port '^tone:')" || fail "no tone port"
+for input in $inputs; do
+    jack_connect "$tone" "$input"
+done
+
+sleep 2
+import -window root "$work/playing.png"
+import -window "$window" "$work/window.png"
+
+if [ -n "$keep" ]; then
+    mkdir -p "$keep"
+    cp "$work/rest.png" "$work/playing.png" "$work/window.png" "$keep/"
+fi
+
+if [ -n "${VELMOR_E2E_CPU_SECONDS:-}" ]; then
+    ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+    t0="$(ticks)"; s0="$(date +%s.%N)"
+    sleep "$VELMOR_E2E_CPU_SECONDS"
+    t1="$(ticks)"; s1="$(date +%s.%N)"
+    awk -v t="$((t1 - t0))" -v hz="$(getconf CLK_TCK)" -v s0="$s0" -v s1="$s1" \
+        'BEGIN { printf "CPU: %.1f %% of one core over %.1f s (window open, audio running)\n", 100 * t / hz / (s1 - s0), s1 - s0 }'
+fi
+
+convert "$work/rest.png" "$work/rest.ppm"
+convert "$work/playing.png" "$work/playing.ppm"
+python3 "$here/needle-position.py" "$work/rest.ppm" "$work/playing.ppm" || fail "needle check"
+echo "1 passed, 0 failed"
