@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
-# Builds Velmor and runs it. For now: renders a generated demo signal through the tape chain.
+# Builds the Velmor application and starts it.
+#
+# With a display: opens the application window; audio goes through the device chosen in
+# its Options menu (ALSA or JACK).
+# Without one (a server, CI, a container): runs it for a few seconds in a virtual X server
+# with the JACK dummy driver as its audio device, saves a screenshot and reports how many
+# audio blocks went through the tape chain. VELMOR_RUN_SECONDS sets how long (default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./tools/build.sh --target velmor-render
+./tools/build.sh --target Velmor_Standalone > /dev/null
+app="$PWD/build/Velmor_artefacts/Release/Standalone/Velmor"
 
-out="${TMPDIR:-/tmp}/velmor-demo"
-mkdir -p "$out"
-sox -n -r 48000 -b 24 -c 2 "$out/demo-in.wav" synth 6 sine 220 sine 331 gain -9 fade 0.05 6 0.5
-./build/bin/velmor-render "$out/demo-in.wav" "$out/demo-out.wav" --wobble 40 --wear 50 --tape chrome
-echo "Rendered: $out/demo-out.wav"
+if [ -n "${DISPLAY:-}" ] && [ "${1:-}" != "--headless" ]; then
+    # The update checker is pointed at this machine, as in every script that opens the window.
+    updates=$(mktemp -d "${TMPDIR:-/tmp}/velmor-updates.XXXXXX")
+    status=0
+    BRIMWOLD_UPDATE_FEED="http://127.0.0.1:9/updates.json" BRIMWOLD_UPDATE_DIR="$updates" "$app" || status=$?
+    rm -rf "$updates"
+    exit $status
+fi
+
+exec ./tools/run-headless.sh "$app" "${TMPDIR:-/tmp}/velmor-run" "${VELMOR_RUN_SECONDS:-5}"

@@ -46,7 +46,7 @@ velmor_session_end ()
     fi
 }
 
-# Seeds the settings file so that the application opens the private JACK server's ports.
+# Where the application keeps its settings in this session.
 velmor_session_settings_file ()
 {
     echo "$HOME/.config/Velmor.settings"
@@ -93,4 +93,42 @@ velmor_app_close ()
     wait "$VELMOR_APP_PID" || status=$?
     VELMOR_APP_PID=""
     return $status
+}
+
+# velmor_app_signal <INT|TERM>: asks the application to quit with a signal, as a terminal's
+# Ctrl+C or a session ending does, then waits and returns its exit code.
+velmor_app_signal ()
+{
+    local status
+    kill -"$1" "$VELMOR_APP_PID"
+
+    for _ in $(seq 1 200); do
+        kill -0 "$VELMOR_APP_PID" 2> /dev/null || break
+        sleep 0.05
+    done
+
+    if kill -0 "$VELMOR_APP_PID" 2> /dev/null; then
+        echo "the application did not quit on SIG$1" >&2
+        return 1
+    fi
+
+    status=0
+    wait "$VELMOR_APP_PID" || status=$?
+    VELMOR_APP_PID=""
+    return $status
+}
+
+# Writes a settings file that selects the private JACK server's ports at 48 kHz / 512.
+velmor_session_select_jack ()
+{
+    cat > "$(velmor_session_settings_file)" << 'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
+                 audioDeviceRate="48000.0" audioDeviceBufferSize="512"/>
+  </VALUE>
+</PROPERTIES>
+XML
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real standalone application on a JACK dummy server: every cycle starts it, drags
-# a control with the mouse, quits through the close button and checks that the settings
-# file holds the restored state plus exactly the change made in that run.
+# a control with the mouse, quits (close button, SIGINT or SIGTERM) and checks that the
+# settings file holds the restored state plus exactly the change made in that run.
 #
 # usage (inside an X server): standalone_persistence.sh <Velmor binary> <velmor-settings-probe> [cycles]
 set -euo pipefail
@@ -38,8 +38,14 @@ for cycle in $(seq 1 "$cycles"); do
     xdotool mouseup 1
     sleep 0.2
 
+    # Most runs quit through the close button; some as a terminal's Ctrl+C or a session
+    # ending would. Each must keep the state.
     status=0
-    velmor_app_close || status=$?
+    case $((cycle % 5)) in
+        0) velmor_app_signal INT || status=$? ;;
+        3) velmor_app_signal TERM || status=$? ;;
+        *) velmor_app_close || status=$? ;;
+    esac
 
     if [ $status -ne 0 ]; then
         echo "cycle $cycle: the application exited with status $status" >&2

@@ -1,0 +1,144 @@
+// The standalone application: JUCE's standalone filter window and plug-in holder, with an
+// application object that keeps the processor state on every way out, not only through the
+// window's close button.
+
+#include <juce_core/system/juce_TargetPlatform.h>
+#include <juce_audio_plugin_client/utility/juce_CheckSettingMacros.h>
+#include <juce_audio_plugin_client/utility/juce_IncludeSystemHeaders.h>
+#include <juce_audio_plugin_client/utility/juce_IncludeModuleHeaders.h>
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include "processor/standalone/AudioBlockCounter.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace
+{
+    std::atomic<bool> terminationRequested { false };
+    static_assert (std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+    void requestTermination (int) { terminationRequested.store (true); }
+
+    // Set to a file path, the application writes there at exit how many audio blocks the
+    // device delivered; the headless run script reads it.
+    constexpr const char* blockReportVariable = "VELMOR_AUDIO_BLOCK_REPORT";
+}
+
+class VelmorStandaloneApp : public juce::JUCEApplication,
+                            private juce::Timer
+{
+public:
+    VelmorStandaloneApp()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = getApplicationName();
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+       #if JUCE_LINUX || JUCE_BSD
+        options.folderName = "~/.config";
+       #else
+        options.folderName = "";
+       #endif
+
+        appProperties.setStorageParameters (options);
+    }
+
+    const juce::String getApplicationName() override { return JucePlugin_Name; }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void initialise (const juce::String&) override
+    {
+        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
+            getApplicationName(),
+            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+            appProperties.getUserSettings(),
+            false);
+
+        mainWindow->setVisible (true);
+
+        blockReport = juce::SystemStats::getEnvironmentVariable (blockReportVariable, {});
+
+        if (blockReport.isNotEmpty())
+            mainWindow->getDeviceManager().addAudioCallback (&blockCounter);
+
+        // A termination request (a session ending, a service manager) quits like the close
+        // button does instead of ending the process on the spot.
+        struct sigaction action {};
+        action.sa_handler = requestTermination;
+        sigemptyset (&action.sa_mask);
+        sigaction (SIGTERM, &action, nullptr);
+        startTimer (100);
+    }
+
+    void shutdown() override
+    {
+        stopTimer();
+
+        if (mainWindow != nullptr)
+        {
+            // Every quit ends here, also one the window never saw (an interrupt from the
+            // terminal quits the message loop directly), so the state is saved here too.
+            mainWindow->pluginHolder->savePluginState();
+
+            if (blockReport.isNotEmpty())
+            {
+                mainWindow->getDeviceManager().removeAudioCallback (&blockCounter);
+                writeBlockReport();
+            }
+        }
+
+        mainWindow = nullptr;
+        appProperties.saveIfNeeded();
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (mainWindow != nullptr)
+            mainWindow->pluginHolder->savePluginState();
+
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            juce::Timer::callAfterDelay (100, []
+            {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
+        }
+        else
+        {
+            quit();
+        }
+    }
+
+private:
+    void timerCallback() override
+    {
+        if (terminationRequested.exchange (false))
+            systemRequestedQuit();
+    }
+
+    void writeBlockReport()
+    {
+        juce::File (blockReport).replaceWithText (
+            "blocks=" + juce::String ((juce::int64) blockCounter.blocks.load()) + "\n"
+            + "frames=" + juce::String ((juce::int64) blockCounter.frames.load()) + "\n"
+            + "sampleRate=" + juce::String (blockCounter.sampleRate.load()) + "\n"
+            + "blockSize=" + juce::String (blockCounter.blockSize.load()) + "\n",
+            false, false, "\n");
+    }
+
+    juce::ApplicationProperties appProperties;
+    AudioBlockCounter blockCounter;
+    juce::String blockReport;
+    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+};
+
+JUCE_CREATE_APPLICATION_DEFINE (VelmorStandaloneApp)
