@@ -1,6 +1,7 @@
 #include "editor/VelmorFace.h"
 
 #include "kit/BwDraw.h"
+#include "kit/BwJuceCompat.h"
 
 namespace
 {
@@ -48,8 +49,15 @@ void VelmorFace::paintFace (juce::Graphics& g)
 
     if (image.isValid())
     {
+        // Resampling looks at a few neighbouring pixels only, so a picture shrunk by more
+        // than half would alias: halve it first (a 2 x 2 average) while it is twice too big.
+        auto picture = image;
+        const auto targetWidth = area.getWidth() * bwcompat::physicalPixelScale (g);
+        while ((float) picture.getWidth() >= 2.0f * targetWidth && picture.getWidth() >= 2)
+            picture = picture.rescaled (picture.getWidth() / 2, picture.getHeight() / 2, juce::Graphics::highResamplingQuality);
+
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
+        g.drawImage (picture, area, juce::RectanglePlacement::stretchToFit);
     }
     else
         g.fillAll (bareFace);
