@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the real standalone application in an X server (Xvfb) with JACK's dummy driver
 # and a 440 Hz tone fed into its input. Passes when a screenshot shows the faceplate with its
-# two meters and the output meter's needle has left its rest position while the tone plays.
+# two meters, the output meter's needle has left its rest position while the tone plays, and
+# a click on the logo plate opens the about box.
 #
 # Usage: standalone-e2e.sh <standalone-binary> [directory for the screenshots]
 # VELMOR_E2E_CPU_SECONDS=10 also prints the application's CPU use over that many seconds
@@ -113,5 +114,16 @@ fi
 
 convert "$work/rest.png" "$work/rest.ppm"
 convert "$work/playing.png" "$work/playing.ppm"
-python3 "$here/needle-position.py" "$work/rest.ppm" "$work/playing.ppm" || fail "needle check"
+python3 "$here/needle-position.py" "$work/rest.ppm" "$work/playing.ppm" | tee "$work/needle.txt" || fail "needle check"
+
+# A click on the logo plate opens the about box: a second window named Velmor.
+read -r _ plate_x plate_y < <(tail -1 "$work/needle.txt")
+xdotool mousemove "$plate_x" "$plate_y" click 1
+for _ in $(seq 50); do
+    [ "$(xdotool search --name '^Velmor$' | wc -l)" -ge 2 ] && break
+    sleep 0.1
+done
+[ "$(xdotool search --name '^Velmor$' | wc -l)" -ge 2 ] || fail "the logo plate opened no about box"
+[ -n "$keep" ] && import -window root "$keep/about.png"
+echo "about box open"
 echo "1 passed, 0 failed"
