@@ -111,7 +111,7 @@ namespace
 
             downloadButton.onClick = [this]
             {
-                juce::URL (info.url).launchInDefaultBrowser();
+                juce::URL (escapeForBrowser (info.url)).launchInDefaultBrowser();
                 close();
             };
 

@@ -94,4 +94,21 @@ namespace bwupdate
 
         return false;
     }
+
+    juce::String escapeForBrowser (const juce::String& url)
+    {
+        juce::String escaped;
+
+        for (auto p = url.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            const auto c = *p;
+
+            if (c <= ' ' || c == 0x7f || c == '"' || c == '$' || c == '`' || c == '\\')
+                escaped << "%" << juce::String::toHexString ((int) c).paddedLeft ('0', 2).toUpperCase();
+            else
+                escaped << juce::String::charToString (c);
+        }
+
+        return escaped;
+    }
 }

@@ -22,4 +22,9 @@ namespace bwupdate
 
     /** Any https URL, and plain http only to this machine (for local testing). */
     bool isAcceptedUrl (const juce::String& url);
+
+    /** The URL with blanks, control characters and the characters a shell acts on inside
+        double quotes percent-encoded. On Linux the system browser is started through a shell
+        command line, so a download URL from the feed must not be able to run commands. */
+    juce::String escapeForBrowser (const juce::String& url);
 }

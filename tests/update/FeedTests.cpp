@@ -172,4 +172,17 @@ namespace
         EXPECT_TRUE (juce::String (bwupdate::defaultFeedUrl).endsWith ("/updates.json"));
         EXPECT_TRUE (juce::String (bwupdate::defaultFeedUrl).startsWith (bwupdate::siteBaseUrl));
     }
+
+    TEST (EscapeForBrowser, NothingInADownloadUrlReachesTheShell)
+    {
+        EXPECT_EQ (bwupdate::escapeForBrowser ("https://e.org/v-1.2.zip?a=1&b=2#x"), "https://e.org/v-1.2.zip?a=1&b=2#x");
+        EXPECT_EQ (bwupdate::escapeForBrowser ("https://e.org/$(touch x)"), "https://e.org/%24(touch%20x)");
+        EXPECT_EQ (bwupdate::escapeForBrowser ("https://e.org/`id`\\\"q\""), "https://e.org/%60id%60%5C%22q%22");
+        EXPECT_EQ (bwupdate::escapeForBrowser (juce::String ("https://e.org/a\nb\tc")), "https://e.org/a%0Ab%09c");
+        EXPECT_EQ (bwupdate::escapeForBrowser (juce::String::fromUTF8 ("https://e.org/\xc3\xa9")), juce::String::fromUTF8 ("https://e.org/\xc3\xa9"));
+
+        // What the browser launcher finally puts between double quotes on a shell command line.
+        const auto launched = juce::URL (bwupdate::escapeForBrowser ("https://e.org/$(a)`b`?q=$(c)&r=\"`d`\"\\")).toString (true);
+        EXPECT_FALSE (launched.containsAnyOf ("$`\"\\")) << launched;
+    }
 }

@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""Checks a screenshot of the Velmor window for the update pill.
+
+Usage: find-pill.py <window.ppm> <editor-width> <editor-height>
+The editor sits at the bottom centre of the window (the window adds a title bar above and an
+equal border on the other sides). At scale 1 the pill must end 10 px left of the rack header's
+status slot (x 652), so its right edge is at x 642, its top at y 20, and it is 20 px high and at
+least 92 px wide, filled with the kit accent 0xf56b0f and carrying light text.
+"""
+import sys
+
+ACCENT = (0xF5, 0x6B, 0x0F)
+
+
+def read_ppm(path):
+    data = open(path, "rb").read()
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos) + 1
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    pos += 1
+    assert fields[0] == b"P6" and fields[3] == b"255", "expected a binary 8-bit PPM"
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, data[pos:pos + width * height * 3]
+
+
+def main():
+    width, height, pixels = read_ppm(sys.argv[1])
+    editor_w, editor_h = int(sys.argv[2]), int(sys.argv[3])
+    border = (width - editor_w) // 2
+    left, top = border, height - border - editor_h
+
+    def pixel(x, y):
+        i = (y * width + x) * 3
+        return pixels[i], pixels[i + 1], pixels[i + 2]
+
+    def is_accent(c):
+        return all(abs(a - b) <= 14 for a, b in zip(c, ACCENT))
+
+    # Search a generous box around where the pill belongs.
+    xs, ys = [], []
+    for y in range(top + 5, top + 50):
+        for x in range(left + 642 - 200, left + 652 + 20):
+            if is_accent(pixel(x, y)):
+                xs.append(x)
+                ys.append(y)
+
+    if not xs:
+        print("FAIL: no pill-coloured pixels in the rack header")
+        return 1
+
+    x0, x1, y0, y1 = min(xs) - left, max(xs) - left + 1, min(ys) - top, max(ys) - top + 1
+    print(f"pill found at ({x0}, {y0}) to ({x1}, {y1}) in editor coordinates")
+
+    ok = True
+    if abs(x1 - 642) > 1:
+        print(f"FAIL: pill ends at x {x1}, expected 642 (10 px left of the status slot)")
+        ok = False
+    # Edge pixels are blended with the background (the pill is drawn inset by half a pixel),
+    # so the solid colour may stop one pixel short on each side.
+    if abs(y0 - 20) > 1 or abs(y1 - 40) > 1:
+        print(f"FAIL: pill spans y {y0} to {y1}, expected 20 to 40")
+        ok = False
+    if x1 - x0 < 90:
+        print(f"FAIL: pill is {x1 - x0} px wide, expected at least 92")
+        ok = False
+
+    light = sum(1 for y in range(top + y0, top + y1) for x in range(left + x0, left + x1)
+                if min(pixel(x, y)) > 200)
+    if light < 30:
+        print(f"FAIL: only {light} light text pixels on the pill")
+        ok = False
+
+    return 0 if ok else 1
+
+
+sys.exit(main())

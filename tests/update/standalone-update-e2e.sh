@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# End to end: the real standalone application in an X server (Xvfb), its update feed served by
+# a small server on 127.0.0.1 offering version 1.0.1. Passes when the application has fetched
+# the feed into "feed.json" and a screenshot shows the update pill in the rack header, above
+# the faceplate, where the frame places it.
+#
+# Usage: standalone-update-e2e.sh <standalone-binary> [directory for the screenshot]
+set -euo pipefail
+
+app="$(realpath "$1")"
+keep="${2:-}"
+here="$(cd "$(dirname "$0")" && pwd)"
+
+if [ -z "${VELMOR_UPDATE_E2E_IN_XVFB:-}" ]; then
+    export VELMOR_UPDATE_E2E_IN_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
+fi
+
+work="$(mktemp -d)"
+pids=()
+cleanup()
+{
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[$i]}" 2>/dev/null || true
+        wait "${pids[$i]}" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail()
+{
+    echo "FAIL: $*" >&2
+    for log in "$work"/*.log; do echo "--- $log" >&2; tail -20 "$log" >&2; done
+    exit 1
+}
+
+# A private home and update folder; no audio device is needed for this check.
+export HOME="$work/home"
+export BRIMWOLD_UPDATE_DIR="$work/updates"
+export JACK_NO_START_SERVER=1
+mkdir -p "$HOME/.config"
+
+# No "input muted" banner above the editor, so the editor sits at the window's bottom.
+cat > "$HOME/.config/Velmor.settings" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="shouldMuteInput" val="0"/>
+</PROPERTIES>
+XML
+
+platform=linux
+cat > "$work/updates.json" <<JSON
+{ "schema": 1, "products": { "velmor": { "name": "Velmor", "date": "2026-12-01",
+  "notes": [ "Quieter hiss at high Wear" ],
+  "$platform": { "version": "1.0.1", "url": "https://example.org/velmor-1.0.1.zip" } } } }
+JSON
+
+python3 "$here/feed-server.py" "$work/updates.json" "$work/port" > "$work/feed-server.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+[ -s "$work/port" ] || fail "feed server did not start"
+export BRIMWOLD_UPDATE_FEED="http://127.0.0.1:$(cat "$work/port")/updates.json"
+
+"$app" > "$work/app.log" 2>&1 &
+pids+=($!)
+
+window="$(timeout 20 xdotool search --sync --name '^Velmor$' | head -1)" || fail "no Velmor window"
+
+for _ in $(seq 200); do
+    grep -q '"fetchedAt"' "$BRIMWOLD_UPDATE_DIR/feed.json" 2>/dev/null && break
+    sleep 0.1
+done
+grep -q '"fetchedAt"' "$BRIMWOLD_UPDATE_DIR/feed.json" 2>/dev/null || fail "feed.json was not written"
+grep -q '1.0.1' "$BRIMWOLD_UPDATE_DIR/feed.json" || fail "feed.json does not hold the served feed"
+grep -q 'GET /updates.json' "$work/feed-server.log" || fail "the feed server saw no request"
+
+sleep 1
+import -window "$window" "$work/window.png"
+[ -n "$keep" ] && { mkdir -p "$keep"; cp "$work/window.png" "$keep/update-pill.png"; }
+
+convert "$work/window.png" "$work/window.ppm"
+python3 "$here/find-pill.py" "$work/window.ppm" 750 480 || fail "pill check"
+echo "1 passed, 0 failed"
