@@ -25,17 +25,22 @@ namespace
                  plain (processor, "tape"), plain (processor, "drive") };
     }
 
-    // A state block in the framework's binary wrapper around the given XML text.
-    juce::MemoryBlock blockWithXml (const juce::String& xmlText)
+    // A state block in the framework's binary wrapper around the given bytes.
+    juce::MemoryBlock blockWithBytes (const char* bytes, size_t numBytes)
     {
         juce::MemoryBlock block;
         juce::MemoryOutputStream out (block, false);
         out.writeInt (0x21324356);
-        out.writeInt ((int) xmlText.getNumBytesAsUTF8());
-        out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+        out.writeInt ((int) numBytes);
+        out.write (bytes, numBytes);
         out.writeByte (0);
         out.flush();
         return block;
+    }
+
+    juce::MemoryBlock blockWithXml (const juce::String& xmlText)
+    {
+        return blockWithBytes (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
     }
 
     void restore (VelmorProcessor& processor, const juce::MemoryBlock& block)
@@ -163,7 +168,12 @@ TEST (State, MalformedBlocksLeaveParametersUnchanged)
         { "not xml", blockWithXml ("PARAMS mix=5") },
         { "unclosed xml", blockWithXml (R"(<PARAMS><PARAM id="mix" value="5">)") },
         { "other root", blockWithXml (R"(<STATE><PARAM id="mix" value="5"/></STATE>)") },
+        { "overlong UTF-8", blockWithBytes ("<PARAMS><PARAM id=\"mix\" value=\"5\"/><X\xc0\xb2/></PARAMS>", 50) },
+        { "truncated UTF-8 at the end", blockWithBytes ("<PARAMS><PARAM id=\"mix\" value=\"5\"/></PARAMS>\xe2\x82", 46) },
+        { "processing instruction then text", blockWithXml (R"(<PARAMS><?x?>text<PARAM id="mix" value="5"/></PARAMS>)") },
+        { "attribute named twice", blockWithXml (R"(<PARAMS><PARAM id="mix" value="5" id="wear"/></PARAMS>)") },
         { "root with prefix", blockWithXml (R"(<XPARAMS><PARAM id="mix" value="5"/></XPARAMS>)") },
+        { "malformed UTF-8", blockWithBytes ("<PARAMS><PARAM mix=\"\xff\xff\xff\" id=\"mix\" value=\"5\"/></PARAMS>", 54) },
         { "plain xml text without wrapper", juce::MemoryBlock ("<PARAMS><PARAM id=\"mix\" value=\"5\"/></PARAMS>", 46) },
     };
 
@@ -228,4 +238,23 @@ TEST (State, RestoreFromAnotherThreadWhileAudioRuns)
     EXPECT_EQ (stateOf (processor), stateB);
     EXPECT_EQ (plain (processor, "wobble"), 90.0f);
     EXPECT_EQ (plain (processor, "tape"), 1.0f);
+}
+
+TEST (State, OddTreesSurviveSavingAndRestoring)
+{
+    // Unknown ids, children without id or value, duplicate attributes: whatever was accepted
+    // once must come back unchanged from its own saved state.
+    const char* trees[] = {
+        R"(<PARAMS><PARAM id="wobble" vaeul="37.5"/><PARAM id="wear" value="0.0" id="wwear" value="0.0"/><PARAM id="m0.0"/><PARAM value=";.0"/><PARAM id="drive" valu="099.0"/></PARAMS>)",
+    };
+
+    for (auto* tree : trees)
+    {
+        VelmorProcessor processor;
+        restore (processor, blockWithXml (tree));
+        const auto once = stateOf (processor);
+        restore (processor, once);
+        const auto text = [] (const juce::MemoryBlock& b) { return juce::String::fromUTF8 ((const char*) b.getData() + 8, (int) b.getSize() - 9); };
+        EXPECT_EQ (text (stateOf (processor)), text (once)) << tree;
+    }
 }
