@@ -120,7 +120,7 @@ namespace
     TEST_F (ServiceFetch, FirstRunCreatesTheDirectoryAndChecksAtOnce)
     {
         ScopedUpdateEnvironment env (server.url ("/feed"));
-        ASSERT_FALSE (env.dir.getParentDirectory().exists());
+        ASSERT_FALSE (env.dir.getParentDirectory().exists());   // two levels are missing
 
         Service service;   // loading the (absent) cache already creates the directory
         EXPECT_TRUE (env.dir.isDirectory());
