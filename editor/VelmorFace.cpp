@@ -1,5 +1,8 @@
 #include "editor/VelmorFace.h"
 
+#include "kit/BwDraw.h"
+#include "kit/BwJuceCompat.h"
+
 namespace
 {
     const juce::Colour bareFace { 0xff17110c };
@@ -28,11 +31,34 @@ void VelmorFace::mouseUp (const juce::MouseEvent& e)
 
 void VelmorFace::paint (juce::Graphics& g)
 {
+    // The editor sets the picture and the font directly; either change invalidates the cache.
+    if (image != cachedImage || font != cachedFont)
+    {
+        cache = {};
+        cachedImage = image;
+        cachedFont = font;
+    }
+
+    BwDraw::paintCached (g, getLocalBounds(), true, cache, cacheScale, [this] (juce::Graphics& cg) { paintFace (cg); });
+}
+
+void VelmorFace::paintFace (juce::Graphics& g)
+{
     const auto area = getLocalBounds().toFloat();
     const auto s = designScale();
 
     if (image.isValid())
-        g.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
+    {
+        // Resampling looks at a few neighbouring pixels only, so a picture shrunk by more
+        // than half would alias: halve it first (a 2 x 2 average) while it is twice too big.
+        auto picture = image;
+        const auto targetWidth = area.getWidth() * bwcompat::physicalPixelScale (g);
+        while ((float) picture.getWidth() >= 2.0f * targetWidth && picture.getWidth() >= 2)
+            picture = picture.rescaled (picture.getWidth() / 2, picture.getHeight() / 2, juce::Graphics::highResamplingQuality);
+
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (picture, area, juce::RectanglePlacement::stretchToFit);
+    }
     else
         g.fillAll (bareFace);
 

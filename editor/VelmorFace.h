@@ -23,6 +23,14 @@ public:
 
 private:
     float designScale() const { return (float) getWidth() / 1000.0f; }
+    void paintFace (juce::Graphics& g);
+
+    // Nothing on the face moves, but the meters above it repaint 30 times a second: keep
+    // the face rendered at the screen's resolution and blit the part that is asked for.
+    juce::Image cache;
+    float cacheScale = 0.0f;
+    juce::Image cachedImage;
+    juce::Font cachedFont;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorFace)
 };

@@ -107,3 +107,29 @@ TEST_F (FaceTest, LogoTextIsRightAlignedTo985Units)
         EXPECT_LE (rightmost, 739);
     }
 }
+
+TEST_F (FaceTest, ANewPictureOrFontShowsOnTheNextPaint)
+{
+    face.image = twoToneImage();
+    EXPECT_EQ (editortest::snapshot (face).getPixelAt (100, 100), juce::Colours::red);
+
+    juce::Image green (juce::Image::RGB, 20, 20, true);
+    green.clear (green.getBounds(), juce::Colours::green);
+    face.image = green;
+    EXPECT_EQ (editortest::snapshot (face).getPixelAt (100, 100), juce::Colours::green);
+
+    const auto countBright = [&]
+    {
+        const auto image = editortest::snapshot (face);
+        int n = 0;
+        for (int y = 365; y < 402; ++y)
+            for (int x = 642; x < 750; ++x)
+                n += image.getPixelAt (x, y).getBrightness() > 0.45f ? 1 : 0;
+        return n;
+    };
+    face.font = juce::Font (10.0f);
+    const auto small = countBright();
+    face.font = juce::Font (20.0f); // only the typeface counts: the name is drawn 42 units high either way
+    face.font = juce::Font (juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::bold);
+    EXPECT_NE (countBright(), small);
+}

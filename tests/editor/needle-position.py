@@ -2,6 +2,9 @@
 """Finds the Velmor window's two meters in screenshots (binary PPM) and measures where the
 output meter's needle is. Usage: needle-position.py rest.ppm playing.ppm
 
+The last line printed is "plate X Y": the screen position of the middle of the logo plate,
+found from the meters' positions (the face puts the meters at x 103 and 542 of its 750).
+
 The meters are the two cream faces; the needle pivots 0.55 face heights below a face's
 bottom edge, in its middle, and sweeps 38 degrees to either side of vertical.
 """
@@ -96,6 +99,10 @@ def main():
     if playing_level is None or playing_level < 0.35:
         print("needle did not move with the tone")
         return 1
+
+    scale = (faces[1][0] - faces[0][0]) / (542 - 103)
+    origin_x, origin_y = faces[0][0] - 103 * scale, faces[0][1] - 148 * scale
+    print(f"plate {round(origin_x + 696 * scale)} {round(origin_y + 408 * scale)}")
     return 0
 
 

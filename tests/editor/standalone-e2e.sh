@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the real standalone application in an X server (Xvfb) with JACK's dummy driver
 # and a 440 Hz tone fed into its input. Passes when a screenshot shows the faceplate with its
-# two meters and the output meter's needle has left its rest position while the tone plays.
+# two meters, the output meter's needle has left its rest position while the tone plays, and
+# a click on the logo plate opens the about box.
 #
 # Usage: standalone-e2e.sh <standalone-binary> [directory for the screenshots]
 # VELMOR_E2E_CPU_SECONDS=10 also prints the application's CPU use over that many seconds
@@ -76,8 +77,22 @@ wait_for_port()
     return 1
 }
 
+# CPU use of the application over the measuring time, in percent of one core.
+measure_cpu()
+{
+    [ -n "${VELMOR_E2E_CPU_SECONDS:-}" ] || return 0
+    ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+    local t0 s0 t1 s1
+    t0="$(ticks)"; s0="$(date +%s.%N)"
+    sleep "$VELMOR_E2E_CPU_SECONDS"
+    t1="$(ticks)"; s1="$(date +%s.%N)"
+    awk -v t="$((t1 - t0))" -v hz="$(getconf CLK_TCK)" -v s0="$s0" -v s1="$s1" -v what="$1" \
+        'BEGIN { printf "CPU %s: %.1f %% of one core over %.1f s\n", what, 100 * t / hz / (s1 - s0), s1 - s0 }'
+}
+
 inputs="$(wait_for_port '^Velmor:in' 2)" || fail "Velmor has no JACK inputs"
 sleep 1.5
+measure_cpu "(window open, audio running, silence: needles at rest)"
 import -window root "$work/rest.png"
 
 jack_metro -n tone -b 60 -f 440 -A 0.8 -D 990 -a 1 -d 1 > "$work/tone.log" 2>&1 &
@@ -88,6 +103,7 @@ for input in $inputs; do
 done
 
 sleep 2
+measure_cpu "(window open, audio running, 440 Hz tone: needles moving)"
 import -window root "$work/playing.png"
 import -window "$window" "$work/window.png"
 
@@ -96,16 +112,18 @@ if [ -n "$keep" ]; then
     cp "$work/rest.png" "$work/playing.png" "$work/window.png" "$keep/"
 fi
 
-if [ -n "${VELMOR_E2E_CPU_SECONDS:-}" ]; then
-    ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
-    t0="$(ticks)"; s0="$(date +%s.%N)"
-    sleep "$VELMOR_E2E_CPU_SECONDS"
-    t1="$(ticks)"; s1="$(date +%s.%N)"
-    awk -v t="$((t1 - t0))" -v hz="$(getconf CLK_TCK)" -v s0="$s0" -v s1="$s1" \
-        'BEGIN { printf "CPU: %.1f %% of one core over %.1f s (window open, audio running)\n", 100 * t / hz / (s1 - s0), s1 - s0 }'
-fi
-
 convert "$work/rest.png" "$work/rest.ppm"
 convert "$work/playing.png" "$work/playing.ppm"
-python3 "$here/needle-position.py" "$work/rest.ppm" "$work/playing.ppm" || fail "needle check"
+python3 "$here/needle-position.py" "$work/rest.ppm" "$work/playing.ppm" | tee "$work/needle.txt" || fail "needle check"
+
+# A click on the logo plate opens the about box: a second window named Velmor.
+read -r _ plate_x plate_y < <(tail -1 "$work/needle.txt")
+xdotool mousemove "$plate_x" "$plate_y" click 1
+for _ in $(seq 50); do
+    [ "$(xdotool search --name '^Velmor$' | wc -l)" -ge 2 ] && break
+    sleep 0.1
+done
+[ "$(xdotool search --name '^Velmor$' | wc -l)" -ge 2 ] || fail "the logo plate opened no about box"
+[ -n "$keep" ] && import -window root "$keep/about.png"
+echo "about box open"
 echo "1 passed, 0 failed"

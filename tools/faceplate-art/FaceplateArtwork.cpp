@@ -100,7 +100,7 @@ namespace FaceplateArtwork
             g.setGradientFill (base);
             g.fillPath (panel);
 
-            ArtMaterials::overlay (g, ArtMaterials::brushedStreaks (panelArea, 11, 0.045f, 160), panelArea, panel);
+            ArtMaterials::overlay (g, ArtMaterials::brushedStreaks (panelArea, 11, 0.035f, 260), panelArea, panel);
             ArtMaterials::overlay (g, ArtMaterials::grain (panelArea, 12, 0.035f), panelArea, panel);
 
             // Soft sheen of the light source on the upper left of the plate.
@@ -425,6 +425,15 @@ namespace FaceplateArtwork
                 g.drawLine (juce::Line<float> (polar (c, a, tickInner), polar (c, a, outer)), major ? 1.6f : 1.1f);
             }
 
+            if (large)
+            {
+                // Printed scale numbers at the ends and the top of the sweep.
+                const std::pair<const char*, float> numbers[] = { { "0", 0.0f }, { "5", 0.5f }, { "10", 1.0f } };
+                for (const auto& [text, t] : numbers)
+                    printText (g, typeface, text, polar (c, start + sweep * t, tickOuter + 12.0f), 10.0f, 0.0f,
+                               inkColour.withAlpha (0.85f));
+            }
+
             // The knob and its skirt cast one shadow to the lower right.
             ArtMaterials::softShadow (g, circle (c, skirt), Colours::black.withAlpha (0.85f), large ? 7 : 4, 2.5f, 5.0f);
             ArtMaterials::spunMetalRing (g, c, seat.knobRadius - 3.0f, skirt, Colour (0xff8e8b86), (juce::uint32) c.x);
@@ -553,6 +562,8 @@ namespace FaceplateArtwork
             paintHandle (g, 935.0f);
             paintCornerScrews (g);
 
+            printText (g, captionTypeface, "STEREO CASSETTE DECK", { 128.0f, 52.0f }, 12.0f, 0.22f, inkColour.withAlpha (0.7f));
+            printText (g, captionTypeface, "MODEL VM-1", { 868.0f, 52.0f }, 12.0f, 0.22f, inkColour.withAlpha (0.7f));
             printText (g, captionTypeface, "INPUT", { vuInArea.getCentreX(), 178.0f }, 13.0f, 0.2f, inkColour);
             printText (g, captionTypeface, "OUTPUT", { vuOutArea.getCentreX(), 178.0f }, 13.0f, 0.2f, inkColour);
             paintMeterWindow (g, captionTypeface, vuInArea, "IN");
