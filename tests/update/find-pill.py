@@ -79,7 +79,11 @@ def main():
         print(f"FAIL: only {light} light text pixels on the pill")
         ok = False
 
+    if ok:
+        # Where a click on the pill goes, in window coordinates.
+        print(f"pill centre in window: {left + (x0 + x1) // 2} {top + (y0 + y1) // 2}")
     return 0 if ok else 1
 
 
-sys.exit(main())
+if __name__ == "__main__":
+    sys.exit(main())

@@ -2,7 +2,8 @@
 # End to end: the real standalone application in an X server (Xvfb), its update feed served by
 # a small server on 127.0.0.1 offering version 1.0.1. Passes when the application has fetched
 # the feed into "feed.json" and a screenshot shows the update pill in the rack header, above
-# the faceplate, where the frame places it.
+# the faceplate, where the frame places it; a click on it opens the release notes and Escape
+# closes them again.
 #
 # Usage: standalone-update-e2e.sh <standalone-binary> [directory for the screenshot]
 set -euo pipefail
@@ -80,5 +81,23 @@ import -window "$window" "$work/window.png"
 [ -n "$keep" ] && { mkdir -p "$keep"; cp "$work/window.png" "$keep/update-pill.png"; }
 
 convert "$work/window.png" "$work/window.ppm"
-python3 "$here/find-pill.py" "$work/window.ppm" 750 480 || fail "pill check"
+python3 "$here/find-pill.py" "$work/window.ppm" 750 480 > "$work/pill.txt" || { cat "$work/pill.txt"; fail "pill check"; }
+cat "$work/pill.txt"
+
+# A real click on the pill opens the release notes over the window; Escape closes them.
+read -r px py < <(sed -n 's/^pill centre in window: //p' "$work/pill.txt")
+xdotool mousemove --window "$window" "$px" "$py" click 1
+sleep 0.7
+import -window "$window" "$work/overlay.png"
+[ -n "$keep" ] && cp "$work/overlay.png" "$keep/update-overlay.png"
+convert "$work/overlay.png" "$work/overlay.ppm"
+python3 "$here/check-overlay.py" "$work/overlay.ppm" 750 480 open || fail "the click did not open the overlay"
+
+xdotool key --window "$window" Escape
+xdotool mousemove --window "$window" 10 200   # off the pill, which is brighter under the mouse
+sleep 0.7
+import -window "$window" "$work/closed.png"
+convert "$work/closed.png" "$work/closed.ppm"
+python3 "$here/check-overlay.py" "$work/closed.ppm" 750 480 closed || fail "Escape did not close the overlay"
+python3 "$here/find-pill.py" "$work/closed.ppm" 750 480 > /dev/null || fail "the pill is gone after closing the overlay"
 echo "1 passed, 0 failed"
