@@ -180,6 +180,35 @@ TEST_F (RenderTool, FloatOutputMatchesTheProcessorBitForBit)
     }
 }
 
+TEST_F (RenderTool, FlacInputRendersExactlyLikeTheSameSamplesInWav)
+{
+    juce::WavAudioFormat wav;
+
+    for (int bits : { 16, 24 })
+    {
+        SCOPED_TRACE (bits);
+        const auto source = writeInput ("source" + juce::String (bits) + ".wav", 2, 44100.0, 30000, wav, bits);
+        const auto flac = dir.getChildFile ("source" + juce::String (bits) + ".flac");
+
+        juce::ChildProcess sox;
+        ASSERT_TRUE (sox.start (juce::StringArray { "sox", source.getFullPathName(), flac.getFullPathName() }));
+        sox.waitForProcessToFinish (30000);
+        ASSERT_TRUE (flac.existsAsFile());
+
+        const auto fromWav = dir.getChildFile ("from-wav.wav");
+        const auto fromFlac = dir.getChildFile ("from-flac.wav");
+        ASSERT_EQ (runRender ({ source.getFullPathName(), fromWav.getFullPathName(), "--block", "300" }).exitCode, 0);
+        const auto run = runRender ({ flac.getFullPathName(), fromFlac.getFullPathName(), "--block", "300" });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        double rate = 0.0;
+        const auto flacRendered = read (fromFlac, &rate);
+        EXPECT_EQ (rate, 44100.0);
+        EXPECT_EQ (flacRendered.getNumSamples(), 30000);
+        EXPECT_TRUE (sameSamples (read (fromWav), flacRendered));
+    }
+}
+
 TEST_F (RenderTool, WritesIntegerPcmOfTheRequestedDepth)
 {
     juce::WavAudioFormat wav;
@@ -217,6 +246,8 @@ TEST_F (RenderTool, BadInputGetsAClearMessageAndNoOutputFile)
     const auto surround = writeInput ("surround.wav", 3, 48000.0, 1000, wav);
     const auto text = dir.getChildFile ("notes.wav");
     text.replaceWithText ("this is not audio");
+    const auto brokenFlac = dir.getChildFile ("broken.flac");
+    brokenFlac.replaceWithText ("fLaC and then nothing a decoder could use");
     const auto absurdRate = writeRawWav ("absurd-rate.wav", 2000000000u);
     const auto out = dir.getChildFile ("out.wav");
     const auto in = good.getFullPathName();
@@ -225,7 +256,8 @@ TEST_F (RenderTool, BadInputGetsAClearMessageAndNoOutputFile)
     struct Case { juce::StringArray args; int exitCode; const char* message; };
     const Case cases[] {
         { { dir.getChildFile ("missing.wav").getFullPathName(), o }, 1, "no such file" },
-        { { text.getFullPathName(), o }, 1, "not a readable WAV or AIFF file" },
+        { { text.getFullPathName(), o }, 1, "not a readable WAV, AIFF or FLAC file" },
+        { { brokenFlac.getFullPathName(), o }, 1, "not a readable WAV, AIFF or FLAC file" },
         { { surround.getFullPathName(), o }, 1, "only mono and stereo" },
         { { absurdRate.getFullPathName(), o }, 1, "unsupported sample rate" },
         { { in, o, "--wear", "101" }, 2, "--wear: expected a percentage from 0 to 100, got '101'" },
@@ -253,7 +285,7 @@ TEST_F (RenderTool, BadInputGetsAClearMessageAndNoOutputFile)
     }
 
     // Nothing but our own files is left behind: no partial output.
-    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 4);
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 5);
 }
 
 TEST_F (RenderTool, AFailedRenderLeavesAnExistingOutputUntouched)

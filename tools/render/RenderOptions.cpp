@@ -38,7 +38,7 @@ juce::String renderUsage()
     return "Usage: velmor-render IN OUT [options]\n"
            "\n"
            "Runs an audio file through the Velmor tape chain, exactly as the application does.\n"
-           "IN: WAV or AIFF, mono or stereo. OUT: WAV at the input's sample rate.\n"
+           "IN: WAV, AIFF or FLAC, mono or stereo. OUT: WAV at the input's sample rate.\n"
            "\n"
            "Options (percentages 0 to 100):\n"
            "  --wobble P          wow and flutter (default 25)\n"

@@ -3,6 +3,10 @@
 #include "RenderOptions.h"
 #include "WavFileWriter.h"
 
+#if VELMOR_RENDER_FLAC
+ #include "FlacReader.h"
+#endif
+
 #include "processor/VelmorParameters.h"
 #include "processor/VelmorProcessor.h"
 
@@ -16,6 +20,12 @@ namespace
 {
     constexpr int exitUsage = 2;
     constexpr int exitFailure = 1;
+
+   #if VELMOR_RENDER_FLAC
+    const char* const supportedInputs = "WAV, AIFF or FLAC";
+   #else
+    const char* const supportedInputs = "WAV or AIFF";
+   #endif
 
     int fail (const juce::String& message, int code = exitFailure)
     {
@@ -97,9 +107,14 @@ namespace
         formats.registerBasicFormats();
         std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (options.input));
 
+       #if VELMOR_RENDER_FLAC
+        if (reader == nullptr)
+            reader = createFlacReader (options.input);
+       #endif
+
         if (reader == nullptr)
             return fail ("cannot read input '" + options.input.getFullPathName()
-                         + "': not a readable WAV or AIFF file");
+                         + "': not a readable " + supportedInputs + " file");
 
         const int channels = (int) reader->numChannels;
         const double sampleRate = reader->sampleRate;

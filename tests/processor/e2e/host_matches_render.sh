@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The LV2 and VST3 builds, loaded by velmor-host, render bit for bit what velmor-render
+# renders with the processor itself, at the same settings and block size.
+#
+# usage: host_matches_render.sh <velmor-host> <velmor-render> <LV2 bundle> <VST3 bundle>
+set -euo pipefail
+
+host=$1 render=$2 lv2=$3 vst3=$4
+work=$(mktemp -d "${TMPDIR:-/tmp}/velmor-host-test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home"   # keeps installed plug-ins in ~/.lv2 out of the comparison
+mkdir -p "$HOME"
+
+sox -n -r 48000 -b 24 -c 2 "$work/in48.wav" synth 1.2 sine 220 sine 331 gain -6 : synth 0.3 whitenoise gain -12
+sox -n -r 96000 -b 32 -c 2 "$work/in96.wav" synth 0.8 pinknoise gain -3
+
+failures=0
+
+compare () # <name> <input> <render options> -- <host assignments>
+{
+    local name=$1 input=$2
+    shift 2
+    local renderArgs=() hostArgs=()
+    while [ "$1" != "--" ]; do renderArgs+=("$1"); shift; done
+    shift
+    hostArgs=("$@")
+
+    "$render" "$input" "$work/reference.wav" "${renderArgs[@]}" > /dev/null
+
+    for format in lv2 vst3; do
+        bundle=$lv2
+        [ $format = vst3 ] && bundle=$vst3
+        "$host" render $format "$bundle" "$input" "$work/$format.wav" "${hostArgs[@]}"
+
+        if result=$("$host" compare "$work/reference.wav" "$work/$format.wav"); then
+            echo "$name, $format: $result"
+        else
+            echo "$name, $format: $result" >&2
+            failures=$((failures + 1))
+        fi
+    done
+}
+
+compare "defaults" "$work/in48.wav" -- 
+compare "worn metal, driven" "$work/in48.wav" --wobble 37.5 --wear 55 --mix 80 --drive 20 --tape metal \
+    -- wobble=37.5 wear=55 mix=80 drive=20 tape=Metal
+compare "chrome, odd block size" "$work/in48.wav" --wobble 90 --wear 10 --mix 50 --tape chrome --block 100 \
+    -- --block 100 wobble=90 wear=10 mix=50 tape=Chrome
+compare "96 kHz, clean" "$work/in96.wav" --wobble 0 --wear 0 --drive 100 --block 1024 \
+    -- --block 1024 wobble=0 wear=0 drive=100
+
+[ $failures -eq 0 ]

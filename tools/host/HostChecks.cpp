@@ -1,0 +1,439 @@
+#include "HostChecks.h"
+
+#include "AllocationCount.h"
+#include "HostedPlugin.h"
+
+#include <atomic>
+#include <cmath>
+#include <iostream>
+#include <random>
+#include <thread>
+
+namespace
+{
+    using Set = juce::AudioChannelSet;
+
+    struct Report
+    {
+        int failures = 0;
+
+        // A fault of the format's wrapper code in the framework, not of the product: shown,
+        // explained, and not counted.
+        void known (const juce::String& name, const juce::String& detail)
+        {
+            std::cout << "KNOWN " << name << ": " << detail << "\n";
+            std::cout.flush();
+        }
+
+        void check (const juce::String& name, bool passed, const juce::String& detail = {})
+        {
+            if (passed)
+                std::cout << "PASS " << name << "\n";
+            else
+                std::cout << "FAIL " << name << ": " << detail << "\n";
+
+            std::cout.flush();
+            failures += passed ? 0 : 1;
+        }
+    };
+
+    // Counts samples that are NaN, infinite or subnormal.
+    int countBadSamples (const juce::AudioBuffer<float>& buffer)
+    {
+        int bad = 0;
+
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const auto kind = std::fpclassify (buffer.getSample (ch, i));
+                bad += (kind == FP_NAN || kind == FP_INFINITE || kind == FP_SUBNORMAL) ? 1 : 0;
+            }
+
+        return bad;
+    }
+
+    void fillNoise (juce::AudioBuffer<float>& buffer, std::minstd_rand& random)
+    {
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (ch, i, noise (random));
+    }
+
+    // The product's five parameters, found by name; the formats add others (bypass).
+    juce::Array<juce::AudioProcessorParameter*> productParameters (juce::AudioProcessor& plugin)
+    {
+        juce::Array<juce::AudioProcessorParameter*> result;
+
+        for (auto* key : { "wobble", "wear", "mix", "tape", "drive" })
+            if (auto* parameter = findParameter (plugin, key))
+                result.add (parameter);
+
+        return result;
+    }
+
+    struct RunResult
+    {
+        int badSamples = 0;
+        std::size_t allocations = 0;
+        int blocks = 0;
+        double sumOfSquares = 0.0;
+        double samples = 0.0;
+
+        double rms() const { return samples > 0.0 ? std::sqrt (sumOfSquares / samples) : 0.0; }
+    };
+
+    // Runs `seconds` of audio in blocks of `blockSize`, moving every parameter to a random
+    // value every 32 samples (every block for longer blocks), as host automation would.
+    RunResult run (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, bool noise,
+                   double seconds, unsigned seed)
+    {
+        std::minstd_rand random (seed);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        const auto parameters = productParameters (plugin);
+        juce::AudioBuffer<float> buffer (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
+        juce::MidiBuffer midi;
+        RunResult result;
+        int sinceAutomation = 32;
+
+        for (int done = 0; done < (int) (sampleRate * seconds); done += blockSize)
+        {
+            if (sinceAutomation >= 32)
+            {
+                for (auto* parameter : parameters)
+                    parameter->setValueNotifyingHost (unit (random));
+
+                sinceAutomation = 0;
+            }
+
+            if (noise)
+                fillNoise (buffer, random);
+            else
+                buffer.clear();
+
+            midi.clear();
+            const auto before = allocationsOnThisThread();
+            plugin.processBlock (buffer, midi);
+
+            // The first block may set things up inside the format's wrapper; after that
+            // nothing may allocate.
+            if (result.blocks > 0)
+                result.allocations += allocationsOnThisThread() - before;
+
+            result.badSamples += countBadSamples (buffer);
+            ++result.blocks;
+
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    result.sumOfSquares += (double) buffer.getSample (ch, i) * buffer.getSample (ch, i);
+
+            result.samples += buffer.getNumChannels() * buffer.getNumSamples();
+            sinceAutomation += blockSize;
+        }
+
+        return result;
+    }
+
+    void processSilence (juce::AudioPluginInstance& plugin, int blockSize)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin.processBlock (buffer, midi);
+    }
+
+    juce::MemoryBlock stateOf (juce::AudioProcessor& plugin)
+    {
+        juce::MemoryBlock block;
+        plugin.getStateInformation (block);
+        return block;
+    }
+
+    bool prepareStereo (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (Set::stereo());
+        layout.outputBuses.add (Set::stereo());
+
+        if (! plugin.setBusesLayout (layout))
+            return false;
+
+        // Not setRateAndBufferSizeDetails first: the VST3 hosting skips a prepareToPlay
+        // whose rate and size it already knows, leaving the plug-in set up for the old size.
+        plugin.prepareToPlay (sampleRate, blockSize);
+        return true;
+    }
+
+    bool isVst3 (juce::AudioPluginInstance& plugin)
+    {
+        return plugin.getPluginDescription().pluginFormatName.equalsIgnoreCase ("VST3");
+    }
+
+    // JUCE 7.0.5's VST3 wrapper copies a channel mapping, std::vector and all, by value on
+    // every process call (juce_VST3Common.h, ClientBufferMapperData::setUpInputChannels): one
+    // small allocation per block that no code of ours makes. Exactly that pattern is shown as
+    // known; anything else counts.
+    void reportRun (Report& report, juce::AudioPluginInstance& plugin, const juce::String& name,
+                    const RunResult& result, bool levelOk, bool showLevel)
+    {
+        const auto detail = juce::String (result.badSamples) + " bad samples, "
+                            + juce::String ((int) result.allocations) + " allocations in "
+                            + juce::String (result.blocks - 1) + " blocks"
+                            + (showLevel ? ", output RMS " + juce::String (result.rms(), 4) : juce::String());
+
+        const auto wrapperPattern = isVst3 (plugin) && result.blocks > 1
+                                    && result.allocations == (std::size_t) (result.blocks - 1);
+
+        if (wrapperPattern && result.badSamples == 0 && levelOk)
+            report.known (name, detail + " (one per block, inside the framework's VST3 wrapper)");
+        else
+            report.check (name, result.badSamples == 0 && result.allocations == 0 && levelOk, detail);
+    }
+
+    void checkIdentity (Report& report, juce::AudioPluginInstance& plugin)
+    {
+        report.check ("name", plugin.getName() == "Velmor", "got '" + plugin.getName() + "'");
+        // LV2 has no way to report a tail; the other formats pass it on.
+        if (! plugin.getPluginDescription().pluginFormatName.equalsIgnoreCase ("LV2"))
+            report.check ("tail 0.05 s", std::abs (plugin.getTailLengthSeconds() - 0.05) < 1.0e-3,
+                          "got " + juce::String (plugin.getTailLengthSeconds()));
+        report.check ("no MIDI", ! plugin.acceptsMidi() && ! plugin.producesMidi());
+        // The framework's VST3 wrapper publishes a program list only for more than one program.
+        if (isVst3 (plugin) && plugin.getNumPrograms() == 0)
+            report.known ("one program called Default", "VST3 shows no program list for a single program");
+        else
+            report.check ("one program called Default",
+                          plugin.getNumPrograms() == 1 && plugin.getProgramName (0) == "Default",
+                          juce::String (plugin.getNumPrograms()) + " programs, first '" + plugin.getProgramName (0) + "'");
+        plugin.setCurrentProgram (0);
+        report.check ("current program 0", plugin.getCurrentProgram() == 0, juce::String (plugin.getCurrentProgram()));
+    }
+
+    void checkParameters (Report& report, juce::AudioPluginInstance& plugin)
+    {
+        struct Expected { const char* key; const char* name; float defaultPlain; float maximum; };
+        const Expected expected[] = {
+            { "wobble", "Wobble", 25.0f, 100.0f }, { "wear", "Wear", 30.0f, 100.0f }, { "mix", "Mix", 100.0f, 100.0f },
+            { "tape", "Tape Type", 0.0f, 2.0f }, { "drive", "Drive", 0.0f, 100.0f },
+        };
+
+        for (const auto& e : expected)
+        {
+            auto* parameter = findParameter (plugin, e.key);
+            const juce::String name = juce::String ("parameter ") + e.name;
+
+            if (parameter == nullptr)
+            {
+                report.check (name, false, "missing");
+                continue;
+            }
+
+            const auto defaultPlain = parameter->getDefaultValue() * e.maximum;
+            report.check (name + " default", std::abs (defaultPlain - e.defaultPlain) < 0.01f,
+                          "default " + juce::String (defaultPlain));
+        }
+
+        // Values set through the parameters' own text parsing, read back as plain values.
+        struct TextCase { const char* key; const char* text; float plain; float maximum; };
+        const TextCase cases[] = {
+            { "wobble", "37.5", 37.5f, 100.0f }, { "wear", "0", 0.0f, 100.0f }, { "mix", "80", 80.0f, 100.0f },
+            { "tape", "Metal", 2.0f, 2.0f }, { "tape", "Chrome", 1.0f, 2.0f }, { "drive", "100", 100.0f, 100.0f },
+        };
+
+        for (const auto& c : cases)
+            if (auto* parameter = findParameter (plugin, c.key))
+            {
+                parameter->setValueNotifyingHost (parameter->getValueForText (c.text));
+                const auto plain = parameter->getValue() * c.maximum;
+                report.check (juce::String ("text '") + c.text + "' sets " + c.key, std::abs (plain - c.plain) < 0.01f,
+                              "got " + juce::String (plain) + " (" + parameter->getCurrentValueAsText() + ")");
+            }
+    }
+
+    void checkLayouts (Report& report, const juce::String& format, juce::AudioPluginInstance& plugin)
+    {
+        struct LayoutCase { Set in, out; bool accepted; };
+
+        // An LV2 plug-in has a fixed set of ports: the stereo pair it was built with.
+        const bool fixedPorts = format.equalsIgnoreCase ("lv2");
+        const LayoutCase cases[] = {
+            { Set::stereo(), Set::stereo(), true },
+            { Set::mono(), Set::mono(), ! fixedPorts },
+            { Set::mono(), Set::stereo(), false },
+            { Set::stereo(), Set::mono(), false },
+            { Set::createLCR(), Set::createLCR(), false },
+            { Set::quadraphonic(), Set::quadraphonic(), false },
+        };
+
+        for (const auto& c : cases)
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (c.in);
+            layout.outputBuses.add (c.out);
+            const auto accepted = plugin.checkBusesLayoutSupported (layout);
+            report.check ("layout " + c.in.getDescription() + " -> " + c.out.getDescription()
+                              + (c.accepted ? " accepted" : " rejected"),
+                          accepted == c.accepted, accepted ? "accepted" : "rejected");
+        }
+    }
+
+    void checkAudio (Report& report, const PluginFactory& makePlugin)
+    {
+        const double rates[] = { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
+        const int blockSizes[] = { 1, 7, 64, 512, 4096 };
+
+        for (auto rate : rates)
+        {
+            auto plugin = makePlugin (rate, 4096);
+
+            for (auto blockSize : blockSizes)
+                for (bool noise : { true, false })
+                {
+                    const auto name = "audio " + juce::String (rate / 1000.0) + " kHz, block " + juce::String (blockSize)
+                                      + (noise ? ", noise" : ", silence");
+
+                    if (plugin == nullptr || ! prepareStereo (*plugin, rate, blockSize))
+                    {
+                        report.check (name, false, "could not prepare");
+                        continue;
+                    }
+
+                    // Noise must come through (the mix is never fully dry for long); silence
+                    // gives at most the hiss.
+                    const auto result = run (*plugin, rate, blockSize, noise, 0.1, (unsigned) (rate + blockSize));
+                    const auto levelOk = noise ? result.rms() > 0.05 : result.rms() < 0.05;
+                    reportRun (report, *plugin, name, result, levelOk, true);
+                }
+        }
+    }
+
+    void checkLifecycle (Report& report, juce::AudioPluginInstance& plugin)
+    {
+        prepareStereo (plugin, 44100.0, 512);
+        run (plugin, 44100.0, 512, true, 0.1, 1);
+
+        // A new rate without releaseResources in between.
+        prepareStereo (plugin, 96000.0, 256);
+        const auto changed = run (plugin, 96000.0, 256, true, 0.1, 2);
+        reportRun (report, plugin, "sample-rate change without releaseResources", changed, true, false);
+
+        // VST3 makes the announced maximum binding on the host, and the framework's VST3
+        // hosting overruns its buffers past it; only the other formats can be asked.
+        if (isVst3 (plugin))
+        {
+            report.known ("blocks larger than announced", "not allowed in VST3 (maxSamplesPerBlock is a hard limit)");
+            return;
+        }
+
+        plugin.releaseResources();
+        prepareStereo (plugin, 48000.0, 64);
+        const auto larger = run (plugin, 48000.0, 1024, true, 0.1, 3);
+        reportRun (report, plugin, "blocks larger than announced", larger, true, false);
+    }
+
+    void checkState (Report& report, juce::AudioPluginInstance& plugin)
+    {
+        // Parameter changes reach some formats only with the next block, as in a running host.
+        prepareStereo (plugin, 48000.0, 64);
+        juce::String error;
+        applyAssignments (plugin, { "wobble=37.5", "wear=0", "mix=80", "tape=Metal", "drive=100" }, error);
+        processSilence (plugin, 64);
+        const auto saved = stateOf (plugin);
+        if (juce::SystemStats::getEnvironmentVariable ("VELMOR_HOST_DUMP_STATE", {}).isNotEmpty())
+            std::cout << saved.toString() << "\n";
+        const auto valuesSaved = productParameters (plugin);
+        juce::Array<float> expected;
+
+        for (auto* p : valuesSaved)
+            expected.add (p->getValue());
+
+        applyAssignments (plugin, { "wobble=5", "wear=90", "mix=10", "tape=Ferric", "drive=50" }, error);
+        processSilence (plugin, 64);
+        plugin.setStateInformation (saved.getData(), (int) saved.getSize());
+
+        // Some formats report restored values back to the host only from the next block.
+        processSilence (plugin, 64);
+        juce::Array<float> restored;
+        for (auto* p : valuesSaved)
+            restored.add (p->getValue());
+
+        juce::String values;
+        for (int i = 0; i < restored.size(); ++i)
+            values << valuesSaved[i]->getName (16) << " " << expected[i] << " -> " << restored[i] << "; ";
+
+        report.check ("state restores every value", restored == expected, values);
+
+        const auto again = stateOf (plugin);
+        if (juce::SystemStats::getEnvironmentVariable ("VELMOR_HOST_DUMP_STATE", {}).isNotEmpty())
+            std::cout << again.toString() << "\n";
+        plugin.setStateInformation (again.getData(), (int) again.getSize());
+        processSilence (plugin, 64);
+        report.check ("state saved, restored and saved again is identical", stateOf (plugin) == again && again == saved,
+                      juce::String ((int) saved.getSize()) + " vs " + juce::String ((int) again.getSize()) + " bytes");
+
+        // Restores on this (the message) thread while another thread runs audio.
+        prepareStereo (plugin, 48000.0, 256);
+        applyAssignments (plugin, { "wobble=90", "tape=Chrome" }, error);
+        const auto other = stateOf (plugin);
+
+        std::atomic<bool> stop { false };
+        std::atomic<int> bad { 0 }, blocks { 0 };
+
+        std::thread audio ([&]
+        {
+            std::minstd_rand random (9);
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+
+            while (! stop.load())
+            {
+                fillNoise (buffer, random);
+                midi.clear();
+                plugin.processBlock (buffer, midi);
+                bad += countBadSamples (buffer);
+                ++blocks;
+            }
+        });
+
+        for (int i = 0; i < 200; ++i)
+        {
+            const auto& block = (i % 2 == 0) ? saved : other;
+            plugin.setStateInformation (block.getData(), (int) block.getSize());
+        }
+
+        while (blocks.load() < 50)
+            std::this_thread::yield();
+
+        stop = true;
+        audio.join();
+
+        report.check ("state restored while audio runs", bad.load() == 0 && stateOf (plugin) == other,
+                      juce::String (bad.load()) + " bad samples");
+    }
+}
+
+int runHostChecks (const juce::String& format, const PluginFactory& makePlugin)
+{
+    Report report;
+    auto plugin = makePlugin (48000.0, 512);
+
+    if (plugin == nullptr)
+    {
+        report.check ("load", false, "the plug-in did not load");
+        return report.failures;
+    }
+
+    report.check ("load", true);
+    checkIdentity (report, *plugin);
+    checkParameters (report, *plugin);
+    checkLayouts (report, format, *plugin);
+    checkLifecycle (report, *plugin);
+    checkState (report, *plugin);
+    plugin = nullptr;
+
+    checkAudio (report, makePlugin);
+
+    std::cout << report.failures << " checks failed\n";
+    return report.failures;
+}

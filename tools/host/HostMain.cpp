@@ -1,0 +1,192 @@
+// velmor-host: loads the built Velmor LV2 or VST3 plug-in with JUCE's plug-in hosting, lists
+// its parameters, renders files through it and runs validator-style checks against it.
+
+#include "HostChecks.h"
+#include "HostedPlugin.h"
+#include "WavFiles.h"
+
+#include <iostream>
+
+namespace
+{
+    const char* const usage =
+        "Usage:\n"
+        "  velmor-host list FORMAT BUNDLE\n"
+        "  velmor-host render FORMAT BUNDLE IN OUT [--block N] [NAME=VALUE ...]\n"
+        "  velmor-host check FORMAT BUNDLE\n"
+        "  velmor-host compare A.wav B.wav\n"
+        "\n"
+        "FORMAT is lv2 or vst3; BUNDLE the built .lv2 or .vst3 folder. Parameters are named by\n"
+        "name or first word (wobble, wear, mix, tape, drive) and set from text as a host's\n"
+        "text entry does (\"37.5\", \"Metal\"). render writes 32-bit float WAV; compare exits 0\n"
+        "only when both files hold the same samples bit for bit.\n";
+
+    int fail (const juce::String& message)
+    {
+        std::cerr << "velmor-host: " << message << "\n";
+        return 1;
+    }
+
+    int list (juce::AudioPluginInstance& plugin)
+    {
+        std::cout << plugin.getName() << " (" << plugin.getPluginDescription().pluginFormatName << ")\n";
+
+        for (auto* parameter : plugin.getParameters())
+        {
+            juce::String id;
+
+            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+                id = hosted->getParameterID();
+
+            std::cout << parameter->getParameterIndex() << "\t" << parameter->getName (64) << "\t"
+                      << parameter->getCurrentValueAsText() << "\t" << id << "\n";
+        }
+
+        return 0;
+    }
+
+    // Processes the file the way velmor-render does: same block size, the last block short.
+    int render (juce::AudioPluginInstance& plugin, const juce::File& in, const juce::File& out, int blockSize,
+                const juce::StringArray& assignments)
+    {
+        auto input = readAudioFile (in);
+
+        if (! input.has_value())
+            return fail ("cannot read " + in.getFullPathName());
+
+        const int channels = input->samples.getNumChannels();
+        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+
+        if (channels > 2 || ! plugin.setBusesLayout (layout))
+            return fail ("the plug-in does not take " + juce::String (channels) + " channels");
+
+        juce::String error;
+
+        if (! applyAssignments (plugin, assignments, error))
+            return fail (error);
+
+        plugin.prepareToPlay (input->sampleRate, blockSize);
+
+        auto& samples = input->samples;
+        juce::AudioBuffer<float> block (channels, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int position = 0; position < samples.getNumSamples(); position += blockSize)
+        {
+            const int n = juce::jmin (blockSize, samples.getNumSamples() - position);
+            block.setSize (channels, n, false, false, true);
+
+            for (int ch = 0; ch < channels; ++ch)
+                block.copyFrom (ch, 0, samples, ch, position, n);
+
+            midi.clear();
+            plugin.processBlock (block, midi);
+
+            for (int ch = 0; ch < channels; ++ch)
+                samples.copyFrom (ch, position, block, ch, 0, n);
+        }
+
+        plugin.releaseResources();
+        return writeFloatWav (out, samples, input->sampleRate) ? 0 : fail ("cannot write " + out.getFullPathName());
+    }
+
+    int compare (const juce::File& a, const juce::File& b)
+    {
+        const auto first = readAudioFile (a);
+        const auto second = readAudioFile (b);
+
+        if (! first.has_value() || ! second.has_value())
+            return fail ("cannot read both files");
+
+        const auto& x = first->samples;
+        const auto& y = second->samples;
+
+        if (x.getNumChannels() != y.getNumChannels() || x.getNumSamples() != y.getNumSamples()
+            || first->sampleRate != second->sampleRate)
+        {
+            std::cout << "different shapes: " << x.getNumChannels() << " x " << x.getNumSamples() << " vs "
+                      << y.getNumChannels() << " x " << y.getNumSamples() << "\n";
+            return 1;
+        }
+
+        int differing = 0;
+
+        for (int ch = 0; ch < x.getNumChannels(); ++ch)
+            for (int i = 0; i < x.getNumSamples(); ++i)
+                if (std::memcmp (x.getReadPointer (ch) + i, y.getReadPointer (ch) + i, sizeof (float)) != 0)
+                    ++differing;
+
+        std::cout << (differing == 0 ? "identical" : juce::String (differing) + " samples differ") << " ("
+                  << x.getNumChannels() << " x " << x.getNumSamples() << ")\n";
+        return differing == 0 ? 0 : 1;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::StringArray args;
+
+    for (int i = 1; i < argc; ++i)
+        args.add (argv[i]);
+
+    const auto command = args[0];
+
+    if (command == "compare" && args.size() == 3)
+        return compare (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]),
+                        juce::File::getCurrentWorkingDirectory().getChildFile (args[2]));
+
+    if (! (command == "list" || command == "render" || command == "check") || args.size() < 3)
+    {
+        std::cerr << usage;
+        return 2;
+    }
+
+    const auto format = args[1];
+    const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (args[2]);
+
+    auto load = [&] (double sampleRate, int blockSize)
+    {
+        juce::String error;
+        auto plugin = loadPlugin (format, bundle, sampleRate, blockSize, error);
+
+        if (plugin == nullptr)
+            std::cerr << "velmor-host: " << error << "\n";
+
+        return plugin;
+    };
+
+    if (command == "check")
+        return runHostChecks (format, load) == 0 ? 0 : 1;
+
+    auto plugin = load (48000.0, 512);
+
+    if (plugin == nullptr)
+        return 1;
+
+    if (command == "list")
+        return list (*plugin);
+
+    if (args.size() < 5)
+    {
+        std::cerr << usage;
+        return 2;
+    }
+
+    int blockSize = 512;
+    juce::StringArray assignments;
+
+    for (int i = 5; i < args.size(); ++i)
+    {
+        if (args[i] == "--block" && i + 1 < args.size())
+            blockSize = juce::jlimit (1, 65536, args[++i].getIntValue());
+        else
+            assignments.add (args[i]);
+    }
+
+    return render (*plugin, juce::File::getCurrentWorkingDirectory().getChildFile (args[3]),
+                   juce::File::getCurrentWorkingDirectory().getChildFile (args[4]), blockSize, assignments);
+}

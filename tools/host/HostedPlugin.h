@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// Loads one plug-in from a built bundle: format "lv2" (the .lv2 folder) or "vst3" (the
+// .vst3 folder). Returns null and fills error when it cannot.
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& format,
+                                                       const juce::File& bundle,
+                                                       double sampleRate, int blockSize,
+                                                       juce::String& error);
+
+// Finds a parameter by its name ("Tape Type"), the first word of its name ("tape") or the
+// last part of its ID, ignoring case.
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& key);
+
+// Applies "key=text" assignments through the parameters' own text parsing.
+bool applyAssignments (juce::AudioProcessor& plugin, const juce::StringArray& assignments, juce::String& error);
