@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the real standalone application in an X server (Xvfb) with JACK's dummy driver
 # and a 440 Hz tone fed into its input. Passes when a screenshot shows the faceplate with its
-# two meters, the output meter's needle has left its rest position while the tone plays, and
-# a click on the logo plate opens the about box.
+# two meters, the output meter's needle has left its rest position while the tone plays, a
+# mouse drag turns a knob, and a click on the logo plate opens the about box.
 #
 # Usage: standalone-e2e.sh <standalone-binary> [directory for the screenshots]
 # VELMOR_E2E_CPU_SECONDS=10 also prints the application's CPU use over that many seconds
@@ -140,10 +140,19 @@ fi
 
 convert "$work/rest.png" "$work/rest.ppm"
 convert "$work/playing.png" "$work/playing.ppm"
-python3 "$here/needle-position.py" "$work/rest.ppm" "$work/playing.ppm" | tee "$work/needle.txt" || fail "needle check"
+python3 "$here/screen-check.py" needle "$work/rest.ppm" "$work/playing.ppm" | tee "$work/needle.txt" || fail "needle check"
+
+# An upward mouse drag on the Wobble knob turns it.
+read -r _ knob_x knob_y knob_r < <(grep '^wobble ' "$work/needle.txt")
+xdotool mousemove "$knob_x" "$knob_y" mousedown 1 mousemove "$knob_x" $((knob_y - 20)) \
+        mousemove "$knob_x" $((knob_y - 40)) mouseup 1
+sleep 0.5
+import -window root "$work/dragged.png"
+convert "$work/dragged.png" "$work/dragged.ppm"
+python3 "$here/screen-check.py" knob "$work/playing.ppm" "$work/dragged.ppm" "$knob_x" "$knob_y" "$knob_r" || fail "knob drag"
 
 # A click on the logo plate opens the about box: a second window named Velmor.
-read -r _ plate_x plate_y < <(tail -1 "$work/needle.txt")
+read -r _ plate_x plate_y < <(grep '^plate ' "$work/needle.txt")
 xdotool mousemove "$plate_x" "$plate_y" click 1
 for _ in $(seq 50); do
     [ "$(xdotool search --name '^Velmor$' | wc -l)" -ge 2 ] && break
