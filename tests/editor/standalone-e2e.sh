@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the real standalone application in an X server (Xvfb) with JACK's dummy driver
 # and a 440 Hz tone fed into its input. Passes when a screenshot shows the faceplate with its
-# two meters, the output meter's needle has left its rest position while the tone plays, and
-# a click on the logo plate opens the about box.
+# two meters, the output meter's needle has left its rest position while the tone plays, a
+# mouse drag turns a knob, and a click on the logo plate opens the about box.
 #
 # Usage: standalone-e2e.sh <standalone-binary> [directory for the screenshots]
 # VELMOR_E2E_CPU_SECONDS=10 also prints the application's CPU use over that many seconds
@@ -15,7 +15,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 
 if [ -z "${VELMOR_E2E_IN_XVFB:-}" ]; then
     export VELMOR_E2E_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
+    # Start the search for a free display at a number of our own: two "xvfb-run -a" started
+    # at the same moment would otherwise both take the first free one.
+    exec xvfb-run -a -n $((200 + $$ % 700)) -s "-screen 0 1280x900x24" "$0" "$@"
 fi
 
 work="$(mktemp -d)"
@@ -41,7 +43,6 @@ fail()
 export HOME="$work/home"
 export BRIMWOLD_UPDATE_FEED="http://127.0.0.1:9/updates.json"
 export BRIMWOLD_UPDATE_DIR="$work/updates"
-export JACK_DEFAULT_SERVER="velmor-e2e-$$"
 export JACK_NO_START_SERVER=1
 mkdir -p "$HOME/.config" "$BRIMWOLD_UPDATE_DIR"
 
@@ -57,16 +58,6 @@ cat > "$HOME/.config/Velmor.settings" <<'XML'
 </PROPERTIES>
 XML
 
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
-pids+=($!)
-jack_wait -w -t 10 > /dev/null || fail "jackd did not start"
-
-"$app" > "$work/app.log" 2>&1 &
-app_pid=$!
-pids+=($app_pid)
-
-window="$(timeout 20 xdotool search --sync --name '^Velmor$' | head -1)" || fail "no Velmor window"
-
 wait_for_port()
 {
     for _ in $(seq 100); do
@@ -76,6 +67,42 @@ wait_for_port()
     done
     return 1
 }
+
+stop_session()
+{
+    kill "$app_pid" "$jack_pid" 2>/dev/null || true
+    wait "$app_pid" "$jack_pid" 2>/dev/null || true
+    pids=()
+}
+
+# A private JACK server, then the application, which opens JACK when it starts. JACK's
+# client set-up occasionally fails when several servers start at once on a busy machine:
+# that is the test rig, not the application, so the set-up is tried up to three times.
+start_session()
+{
+    export JACK_DEFAULT_SERVER="velmor-e2e-$$-$1"
+    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
+    jack_pid=$!
+    pids+=($jack_pid)
+    jack_wait -w -t 10 > /dev/null || return 1
+
+    "$app" > "$work/app.log" 2>&1 &
+    app_pid=$!
+    pids+=($app_pid)
+
+    window="$(timeout 20 xdotool search --sync --name '^Velmor$' | head -1)" || return 1
+    inputs="$(wait_for_port '^Velmor:in' 2)" || return 1
+}
+
+app_pid=""
+jack_pid=""
+for attempt in 1 2 3; do
+    start_session "$attempt" && break
+    echo "JACK session set-up failed (attempt $attempt)" >&2
+    [ "$attempt" = 3 ] && fail "Velmor did not come up with JACK inputs"
+    stop_session
+    sleep 1
+done
 
 # CPU use of the application over the measuring time, in percent of one core.
 measure_cpu()
@@ -90,7 +117,6 @@ measure_cpu()
         'BEGIN { printf "CPU %s: %.1f %% of one core over %.1f s\n", what, 100 * t / hz / (s1 - s0), s1 - s0 }'
 }
 
-inputs="$(wait_for_port '^Velmor:in' 2)" || fail "Velmor has no JACK inputs"
 sleep 1.5
 measure_cpu "(window open, audio running, silence: needles at rest)"
 import -window root "$work/rest.png"
@@ -114,10 +140,19 @@ fi
 
 convert "$work/rest.png" "$work/rest.ppm"
 convert "$work/playing.png" "$work/playing.ppm"
-python3 "$here/needle-position.py" "$work/rest.ppm" "$work/playing.ppm" | tee "$work/needle.txt" || fail "needle check"
+python3 "$here/screen-check.py" needle "$work/rest.ppm" "$work/playing.ppm" | tee "$work/needle.txt" || fail "needle check"
+
+# An upward mouse drag on the Wobble knob turns it.
+read -r _ knob_x knob_y knob_r < <(grep '^wobble ' "$work/needle.txt")
+xdotool mousemove "$knob_x" "$knob_y" mousedown 1 mousemove "$knob_x" $((knob_y - 20)) \
+        mousemove "$knob_x" $((knob_y - 40)) mouseup 1
+sleep 0.5
+import -window root "$work/dragged.png"
+convert "$work/dragged.png" "$work/dragged.ppm"
+python3 "$here/screen-check.py" knob "$work/playing.ppm" "$work/dragged.ppm" "$knob_x" "$knob_y" "$knob_r" || fail "knob drag"
 
 # A click on the logo plate opens the about box: a second window named Velmor.
-read -r _ plate_x plate_y < <(tail -1 "$work/needle.txt")
+read -r _ plate_x plate_y < <(grep '^plate ' "$work/needle.txt")
 xdotool mousemove "$plate_x" "$plate_y" click 1
 for _ in $(seq 50); do
     [ "$(xdotool search --name '^Velmor$' | wc -l)" -ge 2 ] && break

@@ -11,7 +11,7 @@ int main (int argc, char** argv)
     // goes to a closed port on this machine and keeps its files in a folder of this run, never
     // on the maker's server or in the user's own settings.
     const auto updateDir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                               .getNonexistentChildFile ("velmor-test-updates", {}, false);
+                               .getChildFile ("velmor-test-updates-" + juce::Uuid().toString());
     setenv ("BRIMWOLD_UPDATE_DIR", updateDir.getFullPathName().toRawUTF8(), 0);
     setenv ("BRIMWOLD_UPDATE_FEED", "http://127.0.0.1:1/updates.json", 0);
 

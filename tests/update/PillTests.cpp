@@ -287,6 +287,15 @@ namespace
             EXPECT_TRUE (near (image.getPixelAt (2, 2), juce::Colour (0x73000000), 2));
             EXPECT_TRUE (near (image.getPixelAt (card.getX() + 1, card.getCentreY()), style.accentColour));
             EXPECT_TRUE (near (image.getPixelAt (card.getRight() - 3, card.getY() + 40), style.panelColour));
+
+            // DOWNLOAD is filled with the accent; SKIP is a ghost: panel inside, a faint outline.
+            const auto download = host.button ("DOWNLOAD 1.0.1")->getBounds();
+            const auto skip = host.button ("SKIP THIS VERSION")->getBounds();
+            EXPECT_TRUE (near (image.getPixelAt (download.getX() + 3, download.getCentreY()), style.accentColour));
+            EXPECT_TRUE (near (image.getPixelAt (skip.getX() + 3, skip.getCentreY()), style.panelColour));
+            const auto outline = image.getPixelAt (skip.getX(), skip.getCentreY());
+            const auto expectedOutline = style.panelColour.overlaidWith (style.dimTextColour.withAlpha ((juce::uint8) 76));
+            EXPECT_TRUE (near (outline, expectedOutline, 12)) << outline.toDisplayString (true) << " vs " << expectedOutline.toDisplayString (true);
         }
     }
 

@@ -4,6 +4,7 @@
 #include "UpdateTestSupport.h"
 
 #include <update/BuildSettings.h>
+#include <update/UpdatePill.h>
 
 namespace
 {
@@ -119,7 +120,7 @@ namespace
     TEST_F (ServiceFetch, FirstRunCreatesTheDirectoryAndChecksAtOnce)
     {
         ScopedUpdateEnvironment env (server.url ("/feed"));
-        ASSERT_FALSE (env.dir.getParentDirectory().exists());
+        ASSERT_FALSE (env.dir.getParentDirectory().exists());   // two levels are missing
 
         Service service;   // loading the (absent) cache already creates the directory
         EXPECT_TRUE (env.dir.isDirectory());
@@ -177,6 +178,33 @@ namespace
             service.reset();
             EXPECT_LT (juce::Time::getMillisecondCounter() - start, 10000u);
         }
+
+        pumpUntil ([] { return false; }, 200);
+        EXPECT_EQ (listener.calls, 0);
+        EXPECT_FALSE (env.feedFile().exists());
+    }
+
+    TEST_F (ServiceFetch, TheLastPillGoingAwayStopsAFetch)
+    {
+        ScopedUpdateEnvironment env (server.url ("/silent"));
+        CountingListener listener;
+
+        auto pill = std::make_unique<bwupdate::UpdatePill> ("velmor", "1.0.0", bwupdate::PillStyle {});
+        std::weak_ptr<Service> watch;
+
+        {
+            auto service = Service::getShared();
+            EXPECT_TRUE (service->isChecking());
+            service->addListener (&listener);
+            watch = service;
+        }
+
+        ASSERT_TRUE (server.waitForRequests (1, 10000));
+
+        const auto start = juce::Time::getMillisecondCounter();
+        pill.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 10000u);
+        EXPECT_TRUE (watch.expired());
 
         pumpUntil ([] { return false; }, 200);
         EXPECT_EQ (listener.calls, 0);

@@ -21,9 +21,11 @@ ScopedUpdateEnvironment::ScopedUpdateEnvironment (const juce::String& feedUrl)
     : previousDir (juce::SystemStats::getEnvironmentVariable ("BRIMWOLD_UPDATE_DIR", {})),
       previousFeed (juce::SystemStats::getEnvironmentVariable ("BRIMWOLD_UPDATE_FEED", {}))
 {
-    dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-              .getNonexistentChildFile ("velmor-update-test", {}, false)
-              .getChildFile ("state");   // one level deeper: the service must create parents too
+    // A name no other test process can pick at the same moment, created at once.
+    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("velmor-update-test-" + juce::Uuid().toString());
+    root.createDirectory();
+    dir = root.getChildFile ("updates").getChildFile ("state");   // the service must create missing parents
     setenv ("BRIMWOLD_UPDATE_DIR", dir.getFullPathName().toRawUTF8(), 1);
     setFeedUrl (feedUrl);
 }
@@ -32,7 +34,7 @@ ScopedUpdateEnvironment::~ScopedUpdateEnvironment()
 {
     restoreVariable ("BRIMWOLD_UPDATE_DIR", previousDir);
     restoreVariable ("BRIMWOLD_UPDATE_FEED", previousFeed);
-    dir.getParentDirectory().deleteRecursively();
+    dir.getParentDirectory().getParentDirectory().deleteRecursively();
 }
 
 void ScopedUpdateEnvironment::setFeedUrl (const juce::String& feedUrl)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks a screenshot of the Velmor window for the update pill.
 
-Usage: find-pill.py <window.ppm> <editor-width> <editor-height>
+Usage: find-pill.py --pill <window.ppm>   (a 750 x 480 editor)
 The editor sits at the bottom centre of the window (the window adds a title bar above and an
 equal border on the other sides). At scale 1 the pill must end 10 px left of the rack header's
 status slot (x 652), so its right edge is at x 642, its top at y 20, and it is 20 px high and at
@@ -33,8 +33,8 @@ def read_ppm(path):
 
 
 def main():
-    width, height, pixels = read_ppm(sys.argv[1])
-    editor_w, editor_h = int(sys.argv[2]), int(sys.argv[3])
+    width, height, pixels = read_ppm(sys.argv[-1])
+    editor_w, editor_h = 750, 480
     border = (width - editor_w) // 2
     left, top = border, height - border - editor_h
 
@@ -79,7 +79,11 @@ def main():
         print(f"FAIL: only {light} light text pixels on the pill")
         ok = False
 
+    if ok:
+        # Where a click on the pill goes, in window coordinates.
+        print(f"pill centre in window: {left + (x0 + x1) // 2} {top + (y0 + y1) // 2}")
     return 0 if ok else 1
 
 
-sys.exit(main())
+if __name__ == "__main__":
+    sys.exit(main())

@@ -2,7 +2,8 @@
 # End to end: the real standalone application in an X server (Xvfb), its update feed served by
 # a small server on 127.0.0.1 offering version 1.0.1. Passes when the application has fetched
 # the feed into "feed.json" and a screenshot shows the update pill in the rack header, above
-# the faceplate, where the frame places it.
+# the faceplate, where the frame places it; a click on it opens the release notes and Escape
+# closes them again.
 #
 # Usage: standalone-update-e2e.sh <standalone-binary> [directory for the screenshot]
 set -euo pipefail
@@ -75,10 +76,37 @@ grep -q '"fetchedAt"' "$BRIMWOLD_UPDATE_DIR/feed.json" 2>/dev/null || fail "feed
 grep -q '1.0.1' "$BRIMWOLD_UPDATE_DIR/feed.json" || fail "feed.json does not hold the served feed"
 grep -q 'GET /updates.json' "$work/feed-server.log" || fail "the feed server saw no request"
 
-sleep 1
-import -window "$window" "$work/window.png"
+# Screenshots are taken until the expected picture shows (up to 10 s), not after fixed waits.
+shoot()   # shoot <name>: window screenshot as $work/<name>.png and .ppm
+{
+    import -window "$window" "$work/$1.png" && convert "$work/$1.png" "$work/$1.ppm"
+}
+until_shows()   # until_shows <name> <check command...>
+{
+    local name="$1"; shift
+    for _ in $(seq 20); do
+        shoot "$name"
+        "$@" "$work/$name.ppm" > "$work/$name.txt" 2>&1 && return 0
+        sleep 0.5
+    done
+    cat "$work/$name.txt"
+    return 1
+}
+
+until_shows window python3 "$here/find-pill.py" --pill || fail "pill check"
+cat "$work/window.txt"
 [ -n "$keep" ] && { mkdir -p "$keep"; cp "$work/window.png" "$keep/update-pill.png"; }
 
-convert "$work/window.png" "$work/window.ppm"
-python3 "$here/find-pill.py" "$work/window.ppm" 750 480 || fail "pill check"
+# A real click on the pill opens the release notes over the window; Escape closes them.
+read -r px py < <(sed -n 's/^pill centre in window: //p' "$work/window.txt")
+xdotool mousemove --window "$window" "$px" "$py" click 1
+until_shows overlay python3 "$here/check-overlay.py" open || fail "the click did not open the overlay"
+cat "$work/overlay.txt"
+[ -n "$keep" ] && cp "$work/overlay.png" "$keep/update-overlay.png"
+
+xdotool mousemove --window "$window" 10 200   # off the pill, which is brighter under the mouse
+xdotool key --window "$window" Escape
+until_shows closed python3 "$here/check-overlay.py" closed || fail "Escape did not close the overlay"
+cat "$work/closed.txt"
+until_shows after python3 "$here/find-pill.py" --pill || fail "the pill is gone after closing the overlay"
 echo "1 passed, 0 failed"

@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
-"""Finds the Velmor window's two meters in screenshots (binary PPM) and measures where the
-output meter's needle is. Usage: needle-position.py rest.ppm playing.ppm
+"""Reads the Velmor window in screenshots (binary PPM).
 
-The last line printed is "plate X Y": the screen position of the middle of the logo plate,
-found from the meters' positions (the face puts the meters at x 103 and 542 of its 750).
+screen-check.py needle rest.ppm playing.ppm
+    Finds the two meters and measures where the output meter's needle is. The last lines
+    printed are "plate X Y" and "wobble X Y R": the screen positions of the middle of the
+    logo plate and of the Wobble knob (with its radius), found from the meters' positions
+    (the face puts the meters at x 103 and 542 of its 750).
+
+screen-check.py knob before.ppm after.ppm X Y R
+    Measures the angle of the knob pointer at (X, Y) in both pictures; passes when it turned
+    clockwise.
 
 The meters are the two cream faces; the needle pivots 0.55 face heights below a face's
 bottom edge, in its middle, and sweeps 38 degrees to either side of vertical.
@@ -76,7 +82,9 @@ def needle_level(image, face):
 
 
 def main():
-    rest, playing = read_ppm(sys.argv[1]), read_ppm(sys.argv[2])
+    if sys.argv[1] == "knob":
+        return check_knob(sys.argv[2], sys.argv[3], *map(int, sys.argv[4:7]))
+    rest, playing = read_ppm(sys.argv[2]), read_ppm(sys.argv[3])
     faces = meter_faces(playing)
     if faces is None:
         print("no meter faces found in the screenshot")
@@ -103,6 +111,36 @@ def main():
     scale = (faces[1][0] - faces[0][0]) / (542 - 103)
     origin_x, origin_y = faces[0][0] - 103 * scale, faces[0][1] - 148 * scale
     print(f"plate {round(origin_x + 696 * scale)} {round(origin_y + 408 * scale)}")
+    print(f"wobble {round(origin_x + 222 * scale)} {round(origin_y + 391 * scale)} {round(46 * scale)}")
+    return 0
+
+
+def pointer_angle(image, cx, cy, radius):
+    """Clockwise angle from 12 o'clock of the knob's cream pointer, in degrees."""
+    width, _, px = image
+    sx = sy = n = 0
+    for y in range(cy - radius, cy + radius):
+        for x in range(cx - radius, cx + radius):
+            i = 3 * (y * width + x)
+            r, g, b = px[i], px[i + 1], px[i + 2]
+            if abs(r - 242) < 25 and abs(g - 232) < 25 and abs(b - 213) < 25 and r > b + 12:
+                sx, sy, n = sx + x, sy + y, n + 1
+    if n < 10:
+        return None
+    return math.degrees(math.atan2(sx / n - cx, cy - sy / n)) % 360
+
+
+def check_knob(before_path, after_path, cx, cy, radius):
+    before = pointer_angle(read_ppm(before_path), cx, cy, radius)
+    after = pointer_angle(read_ppm(after_path), cx, cy, radius)
+    print(f"wobble pointer before the drag: {before}, after: {after}")
+    if before is None or after is None:
+        print("no knob pointer found")
+        return 1
+    turned = (after - before) % 360
+    if not 10 < turned < 180:
+        print("the knob did not turn clockwise with an upward drag")
+        return 1
     return 0
 
 
