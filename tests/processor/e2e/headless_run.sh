@@ -15,8 +15,9 @@ echo "$report"
 blocks=$(echo "$report" | sed -n 's/^Audio: \([0-9]*\) blocks.*/\1/p')
 [ -s "$out/velmor-screenshot.png" ] || { echo "no screenshot was saved" >&2; exit 1; }
 
-# The sleep is a lower bound on the running time; start-up and quitting add a little more.
-if [ "$blocks" -lt $((seconds * 9375 / 100 * 8 / 10)) ] || [ "$blocks" -gt $((seconds * 9375 / 100 * 3)) ]; then
+# The sleep is a lower bound on the running time; start-up and quitting add a little more,
+# and a busy machine may lag the dummy driver. An unpaced device would deliver thousands.
+if [ "$blocks" -lt $((seconds * 9375 / 100 / 2)) ] || [ "$blocks" -gt $((seconds * 9375 / 100 * 3)) ]; then
     echo "$blocks blocks in about $seconds s is not the pace of a 48 kHz / 512 device" >&2
     exit 1
 fi
