@@ -95,8 +95,8 @@ velmor_app_close ()
     return $status
 }
 
-# velmor_app_signal <INT|TERM>: asks the application to quit with a signal, as a terminal's
-# Ctrl+C or a session ending does, then waits and returns its exit code.
+# velmor_app_signal <INT|TERM|KILL>: sends the application a signal, as a terminal's Ctrl+C,
+# a session ending or a crash would, then waits and returns its exit code.
 velmor_app_signal ()
 {
     local status

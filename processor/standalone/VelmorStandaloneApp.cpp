@@ -1,6 +1,6 @@
 // The standalone application: JUCE's standalone filter window and plug-in holder, with an
 // application object that keeps the processor state on every way out, not only through the
-// window's close button.
+// window's close button, and writes a changed state to the settings while running.
 
 #include <juce_core/system/juce_TargetPlatform.h>
 #include <juce_audio_plugin_client/utility/juce_CheckSettingMacros.h>
@@ -122,7 +122,27 @@ private:
     void timerCallback() override
     {
         if (terminationRequested.exchange (false))
+        {
             systemRequestedQuit();
+            return;
+        }
+
+        // Once a second, a changed state goes to the settings, which write themselves a few
+        // seconds later: a crash or a killed session then loses seconds, not the session.
+        if (++ticksSinceStateCheck >= 10 && mainWindow != nullptr)
+        {
+            ticksSinceStateCheck = 0;
+            juce::MemoryBlock state;
+
+            if (auto* processor = mainWindow->getAudioProcessor())
+                processor->getStateInformation (state);
+
+            if (state != lastSavedState)
+            {
+                mainWindow->pluginHolder->savePluginState();
+                lastSavedState = state;
+            }
+        }
     }
 
     void writeBlockReport()
@@ -138,6 +158,8 @@ private:
     juce::ApplicationProperties appProperties;
     AudioBlockCounter blockCounter;
     juce::String blockReport;
+    juce::MemoryBlock lastSavedState;
+    int ticksSinceStateCheck = 0;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
 };
 

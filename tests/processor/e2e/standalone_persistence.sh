@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real standalone application on a JACK dummy server: every cycle starts it, drags
-# a control with the mouse, quits (close button, SIGINT or SIGTERM) and checks that the
-# settings file holds the restored state plus exactly the change made in that run.
+# a control with the mouse, quits (close button, SIGINT, SIGTERM, or a SIGKILL a few seconds
+# after the change) and checks that the settings file holds the restored state plus exactly
+# the change made in that run.
 #
 # usage (inside an X server): standalone_persistence.sh <Velmor binary> <velmor-settings-probe> [cycles]
 set -euo pipefail
@@ -41,9 +42,15 @@ for cycle in $(seq 1 "$cycles"); do
     # Most runs quit through the close button; some as a terminal's Ctrl+C or a session
     # ending would. Each must keep the state.
     status=0
-    case $((cycle % 5)) in
-        0) velmor_app_signal INT || status=$? ;;
-        3) velmor_app_signal TERM || status=$? ;;
+    case $((cycle % 10)) in
+        0|5) velmor_app_signal INT || status=$? ;;
+        3|8) velmor_app_signal TERM || status=$? ;;
+        4)
+            # Killed outright, as by a crash: the state written while running must be there.
+            sleep 4.5
+            velmor_app_signal KILL || status=$?
+            [ $status -eq 137 ] && status=0
+            ;;
         *) velmor_app_close || status=$? ;;
     esac
 
