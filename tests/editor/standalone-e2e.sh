@@ -13,38 +13,9 @@ app="$(realpath "$1")"
 keep="${2:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
 
-if [ -z "${VELMOR_E2E_IN_XVFB:-}" ]; then
-    export VELMOR_E2E_IN_XVFB=1
-    # Start the search for a free display at a number of our own: two "xvfb-run -a" started
-    # at the same moment would otherwise both take the first free one.
-    exec xvfb-run -a -n $((200 + $$ % 700)) -s "-screen 0 1280x900x24" "$0" "$@"
-fi
-
-work="$(mktemp -d)"
-pids=()
-cleanup()
-{
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[$i]}" 2>/dev/null || true
-        wait "${pids[$i]}" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail()
-{
-    echo "FAIL: $*" >&2
-    for log in "$work"/*.log; do echo "--- $log" >&2; tail -20 "$log" >&2; done
-    exit 1
-}
-
-# A private home, update folder and JACK server, so nothing here touches another run.
-export HOME="$work/home"
-export BRIMWOLD_UPDATE_FEED="http://127.0.0.1:9/updates.json"
-export BRIMWOLD_UPDATE_DIR="$work/updates"
-export JACK_NO_START_SERVER=1
-mkdir -p "$HOME/.config" "$BRIMWOLD_UPDATE_DIR"
+# A private X server, home, update folder and JACK server, so nothing here touches another run.
+source "$here/../support/e2e-session.sh"
+e2e_begin "$@"
 
 # Open JACK at once, and let the input through (the wrapper mutes it by default).
 cat > "$HOME/.config/Velmor.settings" <<'XML'

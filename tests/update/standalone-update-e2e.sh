@@ -12,35 +12,9 @@ app="$(realpath "$1")"
 keep="${2:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
 
-if [ -z "${VELMOR_UPDATE_E2E_IN_XVFB:-}" ]; then
-    export VELMOR_UPDATE_E2E_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
-fi
-
-work="$(mktemp -d)"
-pids=()
-cleanup()
-{
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[$i]}" 2>/dev/null || true
-        wait "${pids[$i]}" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail()
-{
-    echo "FAIL: $*" >&2
-    for log in "$work"/*.log; do echo "--- $log" >&2; tail -20 "$log" >&2; done
-    exit 1
-}
-
-# A private home and update folder; no audio device is needed for this check.
-export HOME="$work/home"
-export BRIMWOLD_UPDATE_DIR="$work/updates"
-export JACK_NO_START_SERVER=1
-mkdir -p "$HOME/.config"
+# A private X server, home and update folder; no audio device is needed for this check.
+source "$here/../support/e2e-session.sh"
+e2e_begin "$@"
 
 # No "input muted" banner above the editor, so the editor sits at the window's bottom.
 cat > "$HOME/.config/Velmor.settings" <<'XML'
