@@ -9,7 +9,9 @@ export VELMOR_RUN_APP=$1 VELMOR_RUN_OUT=$2 VELMOR_RUN_SECONDS=${3:-5}
 export VELMOR_RUN_TOOLS=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$VELMOR_RUN_OUT"
 
-exec xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+# A random first display number keeps runs that start at the same moment (parallel tests)
+# from racing for the same free display.
+exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x800x24" bash -c '
     set -euo pipefail
     source "$VELMOR_RUN_TOOLS/standalone-session.sh"
     trap velmor_session_end EXIT
