@@ -1,6 +1,7 @@
 #include "BwEditorBase.h"
 
 #include "BwAssets.h"
+#include "BwPalette.h"
 
 #include <update/BuildSettings.h>
 
@@ -19,12 +20,12 @@ BwEditorBase::BwEditorBase (juce::AudioProcessor& audioProcessor, juce::String t
     // Header extras (children of `rack`, placed relative to rack.getStatusArea()) are
     // created here, before the tick starts. Creating the pill starts an update check when one is due.
     bwupdate::PillStyle pillStyle;
-    pillStyle.pillColour = juce::Colour (0xfff56b0f);
-    pillStyle.pillTextColour = juce::Colour (0xffffffff);
-    pillStyle.panelColour = juce::Colour (0xff191613);
-    pillStyle.panelTextColour = juce::Colour (0xffe9e8e6);
+    pillStyle.pillColour = BwPalette::accent;
+    pillStyle.pillTextColour = BwPalette::white;
+    pillStyle.panelColour = BwPalette::windowBackground;
+    pillStyle.panelTextColour = BwPalette::primaryText;
     pillStyle.dimTextColour = juce::Colour (0xff8e8e93);
-    pillStyle.accentColour = juce::Colour (0xfff56b0f);
+    pillStyle.accentColour = BwPalette::accent;
     pillStyle.font = BwAssets::oswald (11.0f);
     pillStyle.cornerRadius = 3.0f;
 
