@@ -75,32 +75,25 @@ velmor_app_start ()
 # manager to deliver a close request), then waits for the process and returns its exit code.
 velmor_app_close ()
 {
-    local X Y WIDTH HEIGHT SCREEN WINDOW status
+    local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$VELMOR_APP_WINDOW")"
     xdotool mousemove $((X + WIDTH - 18)) $((Y + 14)) click 1
-
-    for _ in $(seq 1 200); do
-        kill -0 "$VELMOR_APP_PID" 2> /dev/null || break
-        sleep 0.05
-    done
-
-    if kill -0 "$VELMOR_APP_PID" 2> /dev/null; then
-        echo "the application did not quit after its close button was clicked" >&2
-        return 1
-    fi
-
-    status=0
-    wait "$VELMOR_APP_PID" || status=$?
-    VELMOR_APP_PID=""
-    return $status
+    velmor_app_wait_exit "after its close button was clicked"
 }
 
 # velmor_app_signal <INT|TERM|KILL>: sends the application a signal, as a terminal's Ctrl+C,
 # a session ending or a crash would, then waits and returns its exit code.
 velmor_app_signal ()
 {
-    local status
     kill -"$1" "$VELMOR_APP_PID"
+    velmor_app_wait_exit "on SIG$1"
+}
+
+# velmor_app_wait_exit <when>: waits up to 10 s for the application to end and returns its
+# exit code; complains "did not quit <when>" if it is still running.
+velmor_app_wait_exit ()
+{
+    local status
 
     for _ in $(seq 1 200); do
         kill -0 "$VELMOR_APP_PID" 2> /dev/null || break
@@ -108,7 +101,7 @@ velmor_app_signal ()
     done
 
     if kill -0 "$VELMOR_APP_PID" 2> /dev/null; then
-        echo "the application did not quit on SIG$1" >&2
+        echo "the application did not quit $1" >&2
         return 1
     fi
 
