@@ -1,6 +1,6 @@
 #include "HostChecks.h"
 
-#include "AllocationCount.h"
+#include "support/AllocationCounter.h"
 #include "HostedPlugin.h"
 
 #include <atomic>
@@ -113,13 +113,16 @@ namespace
                 buffer.clear();
 
             midi.clear();
-            const auto before = allocationsOnThisThread();
-            plugin.processBlock (buffer, midi);
+            {
+                // The global operator new is replaced, so this also sees the loaded
+                // plug-in's allocations. The first block may set things up inside the
+                // format's wrapper; after that nothing may allocate.
+                AllocationCounter allocations;
+                plugin.processBlock (buffer, midi);
 
-            // The first block may set things up inside the format's wrapper; after that
-            // nothing may allocate.
-            if (result.blocks > 0)
-                result.allocations += allocationsOnThisThread() - before;
+                if (result.blocks > 0)
+                    result.allocations += allocations.count();
+            }
 
             result.badSamples += countBadSamples (buffer);
             ++result.blocks;
