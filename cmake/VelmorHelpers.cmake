@@ -1,6 +1,38 @@
 # Helpers shared by the product's directories.
 
-set(VELMOR_STRICT_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion -Werror)
+# Our code's warnings, all of them errors. Targets made only of our code link this; our
+# sources inside targets that also compile JUCE's modules take the same options per file.
+add_library(velmor_warnings INTERFACE)
+target_compile_options(velmor_warnings INTERFACE
+    -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion -Werror)
+set(VELMOR_WARNING_OPTIONS $<TARGET_PROPERTY:velmor_warnings,INTERFACE_COMPILE_OPTIONS>)
+
+# JUCE as the shared code target compiles it, for libraries of ours that use JUCE without
+# compiling its modules again: the module headers as system headers (their warnings are not
+# ours), the very definitions the modules are compiled with (so both sides see the same
+# classes) and JUCE's recommended flags. Link it PRIVATE: the definitions are read from the
+# shared code target, which links these libraries in turn.
+add_library(velmor_juce_headers INTERFACE)
+target_include_directories(velmor_juce_headers SYSTEM INTERFACE ${JUCE_MODULES_DIR})
+target_compile_definitions(velmor_juce_headers INTERFACE
+    $<TARGET_GENEX_EVAL:Velmor,$<TARGET_PROPERTY:Velmor,COMPILE_DEFINITIONS>>)
+target_link_libraries(velmor_juce_headers INTERFACE juce::juce_recommended_config_flags)
+
+# A static library of ours that uses JUCE. It is linked into the plug-ins (shared objects), so
+# it is position independent with hidden symbols like the shared code target. JUCE's compiled
+# modules live in the shared code target: the library links them from there (link only, so no
+# compile settings flow back).
+# Usage: velmor_add_juce_library(name SOURCES a.cpp b.cpp)
+function(velmor_add_juce_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE velmor_juce_headers velmor_warnings $<LINK_ONLY:Velmor>)
+endfunction()
 
 # Adds product sources to the shared code target with warnings treated as errors.
 # Extra compile options for just these files may follow OPTIONS.
@@ -9,14 +41,10 @@ function(velmor_add_sources)
     target_sources(Velmor PRIVATE ${ARG_SOURCES})
     set_source_files_properties(${ARG_SOURCES}
         TARGET_DIRECTORY Velmor
-        PROPERTIES COMPILE_OPTIONS "${VELMOR_STRICT_WARNINGS};${ARG_OPTIONS}")
+        PROPERTIES COMPILE_OPTIONS "${VELMOR_WARNING_OPTIONS};${ARG_OPTIONS}")
 endfunction()
 
 # Lets an ordinary executable use the shared code target the way the plug-in formats do.
 function(velmor_link_shared_code target)
-    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Velmor,COMPILE_DEFINITIONS>)
-    target_include_directories(${target} SYSTEM PRIVATE /usr/share/juce/modules)
-    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Velmor,INCLUDE_DIRECTORIES>)
-    target_link_libraries(${target} PRIVATE Velmor)
-    target_compile_options(${target} PRIVATE ${VELMOR_STRICT_WARNINGS})
+    target_link_libraries(${target} PRIVATE Velmor velmor_juce_headers velmor_warnings)
 endfunction()
