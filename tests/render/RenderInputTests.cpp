@@ -33,7 +33,7 @@ namespace
 
     Flac parseFlac (const juce::File& file)
     {
-        Flac flac { Folder::bytesOf (file) };
+        Flac flac { bytesOf (file) };
         const auto* b = static_cast<const unsigned char*> (flac.bytes.getData());
         size_t i = 4;
 
@@ -151,7 +151,8 @@ TEST_F (RenderInput, DamagedFilesAreRefusedWithOneLineNamingTheFile)
 
         // One flipped byte in the data chunk's length: it claims about 520 million frames.
         auto flipped = bytes;
-        const auto data = (size_t) flipped.toString().indexOf ("data");
+        const auto* start = static_cast<const char*> (flipped.getData());
+        const auto data = (size_t) (std::search (start, start + flipped.getSize(), "data", "data" + 4) - start);
         static_cast<unsigned char*> (flipped.getData())[data + 7] ^= 0x7c;
         cases.push_back ({ "wav-flipped-length.wav", flipped, "the header promises 260066848 frames" });
     }

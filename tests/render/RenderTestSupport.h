@@ -38,6 +38,13 @@ namespace RenderTest
         return 0.4f * (float) std::sin (2.0 * M_PI * (220.0 + 110.0 * channel) * frame / rate);
     }
 
+    inline juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
     class Folder : public ::testing::Test
     {
     protected:
@@ -49,9 +56,10 @@ namespace RenderTest
 
         void TearDown() override { dir.deleteRecursively(); }
 
-        // Writes a file through libsndfile; sample(channel, frame) gives each value.
+        // Writes a file through libsndfile; sample(channel, frame) gives each value, as a fraction
+        // of full scale or, with normalised false, in integer steps (which libsndfile stores exactly).
         juce::File writeSound (const juce::String& name, int format, int channels, int rate, int frames,
-                               const std::function<float (int, int)>& sample = {})
+                               const std::function<float (int, int)>& sample = {}, bool normalised = true)
         {
             const auto file = dir.getChildFile (name);
             SF_INFO info {};
@@ -65,6 +73,7 @@ namespace RenderTest
                 return file;
 
             sf_command (sound, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+            sf_command (sound, SFC_SET_NORM_FLOAT, nullptr, normalised ? SF_TRUE : SF_FALSE);
             std::vector<float> interleaved ((size_t) (frames * channels));
 
             for (int i = 0; i < frames; ++i)
@@ -81,13 +90,6 @@ namespace RenderTest
             const auto file = dir.getChildFile (name);
             file.replaceWithData (bytes.getData(), bytes.getSize());
             return file;
-        }
-
-        static juce::MemoryBlock bytesOf (const juce::File& file)
-        {
-            juce::MemoryBlock bytes;
-            file.loadFileAsData (bytes);
-            return bytes;
         }
 
         // Names in the folder that the test did not make itself: partial or temporary files.

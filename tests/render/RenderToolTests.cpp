@@ -135,7 +135,8 @@ TEST_F (RenderTool, FlacInputRendersExactlyLikeTheSameSamplesInWav)
         const auto samples = read (source);
         const auto flac = writeSound ("source" + juce::String (bits) + ".flac",
                                       SF_FORMAT_FLAC | (bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24), 2, 44100, 30000,
-                                      [&] (int c, int i) { return samples.getSample (c, i); });
+                                      [&] (int c, int i) { return samples.getSample (c, i) * std::ldexp (1.0f, bits - 1); },
+                                      false);
 
         const auto fromWav = dir.getChildFile ("from-wav.wav");
         const auto fromFlac = dir.getChildFile ("from-flac.wav");
