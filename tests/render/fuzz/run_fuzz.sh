@@ -28,6 +28,7 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" > "$build.build.log" 2>&1 || { tail -50 "$build.build.log"; exit 1; }
 
 fuzzer="$build/velmor-render-input-fuzz"
+export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmor-render-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
