@@ -6,6 +6,7 @@
 #   lv2file   the same, through lv2file, at two block sizes
 #   jalv      runs on a private JACK dummy server; -c values are the ones the plug-in uses
 #   ecasound  renders a file through -elv2:URI,values...
+#   jalv-gtk  jalv.gtk3 embeds the faceplate UI at its size (needs an X server: run it under Xvfb)
 #
 # usage: lv2_hosts.sh CHECK BUNDLE VELMOR-RENDER
 set -euo pipefail
@@ -127,6 +128,41 @@ jalv)
     echo "output level with wobble=60 mix=0: ${level:-none}"
     grep -qE "(^|> )mix = 0(\.0+)?$" "$work/dry.log" || { echo "FAIL jalv did not set mix to 0" >&2; exit 1; }
     awk -v l="${level:-1}" 'BEGIN { exit !(l == 0) }' || { echo "FAIL mix=0 did not reach the plug-in" >&2; exit 1; }
+    ;;
+
+jalv-gtk)
+    export JACK_DEFAULT_SERVER="velmor-lv2-test-$$"
+    export JACK_NO_START_SERVER=1
+    export BRIMWOLD_UPDATE_FEED=http://127.0.0.1:1/updates.json
+    export BRIMWOLD_UPDATE_DIR="$work/updates"
+    jackd --no-realtime -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
+    pids+=($!)
+    jack_wait -w -t 10 > /dev/null
+
+    jalv.gtk3 -n velmor-ui "$uri" > "$work/jalv.log" 2>&1 &
+    pids+=($!)
+    # The faceplate's own window, 750 x 480, made by the UI's own X connection (its window
+    # ids come from another client range than the host's) inside the host's window.
+    faceplate_window ()
+    {
+        local tree host id
+        tree=$(xwininfo -root -tree 2>/dev/null)
+        host=$(echo "$tree" | grep -m1 '"jalv.gtk3"' | awk '{ print $1 }')
+        [ -n "$host" ] || return 0
+        for id in $(echo "$tree" | grep -E " 750x480\+" | awk '{ print $1 }'); do
+            if [ $((id >> 21)) -ne $((host >> 21)) ]; then echo "$id"; return 0; fi
+        done
+    }
+    found=""
+    for _ in $(seq 1 40); do
+        sleep 0.5
+        found=$(faceplate_window)
+        [ -n "$found" ] && break
+    done
+    cat "$work/jalv.log"
+    [ -n "$found" ] || { echo "FAIL jalv.gtk3 shows no 750 x 480 faceplate window" >&2; xwininfo -root -tree >&2; exit 1; }
+    echo "faceplate window $found, 750 x 480, inside jalv.gtk3's window"
+    kill -0 "${pids[1]}" || { echo "FAIL jalv.gtk3 exited" >&2; exit 1; }
     ;;
 
 ecasound)
