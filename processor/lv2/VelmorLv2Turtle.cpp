@@ -83,6 +83,7 @@ namespace
         "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
         "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
         "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
+        "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
         "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
         "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
         "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
@@ -96,6 +97,8 @@ namespace
         std::string uri, name, minor, micro, dspBinary, uiBinary, maintainer, homepage, email;
 
         std::string uiUri() const { return uri + "#ui"; }
+        std::string inputGroupUri() const { return uri + "#in"; }
+        std::string outputGroupUri() const { return uri + "#out"; }
         std::string presetUri() const { return uri + "#preset-default"; }
         std::string descriptionFile() const { return name + ".ttl"; }
     };
@@ -116,12 +119,16 @@ namespace
         return out.str();
     }
 
-    void writeAudioPort (std::ostream& out, std::uint32_t index, bool input, const char* symbol, const char* name)
+    // Audio ports belong to the stereo input or output group, as its left or right channel.
+    void writeAudioPort (std::ostream& out, const Bundle& b, std::uint32_t index, bool input, bool left)
     {
+        const std::string side = left ? "left" : "right";
         out << "        a lv2:AudioPort , " << (input ? "lv2:InputPort" : "lv2:OutputPort") << " ;\n"
             << "        lv2:index " << index << " ;\n"
-            << "        lv2:symbol \"" << symbol << "\" ;\n"
-            << "        lv2:name \"" << name << "\"\n";
+            << "        lv2:symbol \"" << (input ? "in_" : "out_") << side << "\" ;\n"
+            << "        lv2:name \"" << (left ? "Left " : "Right ") << (input ? "In" : "Out") << "\" ;\n"
+            << "        pg:group <" << (input ? b.inputGroupUri() : b.outputGroupUri()) << "> ;\n"
+            << "        lv2:designation pg:" << side << "\n";
     }
 
     void writeControlPort (std::ostream& out, std::uint32_t index, const ControlPort& port)
@@ -174,14 +181,16 @@ namespace
         if (! b.uiBinary.empty())
             out << "    ui:ui <" << b.uiUri() << "> ;\n";
 
-        out << "    lv2:port [\n";
-        writeAudioPort (out, VelmorLv2Ports::inLeft, true, "in_left", "Left In");
+        out << "    pg:mainInput <" << b.inputGroupUri() << "> ;\n"
+            << "    pg:mainOutput <" << b.outputGroupUri() << "> ;\n"
+            << "    lv2:port [\n";
+        writeAudioPort (out, b, VelmorLv2Ports::inLeft, true, true);
         out << "    ] , [\n";
-        writeAudioPort (out, VelmorLv2Ports::inRight, true, "in_right", "Right In");
+        writeAudioPort (out, b, VelmorLv2Ports::inRight, true, false);
         out << "    ] , [\n";
-        writeAudioPort (out, VelmorLv2Ports::outLeft, false, "out_left", "Left Out");
+        writeAudioPort (out, b, VelmorLv2Ports::outLeft, false, true);
         out << "    ] , [\n";
-        writeAudioPort (out, VelmorLv2Ports::outRight, false, "out_right", "Right Out");
+        writeAudioPort (out, b, VelmorLv2Ports::outRight, false, false);
 
         for (int i = 0; i < n; ++i)
         {
@@ -216,6 +225,16 @@ namespace
                 << "        units:unit units:coef\n";
 
         out << "    ] .\n\n";
+
+        out << "<" << b.inputGroupUri() << ">\n"
+            << "    a pg:InputGroup , pg:StereoGroup ;\n"
+            << "    lv2:symbol \"in\" ;\n"
+            << "    rdfs:label \"Input\" .\n\n"
+            << "<" << b.outputGroupUri() << ">\n"
+            << "    a pg:OutputGroup , pg:StereoGroup ;\n"
+            << "    lv2:symbol \"out\" ;\n"
+            << "    rdfs:label \"Output\" ;\n"
+            << "    pg:source <" << b.inputGroupUri() << "> .\n\n";
 
         out << "<" << b.presetUri() << ">\n"
             << "    a pset:Preset ;\n"

@@ -247,7 +247,11 @@ namespace
         // Tape Type is a list of its three names, not a number.
         if (auto* tape = findParameter (plugin, "tape"))
         {
-            const auto names = tape->getAllValueStrings();
+            // The name the host shows at each of its steps.
+            juce::StringArray names;
+            for (int step = 0; step < tape->getNumSteps() && tape->getNumSteps() < 100; ++step)
+                names.add (tape->getText ((float) step / (float) juce::jmax (1, tape->getNumSteps() - 1), 64));
+
             report.check ("Tape Type lists Ferric, Chrome, Metal",
                           tape->isDiscrete() && tape->getNumSteps() == 3 && names == juce::StringArray { "Ferric", "Chrome", "Metal" },
                           juce::String (tape->getNumSteps()) + " steps, names '" + names.joinIntoString ("', '") + "'");
