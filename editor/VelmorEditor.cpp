@@ -2,7 +2,6 @@
 
 #include "BinaryData.h"
 #include "editor/EditorFont.h"
-#include "processor/TapeTypeNames.h"
 #include "processor/VelmorParameters.h"
 
 namespace
@@ -69,7 +68,7 @@ VelmorEditor::VelmorEditor (VelmorProcessor& processorToShow)
 
     if (auto* tape = processor.parameters.getParameter (VelmorParameterIds::tape))
     {
-        tapeButtons = std::make_unique<TapeButtons> (*tape, tapeTypeNames);
+        tapeButtons = std::make_unique<TapeButtons> (*tape, juce::StringArray (tapeTypeNames.data(), numTapeTypes));
         tapeButtons->font = editorFont;
         tapeButtons->useCustomFont = true;
         face.addAndMakeVisible (*tapeButtons);

@@ -1,23 +1,39 @@
 #include "processor/VelmorParameters.h"
 
-#include "processor/TapeTypeNames.h"
+#include "engine/TapeTables.h"
 
 #include <cmath>
+
+static_assert (numTapeTypes == TapeTables::numTapeTypes, "every tape type has its row in the engine's tables");
 
 juce::String percentText (float value, int /*maximumLength*/)
 {
     return juce::String ((int) std::round (value)) + " %";
 }
 
+juce::StringArray choiceNames (const ParameterInfo& info)
+{
+    return juce::StringArray (info.choices, info.numChoices);
+}
+
 namespace
 {
-    std::unique_ptr<juce::AudioParameterFloat> makePercent (const char* id, const char* name, float defaultValue)
+    std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterInfo& info)
     {
+        const juce::ParameterID id { info.id, 1 };
+
+        if (info.isChoice())
+            return std::make_unique<juce::AudioParameterChoice> (id, info.name, choiceNames (info),
+                                                                 (int) info.defaultValue);
+
+        auto attributes = juce::AudioParameterFloatAttributes().withLabel (info.unit);
+
+        if (juce::String (info.unit) == "%")
+            attributes = attributes.withStringFromValueFunction (percentText);
+
         return std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { id, 1 }, name,
-            juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f, 1.0f),
-            defaultValue,
-            juce::AudioParameterFloatAttributes().withLabel ("%").withStringFromValueFunction (percentText));
+            id, info.name, juce::NormalisableRange<float> (info.minimum, info.maximum, info.step, 1.0f),
+            info.defaultValue, attributes);
     }
 }
 
@@ -25,12 +41,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (makePercent (VelmorParameterIds::wobble, "Wobble", 25.0f));
-    layout.add (makePercent (VelmorParameterIds::wear, "Wear", 30.0f));
-    layout.add (makePercent (VelmorParameterIds::mix, "Mix", 100.0f));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID { VelmorParameterIds::tape, 1 }, "Tape Type", tapeTypeNames, 0));
-    layout.add (makePercent (VelmorParameterIds::drive, "Drive", 0.0f));
+    for (const auto& info : parameterTable)
+        layout.add (makeParameter (info));
 
     return layout;
 }

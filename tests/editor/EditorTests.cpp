@@ -1,8 +1,10 @@
 #include "EditorTestSupport.h"
 #include "editor/VelmorEditor.h"
+#include "processor/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 
 namespace
 {
@@ -134,19 +136,20 @@ TEST_F (EditorTest, KnobsMoveWithVerticalDragsOnlyAndStopAtTheEnds)
 
 TEST_F (EditorTest, DoubleClickOrAltClickReturnsAKnobToItsDefault)
 {
-    struct Case { const char* id; juce::Slider& knob; float defaultValue; };
-    const Case cases[] = { { "wobble", editor->wobbleKnob, 25.0f }, { "wear", editor->wearKnob, 30.0f },
-                           { "mix", editor->mixKnob, 100.0f }, { "drive", editor->driveKnob, 0.0f } };
+    struct Case { const char* id; juce::Slider& knob; };
+    const Case cases[] = { { VelmorParameterIds::wobble, editor->wobbleKnob }, { VelmorParameterIds::wear, editor->wearKnob },
+                           { VelmorParameterIds::mix, editor->mixKnob }, { VelmorParameterIds::drive, editor->driveKnob } };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
-        drag (c.knob, { 0.0f, c.defaultValue > 50.0f ? 60.0f : -60.0f });
-        ASSERT_GT (std::abs (value (c.id) - c.defaultValue), 10.0f);
+        const auto defaultValue = findParameterInfo (c.id)->defaultValue;
+        drag (c.knob, { 0.0f, defaultValue > 50.0f ? 60.0f : -60.0f });
+        ASSERT_GT (std::abs (value (c.id) - defaultValue), 10.0f);
 
         const juce::Point<float> centre (20.0f, 20.0f);
         c.knob.mouseDoubleClick (editortest::mouseAt (c.knob, centre, centre, 2));
-        EXPECT_FLOAT_EQ (value (c.id), c.defaultValue);
+        EXPECT_FLOAT_EQ (value (c.id), defaultValue);
     }
 
     drag (editor->wearKnob, { 0.0f, -80.0f });

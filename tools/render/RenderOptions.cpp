@@ -1,6 +1,6 @@
 #include "RenderOptions.h"
 
-#include "processor/TapeTypeNames.h"
+#include "processor/ParameterTable.h"
 
 #include <cmath>
 
@@ -87,8 +87,8 @@ ParseResult parseRenderOptions (const juce::StringArray& args)
         else if (arg == "--tape")
         {
             options.tapeType = -1;
-            for (int t = 0; t < tapeTypeNames.size(); ++t)
-                if (tapeTypeNames[t].equalsIgnoreCase (value.trim()))
+            for (int t = 0; t < numTapeTypes; ++t)
+                if (value.trim().equalsIgnoreCase (tapeTypeNames[(size_t) t]))
                     options.tapeType = t;
 
             if (options.tapeType < 0)

@@ -5,16 +5,15 @@
 //       writes a settings file that selects the JACK "system" ports at 48 kHz / 512 and
 //       holds a processor state with the given plain parameter values
 //   velmor-settings-probe read <settings file>
-//       prints "id=value" for the five parameters of the saved state; exit 2 if there is none
+//       prints "id=value" for every parameter of the saved state; exit 2 if there is none
 
+#include "processor/ParameterTable.h"
 #include "processor/VelmorProcessor.h"
 
 #include <iostream>
 
 namespace
 {
-    const char* const ids[] = { "wobble", "wear", "mix", "tape", "drive" };
-
     juce::PropertiesFile openSettings (const juce::String& path)
     {
         juce::PropertiesFile::Options options;
@@ -78,8 +77,8 @@ namespace
         VelmorProcessor processor;
         processor.setStateInformation (state.getData(), (int) state.getSize());
 
-        for (auto* id : ids)
-            std::cout << id << "=" << processor.parameters.getRawParameterValue (id)->load() << "\n";
+        for (const auto& info : parameterTable)
+            std::cout << info.id << "=" << processor.parameters.getRawParameterValue (info.id)->load() << "\n";
 
         return 0;
     }
