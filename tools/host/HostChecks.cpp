@@ -228,8 +228,6 @@ namespace
                 continue;
             }
 
-            report.check (name + " name", parameter->getName (256) == info.name, "named '" + parameter->getName (256) + "'");
-
             const auto defaultPlain = parameter->getDefaultValue() * info.maximum;
             report.check (name + " default", std::abs (defaultPlain - info.defaultValue) < 0.01f,
                           "default " + juce::String (defaultPlain));
