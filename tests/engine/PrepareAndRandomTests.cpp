@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P (Rates, PrepareTest, ::testing::Values (
     PrepareCase { "At48k", 48000.0, 48000.0f, 5760, 20000.0 },
     PrepareCase { "At96k", 96000.0, 96000.0f, 11520, 20000.0 },
     PrepareCase { "At192k", 192000.0, 192000.0f, 23040, 20000.0 }),
-    [] (const ::testing::TestParamInfo<PrepareCase>& info) { return std::string (info.param.name); });
+    [] (const ::testing::TestParamInfo<PrepareCase>& c) { return std::string (c.param.name); });
 
 TEST (OversamplerDesign, TapsAreNormalisedSymmetricAndSplitIntoUnityGainPhases)
 {

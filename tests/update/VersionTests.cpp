@@ -41,7 +41,7 @@ namespace
         VersionCase { "MajorOutweighsMinor", "10", "9.99", 1 },
         // Components beyond the int range saturate instead of wrapping to negative.
         VersionCase { "HugeComponentSaturates", "99999999999", "2147483646", 1 }),
-        [] (const ::testing::TestParamInfo<VersionCase>& info) { return std::string (info.param.name); });
+        [] (const ::testing::TestParamInfo<VersionCase>& c) { return std::string (c.param.name); });
 
     TEST (ParseVersion, KeepsEmptyTokensAndReadsLeadingDigitsOnly)
     {
