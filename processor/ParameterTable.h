@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstring>
 
 // Parameter IDs: the editor and the tools address parameters only by these.
 namespace VelmorParameterIds
@@ -60,11 +59,28 @@ inline constexpr ParameterInfo parameterTable[] = {
 };
 
 // The row with this ID, or null.
-inline const ParameterInfo* findParameterInfo (const char* id)
+constexpr const ParameterInfo* findParameterInfo (const char* id)
 {
     for (const auto& info : parameterTable)
-        if (std::strcmp (info.id, id) == 0)
+    {
+        auto a = info.id;
+        auto b = id;
+
+        while (*a != 0 && *a == *b)
+        {
+            ++a;
+            ++b;
+        }
+
+        if (*a == *b)
             return &info;
+    }
 
     return nullptr;
+}
+
+// A parameter's default as a plain value (a choice's index).
+constexpr float parameterDefault (const char* id)
+{
+    return findParameterInfo (id)->defaultValue;
 }
