@@ -9,8 +9,10 @@
 // What velmor-render was asked to do. Percent values are the parameters' plain values.
 struct RenderOptions
 {
-    juce::File input;
-    juce::File output;
+    juce::Array<juce::File> inputs;
+    juce::File output;          // one input: the output file; with -o, the folder for all outputs
+    bool outputIsFolder = false;
+    juce::String folderType = ".wav"; // with -o, the type of every output (--type)
     float wobble = parameterDefault (VelmorParameterIds::wobble);
     float wear = parameterDefault (VelmorParameterIds::wear);
     float mix = parameterDefault (VelmorParameterIds::mix);
@@ -19,6 +21,7 @@ struct RenderOptions
     int blockSize = 512;
     int bits = 0; // 0: 32-bit float; 16, 24 or 32: integer PCM
     bool showHelp = false;
+    bool showVersion = false;
 };
 
 struct ParseResult
