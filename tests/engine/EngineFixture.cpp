@@ -1,13 +1,29 @@
 #include "engine/EngineFixture.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <xmmintrin.h>
 
 namespace enginetest
 {
+    namespace
+    {
+        // Flushes denormal results and inputs to zero while alive, as the processor's audio
+        // callback does.
+        class ScopedNoDenormals
+        {
+        public:
+            ScopedNoDenormals() : saved (_mm_getcsr()) { _mm_setcsr (saved | flushToZero | denormalsAreZero); }
+            ~ScopedNoDenormals() { _mm_setcsr (saved); }
+
+        private:
+            static constexpr unsigned flushToZero = 0x8000;
+            static constexpr unsigned denormalsAreZero = 0x0040;
+            unsigned saved;
+        };
+    }
+
     void applyControls (TapeEngine& engine, const Controls& controls)
     {
         engine.wobble = controls.wobble;
@@ -50,7 +66,7 @@ namespace enginetest
 
     void processInBlocks (TapeEngine& engine, Stereo& signal, int blockSize)
     {
-        juce::ScopedNoDenormals noDenormals;
+        ScopedNoDenormals noDenormals;
         const int total = (int) signal.left.size();
 
         for (int start = 0; start < total; start += blockSize)
@@ -62,7 +78,7 @@ namespace enginetest
 
     void processInBlocks (TapeEngine& engine, std::vector<float>& mono, int blockSize)
     {
-        juce::ScopedNoDenormals noDenormals;
+        ScopedNoDenormals noDenormals;
         const int total = (int) mono.size();
 
         for (int start = 0; start < total; start += blockSize)
