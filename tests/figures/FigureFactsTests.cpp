@@ -48,8 +48,12 @@ TEST (FrequencyResponseFacts, AtWearZeroTheTapePathIsFlatThroughTheMidrange)
         // stay within 1 dB of unity from 150 Hz to 8 kHz.
         EXPECT_LE (ripple (response, 200.0, 2000.0), 0.5);
         for (const auto& p : response)
+        {
             if (p.x >= 150.0 && p.x <= 8000.0)
+            {
                 EXPECT_NEAR (p.y, 0.0, 1.0) << p.x << " Hz";
+            }
+        }
     }
 }
 

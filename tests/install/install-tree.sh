@@ -72,7 +72,8 @@ absent "$user/lib/vst3"
 
 # An LV2 host with no set-up finds the user's bundle.
 uri="$(lv2ls | grep -i velmor)" || fail "lv2ls does not list the plug-in in ~/.lv2"
-lv2info "$uri" | grep -qF "file://$HOME/.lv2/Velmor.lv2/" || fail "lv2info: bundle not in ~/.lv2"
+info="$(lv2info "$uri")"
+grep -qF "Bundle:            file://$HOME/.lv2/Velmor.lv2/" <<< "$info" || fail "lv2info: bundle not in ~/.lv2: $info"
 
 echo "== velmor-host check lv2 (installed)"
 "$host" check lv2 "$HOME/.lv2/Velmor.lv2"

@@ -158,7 +158,7 @@ namespace AppIcon
 
         const Rectangle<float> body (26.0f, 58.0f, 204.0f, 140.0f);
         paintShell (g, body);
-        paintLabel (g, { body.getX() + 18.0f, body.getY() + 14.0f, body.getWidth() - 36.0f, 92.0f }, size >= 64);
+        paintLabel (g, { body.getX() + 18.0f, body.getY() + 14.0f, body.getWidth() - 36.0f, 92.0f }, size >= 128);
 
         return image;
     }
