@@ -1,16 +1,14 @@
 // velmor-render: runs audio files through the same processor the application hosts.
 
 #include "RenderOptions.h"
-#include "WavFileWriter.h"
 
-#if VELMOR_RENDER_FLAC
- #include "FlacReader.h"
-#endif
+#include "tools/common/AudioInput.h"
+#include "tools/common/AudioOutput.h"
 
 #include "processor/VelmorParameters.h"
 #include "processor/VelmorProcessor.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <sndfile.h>
 
 #include <cmath>
 #include <cstdio>
@@ -20,12 +18,6 @@ namespace
 {
     constexpr int exitUsage = 2;
     constexpr int exitFailure = 1;
-
-   #if VELMOR_RENDER_FLAC
-    const char* const supportedInputs = "WAV, AIFF or FLAC";
-   #else
-    const char* const supportedInputs = "WAV or AIFF";
-   #endif
 
     int fail (const juce::String& message, int code = exitFailure)
     {
@@ -100,32 +92,23 @@ namespace
 
     int render (const RenderOptions& options)
     {
+        const auto inputName = options.input.getFullPathName();
+        const auto outputName = options.output.getFullPathName();
+
+        auto inputFailed = [&] (const juce::String& reason) { return fail ("cannot read input '" + inputName + "': " + reason); };
+        auto outputFailed = [&] (const juce::String& reason) { return fail ("cannot write output '" + outputName + "': " + reason); };
+
         if (! options.input.existsAsFile())
-            return fail ("cannot read input '" + options.input.getFullPathName() + "': no such file");
+            return inputFailed ("no such file");
 
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (options.input));
+        std::string error;
+        auto input = AudioInput::openFile (inputName.toStdString(), error);
 
-       #if VELMOR_RENDER_FLAC
-        if (reader == nullptr)
-            reader = createFlacReader (options.input);
-       #endif
+        if (input == nullptr)
+            return inputFailed (error);
 
-        if (reader == nullptr)
-            return fail ("cannot read input '" + options.input.getFullPathName()
-                         + "': not a readable " + supportedInputs + " file");
-
-        const int channels = (int) reader->numChannels;
-        const double sampleRate = reader->sampleRate;
-
-        if (channels < 1 || channels > 2)
-            return fail ("input has " + juce::String (channels) + " channels; only mono and stereo files can be processed");
-
-        // The tape needs 0.12 s of delay line per channel: an absurd rate in a damaged
-        // header would ask for gigabytes.
-        if (! (sampleRate > 0.0 && sampleRate <= 768000.0))
-            return fail ("input has an unsupported sample rate (" + juce::String (sampleRate) + " Hz); up to 768 kHz can be processed");
+        const int channels = input->getNumChannels();
+        const double sampleRate = input->getSampleRate();
 
         VelmorProcessor processor;
         const auto layout = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -145,67 +128,56 @@ namespace
         processor.setRateAndBufferSizeDetails (sampleRate, options.blockSize);
         processor.prepareToPlay (sampleRate, options.blockSize);
 
-        // Written beside the target and renamed at the end, so a failure never leaves a
-        // half-written file under the requested name.
-        const auto target = options.output;
-        const auto partial = target.getSiblingFile ("." + target.getFileName() + ".partial-"
-                                                    + juce::String ((int) getpid()));
+        const int encoding = options.bits == 16 ? SF_FORMAT_PCM_16
+                           : options.bits == 24 ? SF_FORMAT_PCM_24
+                           : options.bits == 32 ? SF_FORMAT_PCM_32
+                                                : SF_FORMAT_FLOAT;
 
-        if (! target.getParentDirectory().isDirectory())
-            return fail ("cannot write output '" + target.getFullPathName() + "': no such directory");
+        auto output = AudioOutput::create (outputName.toStdString(), SF_FORMAT_WAV | encoding, channels, sampleRate, error);
 
-        if (target.isDirectory())
-            return fail ("cannot write output '" + target.getFullPathName() + "': it is a directory");
+        if (output == nullptr)
+            return outputFailed (error);
 
-        bool written = false;
         double inputSum = 0.0, outputSum = 0.0;
-        const auto totalFrames = reader->lengthInSamples;
         const auto started = juce::Time::getMillisecondCounterHiRes();
+        juce::AudioBuffer<float> buffer (channels, options.blockSize);
+        juce::MidiBuffer midi;
+        ProgressBar progress (input->getDeclaredFrames().value_or (0), sampleRate);
 
+        for (;;)
         {
-            auto stream = std::make_unique<juce::FileOutputStream> (partial);
+            const int n = input->read (buffer.getArrayOfWritePointers(), options.blockSize);
 
-            if (stream->failedToOpen())
-                return fail ("cannot write output '" + target.getFullPathName() + "': "
-                             + stream->getStatus().getErrorMessage());
-
-            WavFileWriter writer (*stream, sampleRate, channels, options.bits);
-            juce::AudioBuffer<float> buffer (channels, options.blockSize);
-            juce::MidiBuffer midi;
-            ProgressBar progress (totalFrames, sampleRate);
-            bool ok = true;
-
-            for (juce::int64 position = 0; position < totalFrames && ok; position += options.blockSize)
+            if (n < 0)
             {
-                const int n = (int) juce::jmin ((juce::int64) options.blockSize, totalFrames - position);
-                buffer.setSize (channels, n, false, false, true);
-
-                if (! reader->read (&buffer, 0, n, position, true, true))
-                {
-                    ok = false;
-                    break;
-                }
-
-                inputSum += sumOfSquares (buffer);
-
-                processor.processBlock (buffer, midi);
-
-                outputSum += sumOfSquares (buffer);
-
-                ok = writer.write (buffer.getArrayOfReadPointers(), n);
-                progress.update (position + n);
+                progress.finish();
+                return inputFailed (input->getError());
             }
 
-            progress.finish();
-            written = ok && writer.finish();
+            if (n == 0)
+                break;
+
+            // The last block is shorter: the processor sees exactly the frames the file holds.
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, n);
+            inputSum += sumOfSquares (block);
+            processor.processBlock (block, midi);
+            outputSum += sumOfSquares (block);
+
+            if (! output->write (block.getArrayOfReadPointers(), n))
+            {
+                progress.finish();
+                return outputFailed (output->getError());
+            }
+
+            progress.update (input->getFramesRead());
         }
 
-        if (! written || ! partial.moveFileTo (target))
-        {
-            partial.deleteFile();
-            return fail ("cannot write output '" + target.getFullPathName() + "'");
-        }
+        progress.finish();
 
+        if (! output->commit())
+            return outputFailed (output->getError());
+
+        const auto totalFrames = input->getFramesRead();
         const double seconds = (double) totalFrames / sampleRate;
         const double elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
         const double count = juce::jmax (1.0, (double) totalFrames * channels);
