@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "OutputFormat.h"
+
 #include "tools/common/CommandLineValues.h"
 
 namespace
@@ -46,7 +48,19 @@ namespace
 
               return error;
           } },
-        { "--bits", "B", "write integer PCM of 16, 24 or 32 bits (default: 32-bit float)",
+        { "--type", "EXT", "with -o: the outputs' type, wav, aiff, flac or ogg (default wav)",
+          [] (RenderOptions& options, const juce::String& option, const juce::String& value)
+          {
+              juce::String error;
+              const auto extension = "." + value.trim().trimCharactersAtStart (".").toLowerCase();
+
+              if (! outputFormatFor (juce::File ("/x" + extension), 0, error).has_value() || extension == ".")
+                  return option + ": unknown output type '" + value + "' (use wav, aiff, flac or ogg)";
+
+              options.folderType = extension;
+              return juce::String();
+          } },
+        { "--bits", "B", "integer PCM of 16, 24 or 32 bits (default: 32-bit float; FLAC 24-bit)",
           [] (RenderOptions& options, const juce::String& option, const juce::String& value)
           {
               if (value != "16" && value != "24" && value != "32")
@@ -62,16 +76,22 @@ juce::String renderUsage()
 {
     juce::String usage;
     usage << "Usage: velmor-render IN OUT [options]\n"
+             "       velmor-render -o FOLDER IN... [options]\n"
              "\n"
-             "Runs an audio file through the Velmor tape chain, exactly as the application does.\n"
-             "IN: WAV, AIFF, FLAC or any other file libsndfile reads, mono or stereo.\n"
-             "OUT: WAV at the input's sample rate; a device or FIFO is written into.\n"
+             "Runs audio files through the Velmor tape chain, exactly as the application does.\n"
+             "IN: any mono or stereo file libsndfile reads (WAV, AIFF, FLAC, Ogg Vorbis, Opus, MP3...).\n"
+             "OUT: at the input's sample rate, of the type its extension names (" + knownOutputExtensions() + ";\n"
+             "WAV without one); a device or FIFO is written into. With -o, each input becomes a file\n"
+             "of the same name in FOLDER, several at a time on all cores; the exit status is 0 only\n"
+             "when every file was rendered.\n"
              "\n"
              "Options (percentages 0 to 100):\n";
 
     for (const auto& option : valueOptions)
         usage << "  " << (juce::String (option.name) + " " + option.valueName).paddedRight (' ', 20) << option.help << "\n";
 
+    usage << "  " << juce::String ("-o FOLDER").paddedRight (' ', 20) << "render every IN into FOLDER\n";
+    usage << "  " << juce::String ("--version").paddedRight (' ', 20) << "print the version\n";
     usage << "  " << juce::String ("-h, --help").paddedRight (' ', 20) << "show this help\n";
     return usage;
 }
@@ -91,6 +111,22 @@ ParseResult parseRenderOptions (const juce::StringArray& args)
         {
             options.showHelp = true;
             return { options, {} };
+        }
+
+        if (arg == "--version")
+        {
+            options.showVersion = true;
+            return { options, {} };
+        }
+
+        if (arg == "-o")
+        {
+            if (i + 1 >= args.size())
+                return fail ("-o: missing folder");
+
+            options.output = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+            options.outputIsFolder = true;
+            continue;
         }
 
         if (! arg.startsWith ("--"))
@@ -114,10 +150,24 @@ ParseResult parseRenderOptions (const juce::StringArray& args)
             return fail (error);
     }
 
-    if (positional.size() != 2)
-        return fail ("expected an input and an output file, got " + juce::String (positional.size()) + " file name(s)");
+    const auto here = juce::File::getCurrentWorkingDirectory();
 
-    options.input = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
-    options.output = juce::File::getCurrentWorkingDirectory().getChildFile (positional[1]);
+    if (options.outputIsFolder)
+    {
+        if (positional.isEmpty())
+            return fail ("-o: expected one or more input files");
+
+        for (const auto& name : positional)
+            options.inputs.add (here.getChildFile (name));
+
+        return { options, {} };
+    }
+
+    if (positional.size() != 2)
+        return fail ("expected an input and an output file (or -o FOLDER and input files), got "
+                     + juce::String (positional.size()) + " file name(s)");
+
+    options.inputs.add (here.getChildFile (positional[0]));
+    options.output = here.getChildFile (positional[1]);
     return { options, {} };
 }
