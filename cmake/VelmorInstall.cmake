@@ -8,7 +8,7 @@ include(GNUInstallDirs)
 set(VELMOR_APP_ID "audio.brimwold.velmor" CACHE STRING "Reverse-DNS id of the desktop entry and icon")
 
 # The plug-in bundles as the build leaves them: folders named Velmor.lv2 and Velmor.vst3.
-get_target_property(velmor_lv2_bundle Velmor_LV2 JUCE_PLUGIN_ARTEFACT_FILE)
+set(velmor_lv2_bundle ${VELMOR_LV2_BUNDLE_DIR})
 get_target_property(velmor_vst3_bundle Velmor_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
 
 install(PROGRAMS $<TARGET_FILE:Velmor_Standalone> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME velmor)
