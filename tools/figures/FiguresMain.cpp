@@ -6,7 +6,7 @@
 #include "measure/TapeMeasurements.h"
 
 #include "kit/BwPalette.h"
-#include "processor/TapeTypeNames.h"
+#include "processor/ParameterTable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -79,14 +79,14 @@ namespace
             panel.notesCorner = Corner::bottomLeft;
             panel.notes.add ("-3 dB point");
 
-            for (int type = 0; type < 3; ++type)
+            for (int type = 0; type < numTapeTypes; ++type)
             {
                 Settings s;
                 s.wear = wear;
                 s.tapeType = type;
                 const auto response = tapemeasure::frequencyResponse (s, frequencies, 0.1);
-                panel.series.push_back (figures::line (tapeTypeNames[type], tapeColour (type), response));
-                panel.notes.add (tapeTypeNames[type] + ": " + kiloHertz (tapemeasure::cutoffFrequency (response, 1000.0)));
+                panel.series.push_back (figures::line (tapeTypeNames[(size_t) type], tapeColour (type), response));
+                panel.notes.add (juce::String (tapeTypeNames[(size_t) type]) + ": " + kiloHertz (tapemeasure::cutoffFrequency (response, 1000.0)));
             }
 
             figure.panels.push_back (panel);
@@ -228,9 +228,9 @@ namespace
             panel.y.minorTicks = { 0.3, 0.4, 3.0, 4.0, 30.0, 40.0 };
             panel.legendCorner = Corner::topLeft;
 
-            for (int type = 0; type < 3; ++type)
+            for (int type = 0; type < numTapeTypes; ++type)
             {
-                auto series = figures::line (tapeTypeNames[type], tapeColour (type), {});
+                auto series = figures::line (tapeTypeNames[(size_t) type], tapeColour (type), {});
                 for (int level = -40; level <= 0; level += 2)
                 {
                     Settings s;
