@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TapeEngine.h"
+#include "engine/SelectableTapeEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -42,7 +42,7 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<float> meterIn { 0.0f };
     std::atomic<float> meterOut { 0.0f };
-    TapeEngine engine;
+    SelectableTapeEngine engine;  // the fast engine unless a tool asks for the clear one
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorProcessor)
