@@ -21,25 +21,18 @@ namespace FastMathConstants
     inline constexpr double c3 = -0x1.6c087e89a359dp-10;
     inline constexpr double c4 = 0x1.99343027bf8c3p-16;
 
-    // tanh (x) = x + x^3 * P (x^2) below smallTanhLimit (Chebyshev fit, error below 1e-9),
-    // 1 - 2 / (exp (2 |x|) + 1) with the sign of x above it; saturated beyond tanhClamp.
-    inline constexpr float smallTanhLimit = 0.625f;
-    inline constexpr float tanhClamp = 9.0f;
-    inline constexpr float t0 = -0.33333333172140361638f;
-    inline constexpr float t1 = 0.13333303556915741766f;
-    inline constexpr float t2 = -0.053959259577204542744f;
-    inline constexpr float t3 = 0.021768918651028210152f;
-    inline constexpr float t4 = -0.008343945515839152048f;
-    inline constexpr float t5 = 0.0022927448161781423431f;
-
-    // exp (x) = 2^n * exp (r), r = x - n ln 2 in two parts, exp (r) by a degree-7 polynomial.
-    inline constexpr float log2e = 1.44269504088896341f;
-    inline constexpr float ln2High = 0.693359375f;
-    inline constexpr float ln2Low = -2.12194440e-4f;
-    inline constexpr float e2 = 5.0000001201e-1f;
-    inline constexpr float e3 = 1.6666665459e-1f;
-    inline constexpr float e4 = 4.1665795894e-2f;
-    inline constexpr float e5 = 8.3334519073e-3f;
-    inline constexpr float e6 = 1.3981999507e-3f;
-    inline constexpr float e7 = 1.9875691500e-4f;
+    // tanh (x) = x P (x^2) / Q (x^2) with x clamped to +-tanhClamp: a rational fit whose error
+    // stays below 3e-7 (5 units in the last place) everywhere.
+    inline constexpr float tanhClamp = 7.90531110763549805f;
+    inline constexpr float p13 = -2.76076847742355e-16f;
+    inline constexpr float p11 = 2.00018790482477e-13f;
+    inline constexpr float p9 = -8.60467152213735e-11f;
+    inline constexpr float p7 = 5.12229709037114e-08f;
+    inline constexpr float p5 = 1.48572235717979e-05f;
+    inline constexpr float p3 = 6.37261928875436e-04f;
+    inline constexpr float p1 = 4.89352455891786e-03f;
+    inline constexpr float q6 = 1.19825839466702e-06f;
+    inline constexpr float q4 = 1.18534705686654e-04f;
+    inline constexpr float q2 = 2.26843463243900e-03f;
+    inline constexpr float q0 = 4.89352518554385e-03f;
 }

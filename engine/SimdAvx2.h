@@ -32,9 +32,6 @@ struct SimdAvx2
     static V greaterOrEqual (V a, V b) { return _mm256_cmp_ps (a, b, _CMP_GE_OQ); }
     static V less (V a, V b) { return _mm256_cmp_ps (a, b, _CMP_LT_OQ); }
     static V select (V mask, V ifTrue, V ifFalse) { return _mm256_blendv_ps (ifFalse, ifTrue, mask); }
-    static V bitAnd (V a, V b) { return _mm256_and_ps (a, b); }
-    static V bitXor (V a, V b) { return _mm256_xor_ps (a, b); }
-    static V bitAndNot (V a, V b) { return _mm256_andnot_ps (a, b); }  // ~a & b
 
     // Whole part, toward zero, as a float.
     static V truncate (V x) { return _mm256_round_ps (x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
@@ -76,14 +73,6 @@ struct SimdAvx2
         const auto a = _mm256_hadd_ps (_mm256_hadd_ps (sums[0], sums[1]), _mm256_hadd_ps (sums[2], sums[3]));
         const auto b = _mm256_hadd_ps (_mm256_hadd_ps (sums[4], sums[5]), _mm256_hadd_ps (sums[6], sums[7]));
         return _mm256_add_ps (_mm256_permute2f128_ps (a, b, 0x20), _mm256_permute2f128_ps (a, b, 0x31));
-    }
-
-    // Nearest integer (as a float) and 2 to that power, for the exponential.
-    static V roundNearest (V x) { return _mm256_round_ps (x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
-    static V powerOfTwo (V wholeNumber)
-    {
-        const auto n = _mm256_cvtps_epi32 (wholeNumber);
-        return _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (n, _mm256_set1_epi32 (127)), 23));
     }
 
     // Sum of squares of the lanes, in double.

@@ -28,9 +28,6 @@ struct SimdSse2
     static V greaterOrEqual (V a, V b) { return _mm_cmpge_ps (a, b); }
     static V less (V a, V b) { return _mm_cmplt_ps (a, b); }
     static V select (V mask, V ifTrue, V ifFalse) { return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse)); }
-    static V bitAnd (V a, V b) { return _mm_and_ps (a, b); }
-    static V bitXor (V a, V b) { return _mm_xor_ps (a, b); }
-    static V bitAndNot (V a, V b) { return _mm_andnot_ps (a, b); }  // ~a & b
 
     static V truncate (V x) { return _mm_cvtepi32_ps (_mm_cvttps_epi32 (x)); }
 
@@ -73,14 +70,6 @@ struct SimdSse2
         const auto lane2 = _mm_movelh_ps (t1, t3);
         const auto lane3 = _mm_movehl_ps (t3, t1);
         return _mm_add_ps (_mm_add_ps (lane0, lane1), _mm_add_ps (lane2, lane3));
-    }
-
-    // Rounds to nearest through the default rounding mode of the conversion.
-    static V roundNearest (V x) { return _mm_cvtepi32_ps (_mm_cvtps_epi32 (x)); }
-    static V powerOfTwo (V wholeNumber)
-    {
-        const auto n = _mm_cvtps_epi32 (wholeNumber);
-        return _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23));
     }
 
     struct SquareSum
