@@ -6,16 +6,40 @@
 
 juce::String percentText (float value, int /*maximumLength*/)
 {
-    return juce::String ((int) std::round (value)) + " %";
+    if (! std::isfinite (value))
+        return "-- %";
+
+    return juce::String ((juce::int64) std::round (juce::jlimit (-1.0e15f, 1.0e15f, value))) + " %";
 }
 
 namespace
 {
+    // 0 to 100 in steps of 0.1, linear. The framework's own snapping keeps a NaN (its limits
+    // compare), which the parameter would then store, report to the host and save. Every
+    // value a parameter takes is snapped, so here a NaN, from a host, typed text or a state,
+    // becomes the default. (Infinities are clamped to the range before they get here.)
+    juce::NormalisableRange<float> percentRange (float defaultValue)
+    {
+        juce::NormalisableRange<float> range (0.0f, 100.0f, {}, {}, [defaultValue] (float start, float end, float value)
+        {
+            if (! std::isfinite (value))
+                return defaultValue;
+
+            constexpr auto step = 0.1f;
+            value = start + step * std::floor ((value - start) / step + 0.5f);
+            return value <= start ? start : (value >= end ? end : value);
+        });
+
+        range.interval = 0.1f;
+        range.skew = 1.0f;
+        return range;
+    }
+
     std::unique_ptr<juce::AudioParameterFloat> makePercent (const char* id, const char* name, float defaultValue)
     {
         return std::make_unique<juce::AudioParameterFloat> (
             juce::ParameterID { id, 1 }, name,
-            juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f, 1.0f),
+            percentRange (defaultValue),
             defaultValue,
             juce::AudioParameterFloatAttributes().withLabel ("%").withStringFromValueFunction (percentText));
     }

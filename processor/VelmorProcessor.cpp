@@ -3,6 +3,7 @@
 #include "processor/VelmorParameters.h"
 
 #include <algorithm>
+#include <cmath>
 
 VelmorProcessor::VelmorProcessor()
     : AudioProcessor (BusesProperties()
@@ -37,15 +38,19 @@ bool VelmorProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 namespace
 {
-    float readPercent (const juce::AudioProcessorValueTreeState& parameters, const char* id)
+    // std::clamp lets a NaN through, and from the engine it would reach every later sample;
+    // a parameter that holds one leaves the engine's control as it was.
+    float readPercent (const juce::AudioProcessorValueTreeState& parameters, const char* id, float current)
     {
-        return std::clamp (parameters.getRawParameterValue (id)->load() * 0.01f, 0.0f, 1.0f);
+        const auto value = parameters.getRawParameterValue (id)->load() * 0.01f;
+        return std::isnan (value) ? current : std::clamp (value, 0.0f, 1.0f);
     }
 
-    int readTapeType (const juce::AudioProcessorValueTreeState& parameters)
+    // Limited as a float first: a float outside int's range has no defined int conversion.
+    int readTapeType (const juce::AudioProcessorValueTreeState& parameters, int current)
     {
-        const auto index = (int) parameters.getRawParameterValue (VelmorParameterIds::tape)->load();
-        return std::clamp (index, 0, 2);
+        const auto value = parameters.getRawParameterValue (VelmorParameterIds::tape)->load();
+        return std::isnan (value) ? current : (int) std::clamp (value, 0.0f, 2.0f);
     }
 }
 
@@ -56,11 +61,11 @@ void VelmorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
 
-    engine.wobble = readPercent (parameters, VelmorParameterIds::wobble);
-    engine.wear = readPercent (parameters, VelmorParameterIds::wear);
-    engine.mix = readPercent (parameters, VelmorParameterIds::mix);
-    engine.drive = readPercent (parameters, VelmorParameterIds::drive);
-    engine.tapeType = readTapeType (parameters);
+    engine.wobble = readPercent (parameters, VelmorParameterIds::wobble, engine.wobble);
+    engine.wear = readPercent (parameters, VelmorParameterIds::wear, engine.wear);
+    engine.mix = readPercent (parameters, VelmorParameterIds::mix, engine.mix);
+    engine.drive = readPercent (parameters, VelmorParameterIds::drive, engine.drive);
+    engine.tapeType = readTapeType (parameters, engine.tapeType);
 
     float* left = numChannels > 0 ? buffer.getWritePointer (0) : nullptr;
     float* right = numChannels >= 2 ? buffer.getWritePointer (1) : nullptr;

@@ -1,54 +1,15 @@
 #include "processor/VelmorProcessor.h"
 
+#include "processor/ShallowXml.h"
+
+#include <cmath>
+
 // The persistent state is the parameter tree as XML ("PARAMS" with one "PARAM" per
 // parameter) in the framework's binary wrapper; the engine's signal state is not saved.
 
 namespace
 {
     constexpr juce::uint32 stateBlockMagic = 0x21324356;
-
-    // Strict UTF-8: no truncated or overlong sequences, no surrogates, nothing above U+10FFFF.
-    bool isWellFormedUtf8 (const char* text, int numBytes)
-    {
-        const auto* bytes = reinterpret_cast<const juce::uint8*> (text);
-
-        for (int i = 0; i < numBytes;)
-        {
-            const auto lead = bytes[i];
-
-            if (lead < 0x80)
-            {
-                ++i;
-                continue;
-            }
-
-            int extra = 0;
-            juce::uint32 codePoint = 0, smallest = 0;
-
-            if ((lead & 0xe0) == 0xc0)      { extra = 1; codePoint = lead & 0x1fu; smallest = 0x80; }
-            else if ((lead & 0xf0) == 0xe0) { extra = 2; codePoint = lead & 0x0fu; smallest = 0x800; }
-            else if ((lead & 0xf8) == 0xf0) { extra = 3; codePoint = lead & 0x07u; smallest = 0x10000; }
-            else                            return false;
-
-            if (numBytes - i <= extra)
-                return false;
-
-            for (int k = 1; k <= extra; ++k)
-            {
-                if ((bytes[i + k] & 0xc0) != 0x80)
-                    return false;
-
-                codePoint = (codePoint << 6) | (bytes[i + k] & 0x3fu);
-            }
-
-            if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
-                return false;
-
-            i += extra + 1;
-        }
-
-        return true;
-    }
 
     // The framework's parser loops for ever on a processing instruction followed by text
     // inside an element. The only one a state block carries is the declaration at the start.
@@ -65,7 +26,8 @@ namespace
     // The framework's binary wrapper, read with more checks than the framework makes. The
     // text must be well-formed UTF-8. Its decoder reads past the end of a malformed sequence,
     // so a damaged or hostile state file could otherwise read outside the block, and it
-    // decodes overlong forms that do not come back the same when written.
+    // decodes overlong forms that do not come back the same when written. It must also be
+    // shallow: the parser and the trees recurse once per level of nesting.
     std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
     {
         if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != stateBlockMagic)
@@ -79,7 +41,7 @@ namespace
         const auto* text = static_cast<const char*> (data) + 8;
         const auto numBytes = juce::jmin (sizeInBytes - 8, length);
 
-        if (! isWellFormedUtf8 (text, numBytes))
+        if (! isWellFormedUtf8 (text, (size_t) numBytes) || ! isShallowXml (text, (size_t) numBytes))
             return {};
 
         const auto xmlText = juce::String::fromUTF8 (text, numBytes);
@@ -130,6 +92,16 @@ void VelmorProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     auto newState = juce::ValueTree::fromXml (*xml);
+
+    // The container reads "nan", "inf" or "1e39" as a non-finite float, which its range would
+    // let through; such a value becomes the parameter's default before the tree is taken, so it
+    // is neither applied nor saved back.
+    for (auto child : newState)
+    {
+        if (auto* parameter = parameters.getParameter (child.getProperty ("id").toString()))
+            if (child.hasProperty ("value") && ! std::isfinite ((float) child.getProperty ("value")))
+                child.setProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+    }
 
     // A parameter the block does not mention keeps its current value; left alone, the
     // container would give it a fresh child and with that its default.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
     struct PercentParameterCase
@@ -88,6 +90,8 @@ TEST (ParameterLayout, PercentTextRoundsHalfAwayFromZero)
     const std::pair<float, const char*> cases[] = {
         { 25.0f, "25 %" }, { 24.5f, "25 %" }, { 0.4f, "0 %" }, { 99.95f, "100 %" },
         { 0.0f, "0 %" }, { 100.0f, "100 %" }, { 37.49f, "37 %" }, { 0.5f, "1 %" },
+        { 3.0e9f, "3000000000 %" }, { std::numeric_limits<float>::quiet_NaN(), "-- %" },
+        { std::numeric_limits<float>::infinity(), "-- %" }, { -std::numeric_limits<float>::infinity(), "-- %" },
     };
 
     for (const auto& [value, text] : cases)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace proctest;
 
 TEST (ProcessorInterface, ReportsNameTailMidiAndPrograms)
@@ -97,8 +99,8 @@ TEST (ProcessorInterface, MapsParametersIntoEngineControlsEveryBlock)
 
 TEST (ProcessorInterface, ClampsOutOfRangeRawValues)
 {
-    // Out-of-range values cannot come through the parameters themselves, so they are
-    // written straight into the container's raw values.
+    // Out-of-range and non-finite values cannot come through the parameters themselves, so
+    // they are written straight into the container's raw values.
     struct ClampCase { float percent, tape; float expectedControl; int expectedType; };
     const ClampCase cases[] = {
         { -5.0f, 2.9f, 0.0f, 2 },
@@ -106,6 +108,11 @@ TEST (ProcessorInterface, ClampsOutOfRangeRawValues)
         { 50.0f, 7.0f, 0.5f, 2 },
         { 100.0f, -3.0f, 1.0f, 0 },
         { 0.0f, 1.99f, 0.0f, 1 },
+        { 1.0e30f, 3.0e9f, 1.0f, 2 },
+        { -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 0.0f, 0 },
+        { 50.0f, 1.0f, 0.5f, 1 },
+        // A NaN leaves the engine's control as the last block had it.
+        { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(), 0.5f, 1 },
     };
 
     VelmorProcessor processor;

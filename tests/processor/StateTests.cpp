@@ -175,6 +175,10 @@ TEST (State, MalformedBlocksLeaveParametersUnchanged)
         { "root with prefix", blockWithXml (R"(<XPARAMS><PARAM id="mix" value="5"/></XPARAMS>)") },
         { "malformed UTF-8", blockWithBytes ("<PARAMS><PARAM mix=\"\xff\xff\xff\" id=\"mix\" value=\"5\"/></PARAMS>", 54) },
         { "plain xml text without wrapper", juce::MemoryBlock ("<PARAMS><PARAM id=\"mix\" value=\"5\"/></PARAMS>", 46) },
+        { "50000 nested elements", blockWithXml ("<PARAMS><PARAM id=\"mix\" value=\"5\"/>" + juce::String::repeatedString ("<X>", 50000)
+                                                 + juce::String::repeatedString ("</X>", 50000) + "</PARAMS>") },
+        { "document type with an entity", blockWithXml (R"(<!DOCTYPE PARAMS [<!ENTITY e "<PARAM id='mix' value='5'/>">]><PARAMS>&e;</PARAMS>)") },
+        { "unknown entity", blockWithXml (R"(<PARAMS><PARAM id="mix" value="5"/>&e;</PARAMS>)") },
     };
 
     for (const auto& [name, block] : cases)

@@ -9,9 +9,13 @@ int main (int argc, char** argv)
 
     // Any editor a test opens starts an update check. Unless a test says otherwise, that check
     // goes to a closed port on this machine and keeps its files in a folder of this run, never
-    // on the maker's server or in the user's own settings.
-    const auto updateDir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                               .getChildFile ("velmor-test-updates-" + juce::Uuid().toString());
+    // on the maker's server or in the user's own settings. This process and every one it
+    // starts get a home folder of this run too.
+    const auto runDir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("velmor-test-" + juce::Uuid().toString());
+    const auto updateDir = runDir.getChildFile ("updates");
+    runDir.getChildFile ("home").createDirectory();
+    setenv ("HOME", runDir.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
     setenv ("BRIMWOLD_UPDATE_DIR", updateDir.getFullPathName().toRawUTF8(), 0);
     setenv ("BRIMWOLD_UPDATE_FEED", "http://127.0.0.1:1/updates.json", 0);
 
@@ -23,6 +27,6 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
 
-    updateDir.deleteRecursively();
+    runDir.deleteRecursively();
     return result;
 }

@@ -1,103 +1,54 @@
-// Feeds arbitrary bytes to VelmorProcessor::setStateInformation. Beyond the sanitizers'
-// own findings it stops on: a parameter outside its range, a block that cannot be a state
-// block changing anything, or a restored state that does not survive a save and restore.
+// libFuzzer entry for VelmorProcessor::setStateInformation; the checks are StateInputCheck's.
+// Each input runs on a thread with 1 MB of stack, what the main thread gets on the product's
+// own platform, so that a parser recursing too deep fails here as it would there.
 
-#include "processor/VelmorProcessor.h"
+#include "StateInputCheck.h"
 
-#include <cmath>
-#include <cstdint>
+#include <pthread.h>
+
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 
 namespace
 {
-    struct Fixture
+    struct Input
     {
-        juce::ScopedJuceInitialiser_GUI juce;
-        VelmorProcessor processor;
-        juce::MemoryBlock known;
-        juce::AudioBuffer<float> buffer { 2, 32 };
-        juce::MidiBuffer midi;
-
-        Fixture()
-        {
-            processor.prepareToPlay (48000.0, 32);
-
-            for (auto* id : { "wobble", "wear", "mix", "drive" })
-                processor.parameters.getParameter (id)->setValueNotifyingHost (0.37f);
-
-            processor.parameters.getParameter ("tape")->setValueNotifyingHost (1.0f);
-            processor.getStateInformation (known);
-        }
-
-        juce::MemoryBlock state()
-        {
-            juce::MemoryBlock block;
-            processor.getStateInformation (block);
-            return block;
-        }
+        StateInputCheck& stateCheck;
+        const std::uint8_t* data;
+        std::size_t size;
     };
 
-    [[noreturn]] void fail (const char* what)
+    void* check (void* argument)
     {
-        std::cerr << "velmor-state-fuzz: " << what << "\n";
-        std::abort();
-    }
+        const auto& input = *static_cast<const Input*> (argument);
 
-    // What the loader requires before it looks at the text at all.
-    bool cannotBeAStateBlock (const std::uint8_t* data, std::size_t size)
-    {
-        if (size <= 8)
-            return true;
+        if (const auto fault = input.stateCheck.run (input.data, input.size); fault.isNotEmpty())
+        {
+            std::cerr << "velmor-state-fuzz: " << fault << "\n";
+            std::abort();
+        }
 
-        std::uint32_t magic = 0, length = 0;
-        std::memcpy (&magic, data, 4);
-        std::memcpy (&length, data + 4, 4);
-        return juce::ByteOrder::swapIfBigEndian (magic) != 0x21324356u
-               || (std::int32_t) juce::ByteOrder::swapIfBigEndian (length) <= 0;
+        return nullptr;
     }
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static Fixture fixture;
-    auto& processor = fixture.processor;
+    static juce::ScopedJuceInitialiser_GUI juce;
+    static StateInputCheck stateCheck;
 
-    processor.setStateInformation (fixture.known.getData(), (int) fixture.known.getSize());
-    const auto before = fixture.state();
+    Input input { stateCheck, data, size };
+    pthread_attr_t attributes;
+    pthread_attr_init (&attributes);
+    pthread_attr_setstacksize (&attributes, 1 << 20);
 
-    processor.setStateInformation (data, (int) size);
+    pthread_t thread;
 
-    const std::pair<const char*, float> ranges[] = { { "wobble", 100.0f }, { "wear", 100.0f }, { "mix", 100.0f },
-                                                     { "tape", 2.0f }, { "drive", 100.0f } };
+    if (pthread_create (&thread, &attributes, check, &input) != 0)
+        std::abort();
 
-    for (const auto& [id, maximum] : ranges)
-    {
-        const auto value = processor.parameters.getRawParameterValue (id)->load();
-
-        if (! std::isfinite (value) || value < 0.0f || value > maximum)
-            fail ("a parameter left its range");
-    }
-
-    if (cannotBeAStateBlock (data, size) && fixture.state() != before)
-        fail ("a block that cannot be a state block changed the state");
-
-    const auto after = fixture.state();
-    processor.setStateInformation (after.getData(), (int) after.getSize());
-
-    if (fixture.state() != after)
-        fail ("a restored state did not survive saving and restoring");
-
-    // The restored values reach the engine through the next block.
-    fixture.buffer.clear();
-    processor.processBlock (fixture.buffer, fixture.midi);
-
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < fixture.buffer.getNumSamples(); ++i)
-            if (! std::isfinite (fixture.buffer.getSample (ch, i)))
-                fail ("the block after a restore is not finite");
-
+    pthread_join (thread, nullptr);
+    pthread_attr_destroy (&attributes);
     return 0;
 }
 

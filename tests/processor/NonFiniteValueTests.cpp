@@ -1,0 +1,115 @@
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+using namespace proctest;
+
+// NaN and infinities from every way in: a host, typed text, a state block, the raw values.
+// None is stored, none reaches the engine, the audio stays finite.
+
+namespace
+{
+    const std::pair<const char*, float> defaults[] = {
+        { "wobble", 25.0f }, { "wear", 30.0f }, { "mix", 100.0f }, { "tape", 0.0f }, { "drive", 0.0f },
+    };
+
+    constexpr auto notANumber = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+
+    void moveAwayFromDefaults (VelmorProcessor& processor)
+    {
+        for (const auto& [id, value] : defaults)
+            setPlain (processor, id, value == 0.0f ? 1.0f : value / 2.0f);
+    }
+
+    int badSamplesOfOneBlock (VelmorProcessor& processor)
+    {
+        std::minstd_rand random (3);
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        int bad = 0;
+
+        for (int block = 0; block < 8; ++block)
+        {
+            fillNoise (buffer, random, 0.5f);
+            processor.processBlock (buffer, midi);
+            bad += countBadSamples (buffer);
+        }
+
+        return bad;
+    }
+}
+
+TEST (NonFiniteValues, NaNFromAHostOrTypedTextBecomesTheDefault)
+{
+    VelmorProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    const std::pair<const char*, std::function<void (juce::RangedAudioParameter&)>> ways[] = {
+        { "host value", [] (juce::RangedAudioParameter& p) { p.setValueNotifyingHost (notANumber); } },
+        { "typed text", [] (juce::RangedAudioParameter& p) { p.setValueNotifyingHost (p.getValueForText ("nan")); } },
+    };
+
+    for (const auto& [way, apply] : ways)
+    {
+        moveAwayFromDefaults (processor);
+
+        for (const auto& [id, defaultValue] : defaults)
+        {
+            SCOPED_TRACE (juce::String (way) + " " + id);
+            auto& parameter = *processor.parameters.getParameter (id);
+            apply (parameter);
+
+            EXPECT_EQ (plain (processor, id), defaultValue);
+            EXPECT_TRUE (std::isfinite (parameter.getValue()));
+            EXPECT_FALSE (parameter.getCurrentValueAsText().contains ("-2147483648"));
+        }
+
+        EXPECT_EQ (badSamplesOfOneBlock (processor), 0) << way;
+    }
+
+    // Infinities are limited to the range by the framework before anything else sees them.
+    auto& wear = *processor.parameters.getParameter ("wear");
+    wear.setValueNotifyingHost (infinity);
+    EXPECT_EQ (plain (processor, "wear"), 100.0f);
+    wear.setValueNotifyingHost (-infinity);
+    EXPECT_EQ (plain (processor, "wear"), 0.0f);
+}
+
+TEST (NonFiniteValues, InAStateBlockBecomeTheDefaultAndAreNotSavedBack)
+{
+    for (auto* text : { "nan", "NaN", "-nan", "inf", "-inf", "Infinity", "1e39", "-1e39" })
+    {
+        SCOPED_TRACE (text);
+        VelmorProcessor processor;
+        processor.prepareToPlay (48000.0, 256);
+        moveAwayFromDefaults (processor);
+
+        juce::XmlElement xml ("PARAMS");
+
+        for (const auto& [id, value] : defaults)
+        {
+            auto* child = xml.createNewChildElement ("PARAM");
+            child->setAttribute ("id", id);
+            child->setAttribute ("value", text);
+        }
+
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (xml, block);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+
+        for (const auto& [id, defaultValue] : defaults)
+            EXPECT_EQ (plain (processor, id), defaultValue) << id;
+
+        const auto saved = juce::AudioProcessor::getXmlFromBinary (stateOf (processor).getData(), (int) stateOf (processor).getSize());
+        ASSERT_NE (saved, nullptr);
+
+        for (auto* child : saved->getChildIterator())
+            EXPECT_TRUE (child->getStringAttribute ("value").containsOnly ("0123456789.-")) << child->toString();
+
+        EXPECT_EQ (badSamplesOfOneBlock (processor), 0);
+    }
+}
