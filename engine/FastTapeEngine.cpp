@@ -23,6 +23,9 @@ void FastTapeChannel::reset()
 FastTapeEngine::FastTapeEngine()
 {
     usePath (defaultPath());
+
+    while (drawWrite < (std::uint32_t) drawsAhead)
+        produceDraw();
 }
 
 bool FastTapeEngine::processorHas (FastTapePath wanted)

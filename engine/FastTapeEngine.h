@@ -118,7 +118,18 @@ struct FastTapeEngine
     float lastMix = -1.0f;
     float lastDrive = -1.0f;
 
+    // The generator's state after the last draw used, as in the clear engine.
     std::uint32_t rngState = 0x5EED1234u;
+
+    // Draws made ahead of use: the generator is a chain of dependent steps, so the kernel
+    // spreads the stepping over loops that have time to spare. The sequence itself is the
+    // clear engine's; prepare and reset keep it going.
+    static constexpr int drawsAhead = 256;
+    static constexpr int drawRingSize = 512;
+    std::uint32_t drawRing[drawRingSize] {};
+    std::uint32_t drawRead = 0;
+    std::uint32_t drawWrite = 0;
+    std::uint32_t producerState = 0x5EED1234u;
 
     float inputRms = 0.0f;
     float outputRms = 0.0f;
@@ -145,7 +156,12 @@ struct FastTapeEngine
     void reset();
     void process (float* left, float* right, int numSamples);
 
-    float nextRandom() { return nextTapeRandom (rngState); }
+    // Makes the next draw of the sequence available.
+    void produceDraw()
+    {
+        producerState = stepTapeRandom (producerState);
+        drawRing[drawWrite++ % drawRingSize] = producerState;
+    }
 
 private:
     using Kernel = void (*) (FastTapeEngine&, float*, float*, int);

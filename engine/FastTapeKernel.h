@@ -21,6 +21,7 @@
 #include "engine/FastTapeEngine.h"
 #include "engine/FastVectorMath.h"
 #include "engine/TapeCoefficients.h"
+#include "engine/TapeRandom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,25 @@ struct FastTapeKernel
     float wobbleStep = 0.0f, wearStep = 0.0f, mixStep = 0.0f, driveStep = 0.0f;
     bool coefficientsRamp = false;
 
+    // The draw ring's positions and the generator ahead of use (FastTapeEngine::drawRing).
+    // Each loop works on a copy in locals, so that the ring's stores cannot be taken for
+    // writes to them.
+    struct Draws
+    {
+        std::uint32_t* ring;
+        std::uint32_t read, write, producer;
+
+        float take() { return tapeRandomValue (ring[read++ % FastTapeEngine::drawRingSize]); }
+
+        void produce()
+        {
+            producer = stepTapeRandom (producer);
+            ring[write++ % FastTapeEngine::drawRingSize] = producer;
+        }
+    };
+
+    Draws draws;
+
     typename Ops::SquareSum inputSquares, outputSquares;
     double inputSum = 0.0;
     double outputSum = 0.0;
@@ -67,7 +87,8 @@ struct FastTapeKernel
           // The owner clamps the tape type already; clamping again keeps the table reads in
           // bounds for any caller.
           tape (std::clamp (engine.tapeType, 0, TapeTables::numTapeTypes - 1)),
-          block (TapeBlockConstants::make (engine.sampleRate, tape))
+          block (TapeBlockConstants::make (engine.sampleRate, tape)),
+          draws { engine.drawRing, engine.drawRead, engine.drawWrite, engine.producerState }
     {
     }
 
@@ -131,7 +152,18 @@ struct FastTapeKernel
 
             for (int c = 0; c < channelCount; ++c)
                 output (c, buffers[c] + start, n);
+
+            auto ahead = draws;
+
+            while (ahead.write - ahead.read < (std::uint32_t) FastTapeEngine::drawsAhead)
+                ahead.produce();
+
+            draws = ahead;
         }
+
+        e.drawRead = draws.read;
+        e.drawWrite = draws.write;
+        e.producerState = draws.producer;
 
         e.lastWobble = e.wobble;
         e.lastWear = e.wear;
@@ -163,10 +195,11 @@ struct FastTapeKernel
 
     // Control ramps, random draws and the modulation sources, in the clear engine's order
     // and arithmetic. The state lives in locals while the loop runs, so that the stores into
-    // the scratch cannot be taken for writes to it.
+    // the scratch cannot be taken for writes to it. The draws come from the ring; the loop
+    // makes two new ones per sample alongside.
     void modulate (int n)
     {
-        std::uint32_t random = e.rngState;
+        auto random = draws;
         int driftCountdown = e.driftCountdown;
         float driftTarget = e.driftTarget;
         float drift = e.drift;
@@ -190,11 +223,13 @@ struct FastTapeKernel
             if (--driftCountdown < 1)
             {
                 driftCountdown = block.driftInterval;
-                driftTarget = nextTapeRandom (random);
+                driftTarget = random.take();
             }
 
-            const float r1 = nextTapeRandom (random);
-            const float r2 = nextTapeRandom (random);
+            const float r1 = random.take();
+            const float r2 = random.take();
+            random.produce();
+            random.produce();
 
             drift = drift + (driftTarget - drift) * 0.0006f;
             smoothNoise = smoothNoise + (r1 - smoothNoise) * 0.004f;
@@ -216,13 +251,14 @@ struct FastTapeKernel
             s.wowPhase[i] = wowPhase;
             s.flutterPhase[i] = flutterPhase;
 
-            s.hissNoise[0][i] = nextTapeRandom (random);
+            s.hissNoise[0][i] = random.take();
 
             if (channelCount == 2)
-                s.hissNoise[1][i] = nextTapeRandom (random);
+                s.hissNoise[1][i] = random.take();
         }
 
-        e.rngState = random;
+        draws = random;
+        e.rngState = draws.ring[(draws.read - 1) % FastTapeEngine::drawRingSize];
         e.driftCountdown = driftCountdown;
         e.driftTarget = driftTarget;
         e.drift = drift;
@@ -409,10 +445,15 @@ struct FastTapeKernel
         TapeInState left { e.channels[0].bumpState, e.channels[0].envelope };
         TapeInState right { e.channels[1].bumpState, e.channels[1].envelope };
 
+        auto random = draws;
+
         if (channelCount == 1)
         {
             for (int i = 0; i < n; ++i)
+            {
                 tapeInSample (0, i, left, bumpRest, attackRest, releaseRest);
+                random.produce();
+            }
         }
         else
         {
@@ -420,6 +461,7 @@ struct FastTapeKernel
             {
                 tapeInSample (0, i, left, bumpRest, attackRest, releaseRest);
                 tapeInSample (1, i, right, bumpRest, attackRest, releaseRest);
+                random.produce();
             }
 
             e.channels[1].bumpState = right.bump;
@@ -428,6 +470,7 @@ struct FastTapeKernel
 
         e.channels[0].bumpState = left.bump;
         e.channels[0].envelope = left.envelope;
+        draws = random;
     }
 
     // y / (envelope * compression + 1), into the interpolator's input.
@@ -666,12 +709,16 @@ struct FastTapeKernel
         }
         else
         {
+            auto random = draws;
+
             for (int i = 0; i < n; ++i)
             {
                 tapeOutSample (0, i, left, hissRest);
                 tapeOutSample (1, i, right, hissRest);
+                random.produce();
             }
 
+            draws = random;
             right.storeInto (e.channels[1]);
         }
 
