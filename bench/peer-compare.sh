@@ -40,4 +40,5 @@ if [[ -z "$bundle" ]]; then
 fi
 
 echo "Velmor: $format bundle $bundle"
-exec "$host" bench "$format" "$bundle" "$@"
+# lilv warns about every plug-in of a bundle it meets twice while the host looks for the peer.
+exec "$host" bench "$format" "$bundle" "$@" 2> >(grep -v "warning: Reloading plugin" >&2)
