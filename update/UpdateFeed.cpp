@@ -1,6 +1,7 @@
 #include "UpdateFeed.h"
 
 #include "BuildSettings.h"
+#include "ShallowJson.h"
 #include "Versions.h"
 
 namespace bwupdate
@@ -16,7 +17,7 @@ namespace bwupdate
     bool isValidFeed (const juce::var& feed)
     {
         return isJsonObject (feed)
-            && (int) feed.getProperty ("schema", 0) == 1
+            && toInt64Safely (feed.getProperty ("schema", 0)) == 1
             && isJsonObject (feed["products"]);
     }
 
@@ -66,7 +67,7 @@ namespace bwupdate
         info.version = block["version"].toString().trim();
         info.url = resolveSiteUrl (block["url"].toString().trim());
         info.sha256 = block["sha256"].toString().trim().toLowerCase();
-        info.size = (juce::int64) block.getProperty ("size", 0);
+        info.size = toInt64Safely (block.getProperty ("size", 0));
 
         // A bad product page only costs the link; the offer itself stays usable.
         if (! isAcceptedUrl (info.page))
@@ -86,13 +87,80 @@ namespace bwupdate
         return text;
     }
 
+    namespace
+    {
+        bool isHostCharacter (juce::juce_wchar c)
+        {
+            return juce::CharacterFunctions::isLetterOrDigit (c) || c == '-' || c == '.' || c == '_' || c == '~' || c >= 0x80;
+        }
+
+        bool isPlainHost (const juce::String& host)
+        {
+            if (host.isEmpty())
+                return false;
+
+            for (auto p = host.getCharPointer(); ! p.isEmpty(); ++p)
+                if (! isHostCharacter (*p))
+                    return false;
+
+            return true;
+        }
+
+        bool isIpv6Literal (const juce::String& host)
+        {
+            return host.length() > 2 && host.startsWithChar ('[') && host.endsWithChar (']')
+                && host.substring (1, host.length() - 1).containsOnly ("0123456789abcdefABCDEF:.");
+        }
+    }
+
     bool isAcceptedUrl (const juce::String& url)
     {
-        for (auto* prefix : { "https://", "http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:", "http://localhost/" })
-            if (url.startsWithIgnoreCase (prefix))
-                return true;
+        // Parsed rather than matched against prefixes: "http://127.0.0.1:@elsewhere/" begins
+        // like a loopback address but names another host.
+        const auto schemeEnd = url.indexOf ("://");
 
-        return false;
+        if (schemeEnd <= 0)
+            return false;
+
+        const auto scheme = url.substring (0, schemeEnd).toLowerCase();
+        const auto secure = scheme == "https";
+
+        if (! secure && scheme != "http")
+            return false;
+
+        const auto afterScheme = url.substring (schemeEnd + 3);
+        auto authorityEnd = afterScheme.indexOfAnyOf ("/?#");
+
+        if (authorityEnd < 0)
+            authorityEnd = afterScheme.length();
+
+        const auto authority = afterScheme.substring (0, authorityEnd);
+        const auto rest = afterScheme.substring (authorityEnd);
+
+        // No user name or password: they are what makes a URL look as if it went elsewhere.
+        if (authority.containsChar ('@'))
+            return false;
+
+        // The host ends at the port's colon, except inside an IPv6 literal.
+        const auto portColon = authority.startsWithChar ('[') ? authority.indexOf ("]:") + 1 : authority.indexOfChar (':');
+        const auto host = portColon > 0 ? authority.substring (0, portColon) : authority;
+        const auto hasPort = portColon > 0;
+
+        if (hasPort)
+        {
+            const auto port = authority.substring (portColon + 1);
+
+            if (port.isEmpty() || port.length() > 5 || ! port.containsOnly ("0123456789")
+                || ! juce::isPositiveAndBelow (port.getIntValue() - 1, 65535))
+                return false;
+        }
+
+        if (secure)
+            return isPlainHost (host) || isIpv6Literal (host);
+
+        // Plain http only to this machine, and with a port or a path after the host.
+        const auto loopback = host.equalsIgnoreCase ("127.0.0.1") || host.equalsIgnoreCase ("localhost");
+        return loopback && (hasPort || rest.startsWithChar ('/'));
     }
 
     juce::String escapeForBrowser (const juce::String& url)

@@ -91,7 +91,13 @@ namespace bwupdate
         if (! info.isValid() || getParentComponent() == nullptr)
             return;
 
+        // Over the whole window, but not over a window's own title bar: its close button
+        // must still quit while the overlay is open.
         auto* window = getTopLevelComponent();
+
+        if (auto* frame = dynamic_cast<juce::ResizableWindow*> (window))
+            if (auto* content = frame->getContentComponent())
+                window = content;
 
         // The close callback runs a turn later; by then a newer overlay may have replaced the
         // one that closed, and that one must stay.

@@ -1,7 +1,10 @@
 #include "UpdateService.h"
 
 #include "BuildSettings.h"
+#include "ShallowJson.h"
 #include "Versions.h"
+
+#include <iostream>
 
 namespace bwupdate
 {
@@ -13,6 +16,43 @@ namespace bwupdate
         constexpr int maxRedirects = 3;
         constexpr size_t maxFeedBytes = 1024 * 1024;
         constexpr int readChunkBytes = 8192;
+
+        bool isRedirect (int status)
+        {
+            return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+        }
+
+        // A Location header made absolute against the URL that answered with it.
+        juce::String resolveRedirect (const juce::String& from, const juce::String& location)
+        {
+            const auto target = location.trim();
+            const auto schemeEnd = from.indexOf ("://");
+            const auto scheme = from.substring (0, schemeEnd);
+            const auto afterScheme = from.substring (schemeEnd + 3);
+            auto pathStart = afterScheme.indexOfAnyOf ("/?#");
+
+            if (pathStart < 0)
+                pathStart = afterScheme.length();
+
+            const auto origin = from.substring (0, schemeEnd + 3 + pathStart);
+            const auto path = afterScheme.substring (pathStart).upToFirstOccurrenceOf ("?", false, false)
+                                                               .upToFirstOccurrenceOf ("#", false, false);
+
+            if (target.upToFirstOccurrenceOf (":", false, false).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-")
+                && target.containsChar (':') && ! target.startsWithChar (':'))
+                return target;
+
+            if (target.startsWith ("//"))
+                return scheme + ":" + target;
+
+            if (target.startsWithChar ('/'))
+                return origin + target;
+
+            if (target.startsWithChar ('?') || target.isEmpty())
+                return origin + path + target;
+
+            return origin + path.upToLastOccurrenceOf ("/", true, false) + (path.isEmpty() ? "/" : "") + target;
+        }
     }
 
     //==============================================================================
@@ -67,20 +107,10 @@ namespace bwupdate
         if (checking.load() || ! isCheckingEnabled())
             return;
 
-        juce::var cache;
-
-        {
-            const juce::InterProcessLock::ScopedLockType sl (getStateLock());
-            cache = readJsonFile (getFeedFile());
-        }
-
-        // Signed differences: a time stamp in the future never counts as elapsed.
         const auto now = juce::Time::currentTimeMillis();
+        const auto times = readCheckTimes (now);
 
-        if (now - (juce::int64) cache.getProperty ("fetchedAt", 0) < successInterval)
-            return;
-
-        if (now - (juce::int64) cache.getProperty ("attemptedAt", 0) < attemptInterval)
+        if (now - times.fetchedAt < successInterval || now - times.attemptedAt < attemptInterval)
             return;
 
         startCheck();
@@ -91,9 +121,23 @@ namespace bwupdate
         if (fetcher != nullptr && fetcher->isThreadRunning())
             return;
 
+        const auto url = getFeedUrl();
+
+        if (url.isEmpty())
+        {
+            // Someone pointed the checker elsewhere on purpose: quietly asking the real feed
+            // instead would be a surprise, so ask nobody and say why.
+            std::cerr << "Brimwold update check: BRIMWOLD_UPDATE_FEED is not an https URL or an http URL on 127.0.0.1 "
+                         "or localhost; no update check is made." << std::endl;
+
+            const juce::ScopedLock sl (lock);
+            lastError = "The update feed address is not accepted.";
+            return;
+        }
+
         fetcher.reset();
         checking = true;
-        fetcher = std::make_unique<Fetcher> (*this);
+        fetcher = std::make_unique<Fetcher> (*this, url);
 
         if (! fetcher->startThread (juce::Thread::Priority::low))
         {
@@ -136,7 +180,9 @@ namespace bwupdate
             const juce::InterProcessLock::ScopedLockType sl (getStateLock());
             const auto cache = readJsonFile (getFeedFile());
             cachedFeed = cache["feed"];
-            fetchedAt = (juce::int64) cache.getProperty ("fetchedAt", 0);
+
+            // A time in the future would keep every later cache out until that date.
+            fetchedAt = juce::jmin (toInt64Safely (cache["fetchedAt"]), juce::Time::currentTimeMillis());
         }
 
         if (! isValidFeed (cachedFeed))
@@ -175,16 +221,17 @@ namespace bwupdate
     {
         const auto overrideUrl = juce::SystemStats::getEnvironmentVariable ("BRIMWOLD_UPDATE_FEED", {}).trim();
 
-        if (overrideUrl.isNotEmpty() && isAcceptedUrl (overrideUrl))
-            return overrideUrl;
+        if (overrideUrl.isEmpty())
+            return defaultFeedUrl;
 
-        return defaultFeedUrl;
+        return isAcceptedUrl (overrideUrl) ? overrideUrl : juce::String();
     }
 
     //==============================================================================
-    Service::Fetcher::Fetcher (Service& ownerToNotify)
+    Service::Fetcher::Fetcher (Service& ownerToNotify, juce::String urlToFetch)
         : juce::Thread ("Brimwold update check"),
-          owner (ownerToNotify)
+          owner (ownerToNotify),
+          feedUrl (std::move (urlToFetch))
     {
     }
 
@@ -203,11 +250,13 @@ namespace bwupdate
         stopThread (10000);
     }
 
-    void Service::Fetcher::run()
+    juce::String Service::Fetcher::fetchOnce (const juce::String& url, juce::String& error, juce::MemoryBlock& body, bool& bodyRead)
     {
-        auto request = std::make_unique<juce::WebInputStream> (juce::URL (getFeedUrl()), false);
+        // Redirects are followed here rather than by the network layer, so that every hop
+        // has to pass the same URL rule as the first.
+        auto request = std::make_unique<juce::WebInputStream> (juce::URL (url), false);
         request->withConnectionTimeout (connectionTimeoutMs)
-                .withNumRedirectsToFollow (maxRedirects)
+                .withNumRedirectsToFollow (0)
                 .withExtraHeaders ("Accept: application/json\r\nCache-Control: no-cache\r\n");
 
         {
@@ -215,10 +264,9 @@ namespace bwupdate
             stream = request.get();
         }
 
-        juce::String error;
-        juce::MemoryBlock body;
-        bool bodyRead = false;
+        juce::String next;
 
+        // Checked after publishing: a shutdown that came before found no stream to cancel.
         if (! threadShouldExit())
         {
             const auto connected = request->connect (nullptr);
@@ -234,6 +282,9 @@ namespace bwupdate
             else if (status != 200)
             {
                 error = "The update server answered " + juce::String (status) + ".";
+
+                if (isRedirect (status))
+                    next = resolveRedirect (url, request->getResponseHeaders()["Location"]);
             }
             else
             {
@@ -263,7 +314,30 @@ namespace bwupdate
             stream = nullptr;
         }
 
-        request.reset();
+        return next;
+    }
+
+    void Service::Fetcher::run()
+    {
+        // Recorded before anything can go wrong, so that whatever happens to this fetch, the
+        // next start does not simply try again.
+        recordCheck (juce::Time::currentTimeMillis(), false);
+
+        juce::String error;
+        juce::MemoryBlock body;
+        bool bodyRead = false;
+        auto url = feedUrl;
+
+        for (int redirects = 0;; ++redirects)
+        {
+            const auto next = fetchOnce (url, error, body, bodyRead);
+
+            if (next.isEmpty() || redirects >= maxRedirects || ! isAcceptedUrl (next) || threadShouldExit())
+                break;
+
+            error = {};
+            url = next;
+        }
 
         // Shutting down: leave the files and the service exactly as they were.
         if (threadShouldExit())
@@ -274,7 +348,7 @@ namespace bwupdate
 
         if (error.isEmpty() && bodyRead)
         {
-            parsed = juce::JSON::parse (body.toString());
+            parsed = parseShallowJson (body.toString(), maxFeedDepth);
 
             if (! isValidFeed (parsed))
                 error = "The update feed could not be read.";
@@ -288,17 +362,37 @@ namespace bwupdate
             if (! isJsonObject (cache))
                 cache = new juce::DynamicObject();
 
+            auto* members = cache.getDynamicObject();
+
             // Failures count as attempts too, so a failing server is asked at most hourly.
-            cache.getDynamicObject()->setProperty ("attemptedAt", now);
+            members->setProperty ("attemptedAt", now);
 
             if (error.isEmpty())
             {
-                cache.getDynamicObject()->setProperty ("fetchedAt", now);
-                cache.getDynamicObject()->setProperty ("feed", parsed);
+                const auto previousFeed = cache["feed"];
+                const auto previousTime = cache["fetchedAt"];
+                const auto hadFeed = cache.hasProperty ("feed");
+                const auto hadTime = cache.hasProperty ("fetchedAt");
+
+                members->setProperty ("fetchedAt", now);
+                members->setProperty ("feed", parsed);
+
+                // Escaping can make the stored text larger than the body; a feed that cannot
+                // be cached in a file the next start can read is not used at all.
+                if ((juce::int64) juce::JSON::toString (cache, true).getNumBytesAsUTF8() > maxStateFileBytes)
+                {
+                    error = "The update feed is unexpectedly large.";
+                    parsed = juce::var();
+
+                    if (hadFeed) members->setProperty ("feed", previousFeed); else members->removeProperty ("feed");
+                    if (hadTime) members->setProperty ("fetchedAt", previousTime); else members->removeProperty ("fetchedAt");
+                }
             }
 
             writeJsonFile (file, cache);
         }
+
+        recordCheck (now, error.isEmpty());
 
         {
             const juce::ScopedLock sl (owner.lock);

@@ -29,13 +29,18 @@ namespace bwupdate
         class Fetcher : public juce::Thread
         {
         public:
-            explicit Fetcher (Service& ownerToNotify);
+            Fetcher (Service& ownerToNotify, juce::String urlToFetch);
             ~Fetcher() override;
 
             void run() override;
 
         private:
+            /** One request without following redirects. On a redirect the URL may go on to
+                is returned, and the error holds what to report if it may not. */
+            juce::String fetchOnce (const juce::String& url, juce::String& error, juce::MemoryBlock& body, bool& bodyRead);
+
             Service& owner;
+            const juce::String feedUrl;
             juce::CriticalSection streamLock;
             juce::WebInputStream* stream = nullptr;
 
@@ -76,13 +81,36 @@ namespace bwupdate
         static bool isVersionSkipped (const juce::String& productKey, const juce::String& version);
         static void skipVersion (const juce::String& productKey, const juce::String& version);
 
+        /** When the feed was last fetched and last tried, kept in "state.json" (read from
+            "feed.json" when the state file has none), so that a cache that cannot be read does
+            not bring a fetch at every start. A time in the future counts as now, and is stored
+            as now: a clock that was set back must not stop checks until that date. */
+        struct CheckTimes
+        {
+            juce::int64 fetchedAt = 0, attemptedAt = 0;
+        };
+
+        static CheckTimes readCheckTimes (juce::int64 now);
+
+        /** Stores an attempt at this time, and a success too when it succeeded. */
+        static void recordCheck (juce::int64 now, bool succeeded);
+
+        /** Larger state files are not read, and are never written. */
+        static constexpr juce::int64 maxStateFileBytes = 2 * 1024 * 1024;
+
         static juce::var readJsonFile (const juce::File& file);
-        static void writeJsonFile (const juce::File& file, const juce::var& value);
+
+        /** Writes the value compactly; false when it is too large to be read back (nothing is
+            written then) or the write failed. */
+        static bool writeJsonFile (const juce::File& file, const juce::var& value);
         static juce::var getOrCreateObject (juce::var& object, const juce::Identifier& name);
 
         static juce::File getStateDirectory();
         static juce::File getFeedFile();
         static juce::File getStateFile();
+
+        /** The feed to fetch: BRIMWOLD_UPDATE_FEED when set, else the maker's. Empty when the
+            override is set but refused, which means no check at all. */
         static juce::String getFeedUrl();
 
         /** Serialises access to the state files across processes. */

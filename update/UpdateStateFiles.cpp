@@ -1,14 +1,10 @@
 #include "UpdateService.h"
 
+#include "ShallowJson.h"
 #include "Versions.h"
 
 namespace bwupdate
 {
-    namespace
-    {
-        constexpr juce::int64 maxStateFileBytes = 2 * 1024 * 1024;
-    }
-
     juce::InterProcessLock& Service::getStateLock()
     {
         static juce::InterProcessLock stateLock ("BrimwoldUpdatesState");
@@ -46,14 +42,85 @@ namespace bwupdate
         if (file.getFullPathName().isEmpty() || ! file.existsAsFile() || file.getSize() > maxStateFileBytes)
             return {};
 
-        return juce::JSON::parse (file.loadFileAsString());
+        return parseShallowJson (file.loadFileAsString(), maxStateFileDepth);
     }
 
-    void Service::writeJsonFile (const juce::File& file, const juce::var& value)
+    bool Service::writeJsonFile (const juce::File& file, const juce::var& value)
     {
+        // On one line: indenting costs a line per level and a few spaces per line and level,
+        // which for a deep document comes to far more than the document itself.
+        const auto text = juce::JSON::toString (value, true);
+
+        // A file the next read would refuse is worth nothing; keep the old one instead.
+        if ((juce::int64) text.getNumBytesAsUTF8() > maxStateFileBytes)
+            return false;
+
         // Written to a temporary file and moved into place, so readers never see half a file.
         // A failed write is not worth bothering anyone with; the next one tries again.
-        file.replaceWithText (juce::JSON::toString (value));
+        return file.replaceWithText (text);
+    }
+
+    Service::CheckTimes Service::readCheckTimes (juce::int64 now)
+    {
+        const juce::InterProcessLock::ScopedLockType sl (getStateLock());
+        const auto stateFile = getStateFile();
+        auto state = readJsonFile (stateFile);
+
+        if (! isJsonObject (state))
+            state = new juce::DynamicObject();
+
+        juce::var cache;
+        auto rewrite = false;
+
+        auto read = [&] (const juce::Identifier& name)
+        {
+            auto value = state[name];
+
+            // Written by a copy that kept its times in the cache only.
+            if (! state.hasProperty (name))
+            {
+                if (cache.isVoid())
+                    cache = readJsonFile (getFeedFile());
+
+                value = cache[name];
+            }
+
+            const auto time = toInt64Safely (value);
+
+            if (time > now)
+            {
+                state.getDynamicObject()->setProperty (name, now);
+                rewrite = true;
+            }
+
+            return juce::jlimit ((juce::int64) 0, now, time);
+        };
+
+        CheckTimes times;
+        times.fetchedAt = read ("fetchedAt");
+        times.attemptedAt = read ("attemptedAt");
+
+        if (rewrite)
+            writeJsonFile (stateFile, state);
+
+        return times;
+    }
+
+    void Service::recordCheck (juce::int64 now, bool succeeded)
+    {
+        const juce::InterProcessLock::ScopedLockType sl (getStateLock());
+        const auto file = getStateFile();
+        auto state = readJsonFile (file);
+
+        if (! isJsonObject (state))
+            state = new juce::DynamicObject();
+
+        state.getDynamicObject()->setProperty ("attemptedAt", now);
+
+        if (succeeded)
+            state.getDynamicObject()->setProperty ("fetchedAt", now);
+
+        writeJsonFile (file, state);
     }
 
     juce::var Service::getOrCreateObject (juce::var& object, const juce::Identifier& name)

@@ -1,6 +1,7 @@
 // The standalone application: JUCE's standalone filter window and plug-in holder, with an
 // application object that keeps the processor state on every way out, not only through the
-// window's close button, and writes a changed state to the settings while running.
+// window's close button, and writes a changed state to the settings while running. The
+// settings file itself is opened through VelmorSettingsFile.
 
 #include <juce_core/system/juce_TargetPlatform.h>
 #include <juce_audio_plugin_client/utility/juce_CheckSettingMacros.h>
@@ -14,6 +15,7 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include "processor/standalone/AudioBlockCounter.h"
+#include "processor/standalone/VelmorSettingsFile.h"
 
 #include <atomic>
 #include <csignal>
@@ -34,7 +36,12 @@ class VelmorStandaloneApp : public juce::JUCEApplication,
                             private juce::Timer
 {
 public:
-    VelmorStandaloneApp()
+    const juce::String getApplicationName() override { return JucePlugin_Name; }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void initialise (const juce::String&) override
     {
         juce::PropertiesFile::Options options;
         options.applicationName = getApplicationName();
@@ -46,20 +53,12 @@ public:
         options.folderName = "";
        #endif
 
-        appProperties.setStorageParameters (options);
-    }
+        settings = std::make_unique<VelmorSettingsFile> (options);
 
-    const juce::String getApplicationName() override { return JucePlugin_Name; }
-    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
-    bool moreThanOneInstanceAllowed() override { return true; }
-    void anotherInstanceStarted (const juce::String&) override {}
-
-    void initialise (const juce::String&) override
-    {
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            appProperties.getUserSettings(),
+            &settings->get(),
             false);
 
         mainWindow->setVisible (true);
@@ -96,7 +95,9 @@ public:
         }
 
         mainWindow = nullptr;
-        appProperties.saveIfNeeded();
+
+        if (settings != nullptr)
+            settings->save();
     }
 
     void systemRequestedQuit() override
@@ -155,7 +156,7 @@ private:
             false, false, "\n");
     }
 
-    juce::ApplicationProperties appProperties;
+    std::unique_ptr<VelmorSettingsFile> settings;
     AudioBlockCounter blockCounter;
     juce::String blockReport;
     juce::MemoryBlock lastSavedState;

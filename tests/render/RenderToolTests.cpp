@@ -1,44 +1,15 @@
+#include "RenderTestSupport.h"
+
 #include "processor/VelmorParameters.h"
 #include "processor/VelmorProcessor.h"
 
-#include <gtest/gtest.h>
-#include <juce_audio_formats/juce_audio_formats.h>
-
-#include <cmath>
+using namespace RenderTest;
 
 namespace
 {
-    struct RunResult
-    {
-        int exitCode;
-        juce::String output; // stdout and stderr together
-    };
-
-    RunResult runRender (const juce::StringArray& args)
-    {
-        juce::StringArray command { VELMOR_RENDER_PATH };
-        command.addArray (args);
-
-        juce::ChildProcess process;
-        if (! process.start (command))
-            return { -1, "could not start " + command.joinIntoString (" ") };
-
-        const auto output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        return { (int) process.getExitCode(), output };
-    }
-
-    class RenderTool : public ::testing::Test
+    class RenderTool : public Folder
     {
     protected:
-        void SetUp() override
-        {
-            dir = juce::File::createTempFile ("velmor-render-test");
-            dir.createDirectory();
-        }
-
-        void TearDown() override { dir.deleteRecursively(); }
-
         juce::File writeInput (const juce::String& name, int channels, double rate, int frames,
                                juce::AudioFormat& format, int bits = 24)
         {
@@ -47,7 +18,7 @@ namespace
 
             for (int c = 0; c < channels; ++c)
                 for (int i = 0; i < frames; ++i)
-                    buffer.setSample (c, i, 0.4f * (float) std::sin (2.0 * M_PI * (220.0 + 110.0 * c) * i / rate));
+                    buffer.setSample (c, i, testSample (c, i, rate));
 
             std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
                 new juce::FileOutputStream (file), rate, (unsigned) channels, bits, {}, 0));
@@ -76,21 +47,6 @@ namespace
             for (int i = 0; i < frames * 2; ++i)
                 out.writeShort ((short) (i * 50));
             return file;
-        }
-
-        static juce::AudioBuffer<float> read (const juce::File& file, double* rate = nullptr)
-        {
-            juce::AudioFormatManager formats;
-            formats.registerBasicFormats();
-            std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-            if (reader == nullptr)
-                return {};
-
-            juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-            reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-            if (rate != nullptr)
-                *rate = reader->sampleRate;
-            return buffer;
         }
 
         // What the application would output for this input at these settings.
@@ -128,20 +84,8 @@ namespace
             return buffer;
         }
 
-        juce::File dir;
+        static juce::AudioBuffer<float> read (const juce::File& file, double* rate = nullptr) { return readWithJuce (file, rate); }
     };
-
-    bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-            return false;
-
-        for (int c = 0; c < a.getNumChannels(); ++c)
-            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-
-        return true;
-    }
 }
 
 TEST_F (RenderTool, FloatOutputMatchesTheProcessorBitForBit)
@@ -188,12 +132,11 @@ TEST_F (RenderTool, FlacInputRendersExactlyLikeTheSameSamplesInWav)
     {
         SCOPED_TRACE (bits);
         const auto source = writeInput ("source" + juce::String (bits) + ".wav", 2, 44100.0, 30000, wav, bits);
-        const auto flac = dir.getChildFile ("source" + juce::String (bits) + ".flac");
-
-        juce::ChildProcess sox;
-        ASSERT_TRUE (sox.start (juce::StringArray { "sox", source.getFullPathName(), flac.getFullPathName() }));
-        sox.waitForProcessToFinish (30000);
-        ASSERT_TRUE (flac.existsAsFile());
+        const auto samples = read (source);
+        const auto flac = writeSound ("source" + juce::String (bits) + ".flac",
+                                      SF_FORMAT_FLAC | (bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24), 2, 44100, 30000,
+                                      [&] (int c, int i) { return samples.getSample (c, i) * std::ldexp (1.0f, bits - 1); },
+                                      false);
 
         const auto fromWav = dir.getChildFile ("from-wav.wav");
         const auto fromFlac = dir.getChildFile ("from-flac.wav");
@@ -256,17 +199,20 @@ TEST_F (RenderTool, BadInputGetsAClearMessageAndNoOutputFile)
     struct Case { juce::StringArray args; int exitCode; const char* message; };
     const Case cases[] {
         { { dir.getChildFile ("missing.wav").getFullPathName(), o }, 1, "no such file" },
-        { { text.getFullPathName(), o }, 1, "not a readable WAV, AIFF or FLAC file" },
-        { { brokenFlac.getFullPathName(), o }, 1, "not a readable WAV, AIFF or FLAC file" },
+        { { text.getFullPathName(), o }, 1, "not a readable audio file" },
+        { { brokenFlac.getFullPathName(), o }, 1, "not a readable audio file" },
         { { surround.getFullPathName(), o }, 1, "only mono and stereo" },
         { { absurdRate.getFullPathName(), o }, 1, "unsupported sample rate" },
         { { in, o, "--wear", "101" }, 2, "--wear: expected a percentage from 0 to 100, got '101'" },
         { { in, o, "--mix", "-1" }, 2, "--mix: expected a percentage from 0 to 100" },
         { { in, o, "--drive", "loud" }, 2, "--drive: expected a percentage from 0 to 100, got 'loud'" },
         { { in, o, "--wobble", "50%" }, 2, "--wobble: expected a percentage" },
+        { { in, o, "--wobble", "nan" }, 2, "--wobble: expected a percentage" },
+        { { in, o, "--wobble", "--5" }, 2, "--wobble: expected a percentage" },
         { { in, o, "--tape", "vinyl" }, 2, "unknown tape type 'vinyl'" },
         { { in, o, "--block", "0" }, 2, "--block: expected a whole number" },
         { { in, o, "--block", "12.5" }, 2, "--block: expected a whole number" },
+        { { in, o, "--block", "abc" }, 2, "--block: expected a whole number" },
         { { in, o, "--bits", "8" }, 2, "--bits: expected 16, 24 or 32" },
         { { in, o, "--wear" }, 2, "--wear: missing value" },
         { { in, o, "--speed", "2" }, 2, "unknown option '--speed'" },

@@ -132,6 +132,7 @@ namespace
             { "  https://e.org/v.zip  ", "https://e.org/v.zip" },
             { "http://localhost.example.org/v.zip", {} },
             { "http://example.org/v.zip", {} },
+            { "http://127.0.0.1:@attacker.example/evil.zip", {} },
             { "file:///etc/passwd", {} },
         };
 
@@ -156,10 +157,20 @@ namespace
 
     TEST (IsAcceptedUrl, AllowsHttpsAndLoopbackHttpOnly)
     {
-        for (auto* url : { "https://x", "HTTPS://X/y", "http://127.0.0.1:1", "http://127.0.0.1/", "http://localhost:80", "http://localhost/a" })
+        for (auto* url : { "https://x", "HTTPS://X/y", "https://e.org:8443/a@b?c=@d", "https://[::1]:8443/x",
+                           "http://127.0.0.1:1", "http://127.0.0.1:65535/", "http://127.0.0.1/", "http://localhost:80",
+                           "http://localhost/a", "http://127.0.0.1/#@e.org" })
             EXPECT_TRUE (bwupdate::isAcceptedUrl (url)) << url;
 
-        for (auto* url : { "", "http://127.0.0.1", "http://localhost", "http://localhostx/", "http://127.0.0.10/", "http://e.org/", "ftp://e.org/", "/relative" })
+        // Hostile forms: each names another host than it seems to, or is not a URL we fetch.
+        for (auto* url : { "", "http://127.0.0.1", "http://localhost", "http://localhostx/", "http://127.0.0.10/",
+                           "http://e.org/", "ftp://e.org/", "/relative", "https://", "https:///path",
+                           "http://127.0.0.1:@attacker.example/evil.zip", "http://127.0.0.1@attacker.example/",
+                           "http://localhost:80@attacker.example/", "https://user:secret@e.org/", "https://e.org@attacker.example/",
+                           "http://127.0.0.1\\@attacker.example/", "http://127.0.0.1./", "http://localhost.:8/",
+                           "http://127.0.0.1:0/", "http://127.0.0.1:65536/", "http://127.0.0.1:80a/", "http://127.0.0.1:/",
+                           "http://127.0.0.1: 80/", "http://127.0.0.1.attacker.example/", "http://127.0.0.1?x",
+                           "https://e .org/", "https://e.org\t/", "javascript://127.0.0.1/%0aalert(1)" })
             EXPECT_FALSE (bwupdate::isAcceptedUrl (url)) << url;
     }
 

@@ -35,12 +35,8 @@ void LoopbackServer::setResponse (const juce::String& path, Response response)
 void LoopbackServer::setRedirectChain (const juce::String& path, int hops, const juce::String& target)
 {
     for (int i = 1; i <= hops; ++i)
-    {
-        Response r;
-        r.status = 302;
-        r.location = i < hops ? url (path + "/" + juce::String (i + 1)) : url (target);
-        setResponse (path + "/" + juce::String (i), r);
-    }
+        setResponse (path + "/" + juce::String (i),
+                     Response::redirectTo (i < hops ? url (path + "/" + juce::String (i + 1)) : url (target)));
 }
 
 int LoopbackServer::getRequestCount() const

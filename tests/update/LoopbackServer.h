@@ -18,6 +18,7 @@ public:
 
         static Response withBody (juce::String text)   { Response r; r.body = std::move (text); return r; }
         static Response silent()                       { Response r; r.neverAnswer = true; return r; }
+        static Response redirectTo (juce::String where) { Response r; r.status = 302; r.location = std::move (where); return r; }
     };
 
     LoopbackServer();

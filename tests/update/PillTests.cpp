@@ -208,6 +208,34 @@ namespace
         EXPECT_EQ (host.window.getNumChildComponents(), 1);
     }
 
+    TEST (UpdatePill, InADocumentWindowTheOverlayLeavesTheTitleBarButtonsReachable)
+    {
+        CachedOffer offer (makeFeedJson ("1.0.1"));
+
+        juce::DocumentWindow window ("Velmor", juce::Colours::black, juce::DocumentWindow::allButtons, false);
+        auto* content = new juce::Component();
+        content->setSize (600, 400);
+        window.setContentOwned (content, true);
+        window.setVisible (true);
+
+        UpdatePill pill ("velmor", "1.0.0", {});
+        content->addAndMakeVisible (pill);
+        pill.setBounds (10, 10, 92, 20);
+        pill.mouseUp (mouseAt (pill, { 5.0f, 5.0f }));
+
+        auto* overlay = pill.getDetailsPanel();
+        ASSERT_NE (overlay, nullptr);
+        EXPECT_EQ (overlay->getParentComponent(), content);
+        EXPECT_EQ (overlay->getBounds(), content->getLocalBounds());
+
+        // What a click on the close button would land on.
+        auto* closeButton = window.getCloseButton();
+        ASSERT_NE (closeButton, nullptr);
+        const auto centre = window.getLocalPoint (closeButton, closeButton->getLocalBounds().getCentre());
+        EXPECT_EQ (window.getComponentAt (centre), closeButton);
+        EXPECT_EQ (window.getComponentAt (window.getLocalPoint (content, juce::Point<int> (300, 200))), overlay);
+    }
+
     TEST (UpdateOverlay, LayoutFollowsTheWindowAndTheOffer)
     {
         struct Case

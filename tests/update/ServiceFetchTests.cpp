@@ -17,6 +17,18 @@ namespace
         return juce::String (bwupdate::siteBaseUrl).fromFirstOccurrenceOf ("://", false, false);
     }
 
+    juce::String nested (int depth, const juce::String& inside)
+    {
+        return juce::String::repeatedString ("[", depth) + inside + juce::String::repeatedString ("]", depth);
+    }
+
+    // A small feed offering 1.0.2 whose entry carries the given notes value, as raw JSON.
+    juce::String feedWithNotes (const juce::String& notesJson)
+    {
+        return "{ \"schema\": 1, \"products\": { \"velmor\": { \"notes\": " + notesJson + ", \""
+             + juce::String (bwupdate::platformKey) + "\": { \"version\": \"1.0.2\", \"url\": \"https://example.org/v.zip\" } } } }";
+    }
+
     class ServiceFetch : public ::testing::Test
     {
     protected:
@@ -29,6 +41,20 @@ namespace
             server.setResponse ("/silent", LoopbackServer::Response::silent());
             server.setRedirectChain ("/three", 3, "/feed");
             server.setRedirectChain ("/four", 4, "/feed");
+
+            // Hostile or careless feeds: nesting that would exhaust the parser's stack, and a
+            // small feed whose stored form escapes to more than the cache may hold.
+            server.setResponse ("/deep", LoopbackServer::Response::withBody (juce::String::repeatedString ("[", 1000000)));
+            server.setResponse ("/deep-notes", LoopbackServer::Response::withBody (feedWithNotes (nested (20000, "\"x\""))));
+            server.setResponse ("/escapes", LoopbackServer::Response::withBody (feedWithNotes ("[ \"" + juce::String::repeatedString ("\x01", 400000) + "\" ]")));
+
+            // Redirects: every hop must pass the same URL rule as the first.
+            const auto otherHost = "127.0.0.2:" + juce::String (server.getPort()) + "/feed";
+            server.setResponse ("/elsewhere", LoopbackServer::Response::redirectTo ("http://" + otherHost));
+            server.setResponse ("/userinfo", LoopbackServer::Response::redirectTo ("http://127.0.0.1:@" + otherHost));
+            server.setResponse ("/relative", LoopbackServer::Response::redirectTo ("/feed"));
+            server.setResponse ("/dir/hop", LoopbackServer::Response::redirectTo ("next"));
+            server.setResponse ("/dir/next", LoopbackServer::Response::withBody (makeFeedJson ("1.0.2")));
         }
 
         LoopbackServer server;
@@ -40,24 +66,36 @@ namespace
         {
             juce::String feedUrl;
             juce::String expectedError;
+            int requests;   // what the server on 127.0.0.1 should see
         };
 
         const auto refused = "http://127.0.0.1:" + juce::String (LoopbackServer::findRefusingPort()) + "/feed";
+        const juce::String answered302 = "The update server answered 302.";
+        const juce::String unreadable = "The update feed could not be read.";
+        const juce::String tooLarge = "The update feed is unexpectedly large.";
 
         const Case cases[] = {
-            { server.url ("/feed"), {} },
-            { server.url ("/three/1"), {} },
-            { server.url ("/four/1"), "The update server answered 302." },
-            { server.url ("/missing"), "The update server answered 404." },
-            { refused, "Could not reach " + siteHost() + ". Check your internet connection." },
-            { server.url ("/big"), "The update feed is unexpectedly large." },
-            { server.url ("/garbage"), "The update feed could not be read." },
-            { server.url ("/not-a-feed"), "The update feed could not be read." },
+            { server.url ("/feed"), {}, 1 },
+            { server.url ("/three/1"), {}, 4 },
+            { server.url ("/four/1"), answered302, 4 },
+            { server.url ("/relative"), {}, 2 },
+            { server.url ("/dir/hop"), {}, 2 },
+            { server.url ("/elsewhere"), answered302, 1 },
+            { server.url ("/userinfo"), answered302, 1 },
+            { server.url ("/missing"), "The update server answered 404.", 1 },
+            { refused, "Could not reach " + siteHost() + ". Check your internet connection.", 0 },
+            { server.url ("/big"), tooLarge, 1 },
+            { server.url ("/escapes"), tooLarge, 1 },
+            { server.url ("/garbage"), unreadable, 1 },
+            { server.url ("/not-a-feed"), unreadable, 1 },
+            { server.url ("/deep"), unreadable, 1 },
+            { server.url ("/deep-notes"), unreadable, 1 },
         };
 
         for (auto& c : cases)
         {
             SCOPED_TRACE (c.feedUrl.toStdString());
+            const auto requestsBefore = server.getRequestCount();
 
             ScopedUpdateEnvironment env (c.feedUrl);
             const auto now = juce::Time::currentTimeMillis();
@@ -80,8 +118,16 @@ namespace
             EXPECT_FALSE (service.isChecking());
             EXPECT_EQ (service.getLastError(), c.expectedError);
 
+            EXPECT_EQ (server.getRequestCount() - requestsBefore, c.requests);
+
+            // The cache is one line, never larger than the next start will read.
+            const auto cacheText = env.feedFile().loadFileAsString();
+            EXPECT_FALSE (cacheText.containsAnyOf ("\r\n"));
+            EXPECT_LE (env.feedFile().getSize(), Service::maxStateFileBytes);
+
             const auto cache = env.readFeedFile();
             EXPECT_GE ((juce::int64) cache["attemptedAt"], now);
+            EXPECT_GE ((juce::int64) juce::JSON::parse (env.stateFile())["attemptedAt"], now);
 
             const auto succeeded = c.expectedError.isEmpty();
             const auto offered = succeeded ? "1.0.2" : "1.0.1";
@@ -135,6 +181,7 @@ namespace
         const auto cache = env.readFeedFile();
         EXPECT_TRUE (cache.hasProperty ("attemptedAt"));
         EXPECT_EQ (cache["attemptedAt"], cache["fetchedAt"]);
+        EXPECT_EQ (juce::JSON::parse (env.stateFile())["fetchedAt"], cache["fetchedAt"]);
         EXPECT_TRUE (bwupdate::isValidFeed (cache["feed"]));
         EXPECT_EQ (service.findUpdate ("velmor", "1.0.0").version, "1.0.2");
 
@@ -163,16 +210,21 @@ namespace
         service.removeListener (&listener);
     }
 
-    TEST_F (ServiceFetch, ShutdownDuringAFetchCancelsAndTouchesNothing)
+    TEST_F (ServiceFetch, ShutdownDuringAFetchKeepsOnlyTheAttempt)
     {
         ScopedUpdateEnvironment env (server.url ("/silent"));
         CountingListener listener;
 
         {
+            const auto started = juce::Time::currentTimeMillis();
             auto service = std::make_unique<Service>();
             service->addListener (&listener);
             service->startCheck();
             ASSERT_TRUE (server.waitForRequests (1, 10000));
+
+            // Stored before the request went out: a fetch that never ends (or crashes the
+            // program) must not be retried at every start.
+            EXPECT_GE ((juce::int64) juce::JSON::parse (env.stateFile())["attemptedAt"], started);
 
             const auto start = juce::Time::getMillisecondCounter();
             service.reset();
@@ -219,7 +271,10 @@ namespace
             bool hasFile;
             juce::int64 fetchedAgo, attemptedAgo;   // negative: in the future
             bool expectCheck;
+            const char* stateJson = nullptr;        // times kept in state.json instead
         };
+
+        const auto year = 365 * 24 * hour;
 
         const Case cases[] = {
             { "no cache file", false, 0, 0, true },
@@ -227,7 +282,8 @@ namespace
             { "success 21 h ago, attempt 30 min ago", true, 21 * hour, hour / 2, false },
             { "success 21 h ago, attempt 2 h ago", true, 21 * hour, 2 * hour, true },
             { "success in the future", true, -hour, 2 * hour, false },
-            { "attempt in the future", true, 21 * hour, -hour, false },
+            { "attempt ten years ahead", true, 21 * hour, -10 * year, false },
+            { "times in state.json that are no times", true, 0, 0, true, R"({ "fetchedAt": 1e999, "attemptedAt": "soon" })" },
         };
 
         for (auto& c : cases)
@@ -238,6 +294,9 @@ namespace
 
             if (c.hasFile)
                 env.writeCachedFeed (makeFeedJson ("1.0.1"), now - c.fetchedAgo, now - c.attemptedAgo);
+
+            if (c.stateJson != nullptr)
+                env.stateFile().replaceWithText (c.stateJson);
 
             Service service;
             CountingListener listener;
@@ -250,8 +309,80 @@ namespace
                 EXPECT_TRUE (pumpUntil ([&] { return listener.calls > 0; }, 20000));
             }
 
+            // A time in the future counted as now, and is kept as now: checks resume an hour
+            // (or 20 hours) later instead of at that date.
+            if (c.fetchedAgo < 0 || c.attemptedAgo < 0)
+            {
+                const auto times = Service::readCheckTimes (now + 2 * hour);
+                EXPECT_LE (c.fetchedAgo < 0 ? times.fetchedAt : times.attemptedAt, juce::Time::currentTimeMillis());
+            }
+
             service.removeListener (&listener);
         }
+    }
+
+    TEST_F (ServiceFetch, ACacheThatCannotBeReadDoesNotDefeatTheThrottle)
+    {
+        ScopedUpdateEnvironment env (server.url ("/feed"));
+
+        {
+            Service service;
+            CountingListener listener;
+            service.addListener (&listener);
+            service.checkIfDue();
+            ASSERT_TRUE (pumpUntil ([&] { return listener.calls > 0; }, 20000));
+            service.removeListener (&listener);
+        }
+
+        ASSERT_EQ (server.getRequestCount(), 1);
+
+        const juce::String unreadable[] = {
+            "{ \"fetchedAt\": 1, \"pad\": \"" + juce::String::repeatedString ("x", 3 * 1024 * 1024) + "\" }",
+            "{ \"fetchedAt\": 1, \"feed\": " + nested (200000, {}) + " }",
+        };
+
+        for (auto& text : unreadable)
+        {
+            env.feedFile().replaceWithText (text);
+
+            Service service;
+            service.checkIfDue();
+            EXPECT_FALSE (service.isChecking());
+            EXPECT_FALSE (service.findUpdate ("velmor", "1.0.0").isValid());
+        }
+
+        EXPECT_EQ (server.getRequestCount(), 1);
+    }
+
+    TEST_F (ServiceFetch, ARefusedFeedOverrideMeansNoCheckAtAll)
+    {
+        // Each would lead somewhere else than this machine if it were used, or if the
+        // production feed were asked instead; hosts stay on loopback in case they are.
+        const juce::String overrides[] = {
+            "http://127.0.0.1:@127.0.0.2:" + juce::String (server.getPort()) + "/feed",
+            "http://127.0.0.2:" + juce::String (server.getPort()) + "/feed",
+        };
+
+        for (auto& url : overrides)
+        {
+            SCOPED_TRACE (url.toStdString());
+            ScopedUpdateEnvironment env (url);
+            ASSERT_TRUE (Service::getFeedUrl().isEmpty());
+
+            Service service;
+            ::testing::internal::CaptureStderr();
+            service.checkIfDue();
+            const juce::String said = ::testing::internal::GetCapturedStderr();
+
+            EXPECT_FALSE (service.isChecking());
+            EXPECT_TRUE (said.contains ("BRIMWOLD_UPDATE_FEED")) << said;
+            EXPECT_EQ (juce::StringArray::fromLines (said.trimEnd()).size(), 1) << said;
+            EXPECT_FALSE (env.stateFile().exists());
+            EXPECT_FALSE (env.feedFile().exists());
+        }
+
+        pumpUntil ([] { return false; }, 100);
+        EXPECT_EQ (server.getRequestCount(), 0);
     }
 
     TEST_F (ServiceFetch, DisabledChecksNeverFetchButStillUseTheCache)

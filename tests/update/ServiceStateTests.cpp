@@ -17,11 +17,16 @@ namespace
         env.setFeedUrl ("  http://127.0.0.1:8123/feed.json ");
         EXPECT_EQ (Service::getFeedUrl(), "http://127.0.0.1:8123/feed.json");
 
-        for (auto* ignored : { "http://example.org/updates.json", "http://localhost", "ftp://127.0.0.1:1/x", "   " })
+        // A refused override means no feed at all, never the production one behind the user's back.
+        for (auto* refused : { "http://example.org/updates.json", "http://localhost", "ftp://127.0.0.1:1/x",
+                               "http://127.0.0.1:@example.org/updates.json" })
         {
-            env.setFeedUrl (ignored);
-            EXPECT_EQ (Service::getFeedUrl(), bwupdate::defaultFeedUrl) << ignored;
+            env.setFeedUrl (refused);
+            EXPECT_EQ (Service::getFeedUrl(), juce::String()) << refused;
         }
+
+        env.setFeedUrl ("   ");
+        EXPECT_EQ (Service::getFeedUrl(), bwupdate::defaultFeedUrl);
 
         unsetenv ("BRIMWOLD_UPDATE_FEED");
         EXPECT_EQ (Service::getFeedUrl(), bwupdate::defaultFeedUrl);
@@ -60,6 +65,8 @@ namespace
             "[ { \"skipped\": { \"velmor\": \"9.0\" } } ]",                        // an array, not an object
             "{ \"skipped\": { \"velmor\": \"9.0\" }, \"pad\": \""                  // valid, but over 2 MiB
                 + juce::String::repeatedString ("x", 2 * 1024 * 1024) + "\" }",
+            "{ \"skipped\": { \"velmor\": \"9.0\" }, \"pad\": "                    // nested deeper than any parser stack
+                + juce::String::repeatedString ("[", 200000) + juce::String::repeatedString ("]", 200000) + " }",
         };
 
         for (auto& content : bad)

@@ -3,7 +3,7 @@
 # a small server on 127.0.0.1 offering version 1.0.1. Passes when the application has fetched
 # the feed into "feed.json" and a screenshot shows the update pill in the rack header, above
 # the faceplate, where the frame places it; a click on it opens the release notes and Escape
-# closes them again.
+# closes them again; with the notes open again, the window's close button quits the application.
 #
 # Usage: standalone-update-e2e.sh <standalone-binary> [directory for the screenshot]
 set -euo pipefail
@@ -38,7 +38,8 @@ for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
 export BRIMWOLD_UPDATE_FEED="http://127.0.0.1:$(cat "$work/port")/updates.json"
 
 "$app" > "$work/app.log" 2>&1 &
-pids+=($!)
+app_pid=$!
+pids+=($app_pid)
 
 window="$(timeout 20 xdotool search --sync --name '^Velmor$' | head -1)" || fail "no Velmor window"
 
@@ -83,4 +84,12 @@ xdotool key --window "$window" Escape
 until_shows closed python3 "$here/check-overlay.py" closed || fail "Escape did not close the overlay"
 cat "$work/closed.txt"
 until_shows after python3 "$here/find-pill.py" --pill || fail "the pill is gone after closing the overlay"
+
+# The overlay covers the window's contents, not its title bar: the close button still quits.
+xdotool mousemove --window "$window" "$px" "$py" click 1
+until_shows reopened python3 "$here/check-overlay.py" open || fail "the click did not open the overlay again"
+source "$here/../../tools/standalone-session.sh"
+VELMOR_APP_WINDOW="$window"
+VELMOR_APP_PID="$app_pid"
+velmor_app_close || fail "the close button did not quit with the overlay open"
 echo "1 passed, 0 failed"

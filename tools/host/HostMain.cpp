@@ -4,9 +4,14 @@
 #include "HostBench.h"
 #include "HostChecks.h"
 #include "HostedPlugin.h"
-#include "WavFiles.h"
+#include "tools/common/AudioInput.h"
+#include "tools/common/AudioOutput.h"
+#include "tools/common/CommandLineValues.h"
+
+#include <sndfile.h>
 
 #include <iostream>
+#include <optional>
 
 namespace
 {
@@ -20,9 +25,11 @@ namespace
         "\n"
         "FORMAT is lv2 or vst3; BUNDLE the built .lv2 or .vst3 folder. Parameters are named by\n"
         "name or first word (wobble, wear, mix, tape, drive) and set from text as a host's\n"
-        "text entry does (\"37.5\", \"Metal\"). render writes 32-bit float WAV; compare exits 0\n"
-        "only when both files hold the same samples bit for bit. bench times the plug-in against\n"
-        "a peer LV2 plug-in (by default the Calf Tape Simulator from /usr/lib/lv2) in this process.\n";
+        "text entry does (\"37.5\", \"metal\"), checked as velmor-render checks its options.\n"
+        "render reads and writes files as velmor-render does and writes 32-bit float WAV;\n"
+        "compare exits 0 only when both files hold the same samples bit for bit. bench times the\n"
+        "plug-in against a peer LV2 plug-in (by default the Calf Tape Simulator from /usr/lib/lv2)\n"
+        "in this process.\n";
 
     const char* const calfTapeSimulator = "http://calf.sourceforge.net/plugins/TapeSimulator";
 
@@ -57,10 +64,12 @@ namespace
                              { "default", "worst" }, repetitions);
     }
 
-    int fail (const juce::String& message)
+    constexpr int exitUsage = 2;
+
+    int fail (const juce::String& message, int code = 1)
     {
         std::cerr << "velmor-host: " << message << "\n";
-        return 1;
+        return code;
     }
 
     int list (juce::AudioPluginInstance& plugin)
@@ -81,62 +90,118 @@ namespace
         return 0;
     }
 
-    // Processes the file the way velmor-render does: same block size, the last block short.
+    // Processes the file the way velmor-render does: same reading and writing, same block
+    // size, the last block short.
     int render (juce::AudioPluginInstance& plugin, const juce::File& in, const juce::File& out, int blockSize,
                 const juce::StringArray& assignments)
     {
-        auto input = readAudioFile (in);
+        std::string reason;
+        auto input = AudioInput::openFile (in.getFullPathName().toStdString(), reason);
 
-        if (! input.has_value())
-            return fail ("cannot read " + in.getFullPathName());
+        if (input == nullptr)
+            return fail ("cannot read input '" + in.getFullPathName() + "': "
+                         + (in.existsAsFile() ? juce::String (reason) : juce::String ("no such file")));
 
-        const int channels = input->samples.getNumChannels();
+        const int channels = input->getNumChannels();
         const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (set);
         layout.outputBuses.add (set);
 
-        if (channels > 2 || ! plugin.setBusesLayout (layout))
+        if (! plugin.setBusesLayout (layout))
             return fail ("the plug-in does not take " + juce::String (channels) + " channels");
 
         juce::String error;
 
         if (! applyAssignments (plugin, assignments, error))
-            return fail (error);
+            return fail (error, exitUsage);
 
-        plugin.prepareToPlay (input->sampleRate, blockSize);
+        plugin.prepareToPlay (input->getSampleRate(), blockSize);
 
-        auto& samples = input->samples;
-        juce::AudioBuffer<float> block (channels, blockSize);
+        auto output = AudioOutput::create (out.getFullPathName().toStdString(), SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+                                           channels, input->getSampleRate(), reason);
+
+        if (output == nullptr)
+            return fail ("cannot write output '" + out.getFullPathName() + "': " + juce::String (reason));
+
+        juce::AudioBuffer<float> buffer (channels, blockSize);
         juce::MidiBuffer midi;
 
-        for (int position = 0; position < samples.getNumSamples(); position += blockSize)
+        for (;;)
         {
-            const int n = juce::jmin (blockSize, samples.getNumSamples() - position);
-            block.setSize (channels, n, false, false, true);
+            const int n = input->read (buffer.getArrayOfWritePointers(), blockSize);
 
-            for (int ch = 0; ch < channels; ++ch)
-                block.copyFrom (ch, 0, samples, ch, position, n);
+            if (n < 0)
+                return fail ("cannot read input '" + in.getFullPathName() + "': " + juce::String (input->getError()));
 
+            if (n == 0)
+                break;
+
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, n);
             midi.clear();
             plugin.processBlock (block, midi);
 
-            for (int ch = 0; ch < channels; ++ch)
-                samples.copyFrom (ch, position, block, ch, 0, n);
+            if (! output->write (block.getArrayOfReadPointers(), n))
+                return fail ("cannot write output '" + out.getFullPathName() + "': " + juce::String (output->getError()));
         }
 
         plugin.releaseResources();
-        return writeFloatWav (out, samples, input->sampleRate) ? 0 : fail ("cannot write " + out.getFullPathName());
+
+        if (! output->commit())
+            return fail ("cannot write output '" + out.getFullPathName() + "': " + juce::String (output->getError()));
+
+        return 0;
+    }
+
+    struct WholeFile
+    {
+        juce::AudioBuffer<float> samples;
+        double sampleRate = 0.0;
+    };
+
+    std::optional<WholeFile> readWholeFile (const juce::File& file)
+    {
+        std::string reason;
+        auto input = AudioInput::openFile (file.getFullPathName().toStdString(), reason);
+
+        if (input == nullptr)
+        {
+            std::cerr << "velmor-host: cannot read " << file.getFullPathName() << ": " << reason << "\n";
+            return std::nullopt;
+        }
+
+        WholeFile result;
+        result.sampleRate = input->getSampleRate();
+        juce::AudioBuffer<float> block (input->getNumChannels(), 65536);
+
+        for (;;)
+        {
+            const int n = input->read (block.getArrayOfWritePointers(), block.getNumSamples());
+
+            if (n < 0)
+            {
+                std::cerr << "velmor-host: cannot read " << file.getFullPathName() << ": " << input->getError() << "\n";
+                return std::nullopt;
+            }
+
+            if (n == 0)
+                return result;
+
+            const int start = result.samples.getNumSamples();
+            result.samples.setSize (block.getNumChannels(), start + n, true);
+
+            for (int ch = 0; ch < block.getNumChannels(); ++ch)
+                result.samples.copyFrom (ch, start, block, ch, 0, n);
+        }
     }
 
     int compare (const juce::File& a, const juce::File& b)
     {
-        const auto first = readAudioFile (a);
-        const auto second = readAudioFile (b);
+        const auto first = readWholeFile (a);
+        const auto second = readWholeFile (b);
 
         if (! first.has_value() || ! second.has_value())
-            return fail ("cannot read both files");
-
+            return 1;
         const auto& x = first->samples;
         const auto& y = second->samples;
 
@@ -220,10 +285,24 @@ int main (int argc, char** argv)
 
     for (int i = 5; i < args.size(); ++i)
     {
-        if (args[i] == "--block" && i + 1 < args.size())
-            blockSize = juce::jlimit (1, 65536, args[++i].getIntValue());
+        if (args[i] == "--block")
+        {
+            juce::String error;
+            const auto n = CommandLineValues::parseBlockSize ("--block", i + 1 < args.size() ? args[++i] : juce::String(), error);
+
+            if (! n.has_value())
+                return fail (error, exitUsage);
+
+            blockSize = *n;
+        }
+        else if (args[i].startsWith ("--"))
+        {
+            return fail ("unknown option '" + args[i] + "'", exitUsage);
+        }
         else
+        {
             assignments.add (args[i]);
+        }
     }
 
     return render (*plugin, juce::File::getCurrentWorkingDirectory().getChildFile (args[3]),

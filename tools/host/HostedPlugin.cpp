@@ -1,5 +1,9 @@
 #include "HostedPlugin.h"
 
+#include "processor/TapeTypeNames.h"
+#include "processor/VelmorParameters.h"
+#include "tools/common/CommandLineValues.h"
+
 namespace
 {
     // The subject of the manifest's "a lv2:Plugin" statement: the line before it holds "<uri>".
@@ -142,7 +146,32 @@ bool applyAssignments (juce::AudioProcessor& plugin, const juce::StringArray& as
             return false;
         }
 
-        parameter->setValueNotifyingHost (parameter->getValueForText (text));
+        // The text is checked as velmor-render checks its options, then handed to the
+        // plug-in in its canonical form: the plug-in's own text parsing takes "abc" or "nan"
+        // for some value rather than refusing it.
+        const auto id = parameter->getName (256).upToFirstOccurrenceOf (" ", false, false).toLowerCase();
+        std::optional<juce::String> canonical;
+
+        if (id == VelmorParameterIds::tape)
+        {
+            if (const auto index = CommandLineValues::parseTapeType (key, text, error))
+                canonical = tapeTypeNames[*index];
+        }
+        else if (id == VelmorParameterIds::wobble || id == VelmorParameterIds::wear
+                 || id == VelmorParameterIds::mix || id == VelmorParameterIds::drive)
+        {
+            if (const auto percent = CommandLineValues::parsePercent (key, text, error))
+                canonical = juce::String (*percent);
+        }
+        else
+        {
+            error = "'" + key + "' is not one of Velmor's parameters";
+        }
+
+        if (! canonical.has_value())
+            return false;
+
+        parameter->setValueNotifyingHost (parameter->getValueForText (*canonical));
     }
 
     return true;

@@ -20,5 +20,6 @@ std::unique_ptr<juce::AudioPluginInstance> loadLv2ByUri (const juce::String& uri
 // last part of its ID, ignoring case.
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& key);
 
-// Applies "key=text" assignments through the parameters' own text parsing.
+// Applies "key=text" assignments through the parameters' own text parsing, after checking the
+// text as velmor-render checks its options ("metal" in any case; percentages 0 to 100).
 bool applyAssignments (juce::AudioProcessor& plugin, const juce::StringArray& assignments, juce::String& error);

@@ -1,54 +1,99 @@
 #include "RenderOptions.h"
 
-#include "processor/TapeTypeNames.h"
+#include "OutputFormat.h"
 
-#include <cmath>
+#include "tools/common/CommandLineValues.h"
 
 namespace
 {
-    // Accepts a plain decimal number only: "50", "12.5"; not "50%", "1e2x" or "".
-    std::optional<double> parseNumber (const juce::String& text)
+    // An option that takes a value. apply() stores it, or returns why it cannot.
+    struct ValueOption
     {
-        const auto t = text.trim();
+        const char* name;
+        const char* valueName;
+        const char* help;
+        juce::String (*apply) (RenderOptions&, const juce::String& option, const juce::String& value);
+    };
 
-        if (t.isEmpty() || ! t.containsOnly ("0123456789.-+") || t.indexOfAnyOf ("0123456789") < 0)
-            return std::nullopt;
+    template <float RenderOptions::* member>
+    juce::String setPercent (RenderOptions& options, const juce::String& option, const juce::String& value)
+    {
+        juce::String error;
+        if (const auto v = CommandLineValues::parsePercent (option, value, error))
+            options.*member = *v;
 
-        const auto body = t.trimCharactersAtStart ("+-");
-        if (body.containsAnyOf ("+-") || body.indexOfChar ('.') != body.lastIndexOfChar ('.'))
-            return std::nullopt;
-
-        return t.getDoubleValue();
+        return error;
     }
 
-    juce::String parsePercent (const juce::String& option, const juce::String& text, float& destination)
-    {
-        const auto value = parseNumber (text);
+    const ValueOption valueOptions[] {
+        { "--wobble", "P", "wow and flutter (default 25)", setPercent<&RenderOptions::wobble> },
+        { "--wear", "P", "tape wear (default 30)", setPercent<&RenderOptions::wear> },
+        { "--mix", "P", "dry/wet mix (default 100)", setPercent<&RenderOptions::mix> },
+        { "--drive", "P", "drive into the saturator (default 0)", setPercent<&RenderOptions::drive> },
+        { "--tape", "TYPE", "ferric, chrome or metal, in any case (default ferric)",
+          [] (RenderOptions& options, const juce::String& option, const juce::String& value)
+          {
+              juce::String error;
+              if (const auto t = CommandLineValues::parseTapeType (option, value, error))
+                  options.tapeType = *t;
 
-        if (! value.has_value() || *value < 0.0 || *value > 100.0)
-            return option + ": expected a percentage from 0 to 100, got '" + text + "'";
+              return error;
+          } },
+        { "--block", "N", "processing block size in samples, 1 to 65536 (default 512)",
+          [] (RenderOptions& options, const juce::String& option, const juce::String& value)
+          {
+              juce::String error;
+              if (const auto n = CommandLineValues::parseBlockSize (option, value, error))
+                  options.blockSize = *n;
 
-        destination = (float) *value;
-        return {};
-    }
+              return error;
+          } },
+        { "--type", "EXT", "with -o: the outputs' type, wav, aiff, flac or ogg (default wav)",
+          [] (RenderOptions& options, const juce::String& option, const juce::String& value)
+          {
+              juce::String error;
+              const auto extension = "." + value.trim().trimCharactersAtStart (".").toLowerCase();
+
+              if (! outputFormatFor (juce::File ("/x" + extension), 0, error).has_value() || extension == ".")
+                  return option + ": unknown output type '" + value + "' (use wav, aiff, flac or ogg)";
+
+              options.folderType = extension;
+              return juce::String();
+          } },
+        { "--bits", "B", "integer PCM of 16, 24 or 32 bits (default: 32-bit float; FLAC 24-bit)",
+          [] (RenderOptions& options, const juce::String& option, const juce::String& value)
+          {
+              if (value != "16" && value != "24" && value != "32")
+                  return option + ": expected 16, 24 or 32, got '" + value + "'";
+
+              options.bits = value.getIntValue();
+              return juce::String();
+          } },
+    };
 }
 
 juce::String renderUsage()
 {
-    return "Usage: velmor-render IN OUT [options]\n"
-           "\n"
-           "Runs an audio file through the Velmor tape chain, exactly as the application does.\n"
-           "IN: WAV, AIFF or FLAC, mono or stereo. OUT: WAV at the input's sample rate.\n"
-           "\n"
-           "Options (percentages 0 to 100):\n"
-           "  --wobble P          wow and flutter (default 25)\n"
-           "  --wear P            tape wear (default 30)\n"
-           "  --mix P             dry/wet mix (default 100)\n"
-           "  --drive P           drive into the saturator (default 0)\n"
-           "  --tape TYPE         ferric, chrome or metal (default ferric)\n"
-           "  --block N           processing block size in samples, 1 to 65536 (default 512)\n"
-           "  --bits B            write integer PCM of 16, 24 or 32 bits (default: 32-bit float)\n"
-           "  -h, --help          show this help\n";
+    juce::String usage;
+    usage << "Usage: velmor-render IN OUT [options]\n"
+             "       velmor-render -o FOLDER IN... [options]\n"
+             "\n"
+             "Runs audio files through the Velmor tape chain, exactly as the application does.\n"
+             "IN: any mono or stereo file libsndfile reads (WAV, AIFF, FLAC, Ogg Vorbis, Opus, MP3...).\n"
+             "OUT: at the input's sample rate, of the type its extension names (" + knownOutputExtensions() + ";\n"
+             "WAV without one); a device or FIFO is written into. With -o, each input becomes a file\n"
+             "of the same name in FOLDER, several at a time on all cores; the exit status is 0 only\n"
+             "when every file was rendered.\n"
+             "\n"
+             "Options (percentages 0 to 100):\n";
+
+    for (const auto& option : valueOptions)
+        usage << "  " << (juce::String (option.name) + " " + option.valueName).paddedRight (' ', 20) << option.help << "\n";
+
+    usage << "  " << juce::String ("-o FOLDER").paddedRight (' ', 20) << "render every IN into FOLDER\n";
+    usage << "  " << juce::String ("--version").paddedRight (' ', 20) << "print the version\n";
+    usage << "  " << juce::String ("-h, --help").paddedRight (' ', 20) << "show this help\n";
+    return usage;
 }
 
 ParseResult parseRenderOptions (const juce::StringArray& args)
@@ -68,60 +113,61 @@ ParseResult parseRenderOptions (const juce::StringArray& args)
             return { options, {} };
         }
 
+        if (arg == "--version")
+        {
+            options.showVersion = true;
+            return { options, {} };
+        }
+
+        if (arg == "-o")
+        {
+            if (i + 1 >= args.size())
+                return fail ("-o: missing folder");
+
+            options.output = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+            options.outputIsFolder = true;
+            continue;
+        }
+
         if (! arg.startsWith ("--"))
         {
             positional.add (arg);
             continue;
         }
 
+        const auto* option = std::find_if (std::begin (valueOptions), std::end (valueOptions),
+                                            [&] (const ValueOption& o) { return arg == o.name; });
+
+        if (option == std::end (valueOptions))
+            return fail ("unknown option '" + arg + "'");
+
         if (i + 1 >= args.size())
             return fail (arg + ": missing value");
 
-        const auto value = args[++i];
-        juce::String error;
-
-        if (arg == "--wobble")     error = parsePercent (arg, value, options.wobble);
-        else if (arg == "--wear")  error = parsePercent (arg, value, options.wear);
-        else if (arg == "--mix")   error = parsePercent (arg, value, options.mix);
-        else if (arg == "--drive") error = parsePercent (arg, value, options.drive);
-        else if (arg == "--tape")
-        {
-            options.tapeType = -1;
-            for (int t = 0; t < tapeTypeNames.size(); ++t)
-                if (tapeTypeNames[t].equalsIgnoreCase (value.trim()))
-                    options.tapeType = t;
-
-            if (options.tapeType < 0)
-                error = "--tape: unknown tape type '" + value + "' (use ferric, chrome or metal)";
-        }
-        else if (arg == "--block")
-        {
-            const auto n = parseNumber (value);
-            if (! n.has_value() || *n != std::floor (*n) || *n < 1.0 || *n > 65536.0)
-                error = "--block: expected a whole number of samples from 1 to 65536, got '" + value + "'";
-            else
-                options.blockSize = (int) *n;
-        }
-        else if (arg == "--bits")
-        {
-            if (value != "16" && value != "24" && value != "32")
-                error = "--bits: expected 16, 24 or 32, got '" + value + "'";
-            else
-                options.bits = value.getIntValue();
-        }
-        else
-        {
-            error = "unknown option '" + arg + "'";
-        }
+        const auto error = option->apply (options, arg, args[++i]);
 
         if (error.isNotEmpty())
             return fail (error);
     }
 
-    if (positional.size() != 2)
-        return fail ("expected an input and an output file, got " + juce::String (positional.size()) + " file name(s)");
+    const auto here = juce::File::getCurrentWorkingDirectory();
 
-    options.input = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
-    options.output = juce::File::getCurrentWorkingDirectory().getChildFile (positional[1]);
+    if (options.outputIsFolder)
+    {
+        if (positional.isEmpty())
+            return fail ("-o: expected one or more input files");
+
+        for (const auto& name : positional)
+            options.inputs.add (here.getChildFile (name));
+
+        return { options, {} };
+    }
+
+    if (positional.size() != 2)
+        return fail ("expected an input and an output file (or -o FOLDER and input files), got "
+                     + juce::String (positional.size()) + " file name(s)");
+
+    options.inputs.add (here.getChildFile (positional[0]));
+    options.output = here.getChildFile (positional[1]);
     return { options, {} };
 }

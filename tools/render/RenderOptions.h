@@ -7,8 +7,10 @@
 // What velmor-render was asked to do. Percent values are the parameters' plain values.
 struct RenderOptions
 {
-    juce::File input;
-    juce::File output;
+    juce::Array<juce::File> inputs;
+    juce::File output;          // one input: the output file; with -o, the folder for all outputs
+    bool outputIsFolder = false;
+    juce::String folderType = ".wav"; // with -o, the type of every output (--type)
     float wobble = 25.0f;
     float wear = 30.0f;
     float mix = 100.0f;
@@ -17,6 +19,7 @@ struct RenderOptions
     int blockSize = 512;
     int bits = 0; // 0: 32-bit float; 16, 24 or 32: integer PCM
     bool showHelp = false;
+    bool showVersion = false;
 };
 
 struct ParseResult

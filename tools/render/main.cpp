@@ -1,19 +1,16 @@
 // velmor-render: runs audio files through the same processor the application hosts.
 
+#include "OutputFormat.h"
+#include "RenderJob.h"
 #include "RenderOptions.h"
-#include "WavFileWriter.h"
 
-#if VELMOR_RENDER_FLAC
- #include "FlacReader.h"
-#endif
+#include "tools/common/AudioInput.h"
 
-#include "processor/VelmorParameters.h"
-#include "processor/VelmorProcessor.h"
+#include <juce_events/juce_events.h>
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
-#include <cmath>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -21,201 +18,186 @@ namespace
     constexpr int exitUsage = 2;
     constexpr int exitFailure = 1;
 
-   #if VELMOR_RENDER_FLAC
-    const char* const supportedInputs = "WAV, AIFF or FLAC";
-   #else
-    const char* const supportedInputs = "WAV or AIFF";
-   #endif
-
     int fail (const juce::String& message, int code = exitFailure)
     {
         std::fprintf (stderr, "velmor-render: %s\n", message.toRawUTF8());
         return code;
     }
 
-    void setPlainValue (VelmorProcessor& processor, const char* id, float plain)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    }
-
-    double sumOfSquares (const juce::AudioBuffer<float>& buffer)
-    {
-        double sum = 0.0;
-
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-        {
-            const auto* samples = buffer.getReadPointer (c);
-
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                sum += (double) samples[i] * samples[i];
-        }
-
-        return sum;
-    }
-
-    juce::String decibels (double rms)
-    {
-        return rms > 0.0 ? juce::String (20.0 * std::log10 (rms), 1) + " dBFS" : juce::String ("-inf dBFS");
-    }
-
-    class ProgressBar
+    // One line on a terminal, redrawn in place; nothing when stderr is not a terminal.
+    class ProgressLine
     {
     public:
-        explicit ProgressBar (juce::int64 totalFrames, double sampleRate)
-            : total (totalFrames),
-              // Only worth drawing for files of more than a few seconds, and only for a person.
-              enabled (isatty (fileno (stderr)) && totalFrames > (juce::int64) (sampleRate * 5.0))
-        {
-        }
+        ProgressLine() : enabled (isatty (fileno (stderr)) != 0) {}
 
-        void update (juce::int64 done)
+        void show (std::int64_t done, std::int64_t total, int filesDone, int files)
         {
             if (! enabled)
                 return;
 
-            const int percent = (int) (100 * done / juce::jmax ((juce::int64) 1, total));
-            if (percent == lastPercent)
-                return;
-
-            lastPercent = percent;
+            const int percent = total > 0 ? (int) juce::jlimit ((std::int64_t) 0, (std::int64_t) 100, 100 * done / total) : 0;
             const int width = 40;
             const int filled = percent * width / 100;
-            std::fprintf (stderr, "\r[%s%s] %3d%%", juce::String::repeatedString ("#", filled).toRawUTF8(),
-                          juce::String::repeatedString (" ", width - filled).toRawUTF8(), percent);
+            auto line = "[" + juce::String::repeatedString ("#", filled) + juce::String::repeatedString (" ", width - filled)
+                        + "] " + juce::String (percent).paddedLeft (' ', 3) + "%";
+
+            if (files > 1)
+                line << "  " << filesDone << " of " << files << " files";
+
+            std::fprintf (stderr, "\r%s", line.toRawUTF8());
             std::fflush (stderr);
+            drawn = true;
         }
 
-        void finish()
+        void clear()
         {
-            if (enabled)
-                std::fprintf (stderr, "\r%s\r", juce::String::repeatedString (" ", 48).toRawUTF8());
+            if (drawn)
+                std::fprintf (stderr, "\r%s\r", juce::String::repeatedString (" ", 72).toRawUTF8());
+
+            drawn = false;
         }
 
     private:
-        juce::int64 total;
         bool enabled;
-        int lastPercent = -1;
+        bool drawn = false;
     };
 
-    int render (const RenderOptions& options)
+    // The output of each input: given, or in the -o folder under the input's name.
+    std::optional<std::vector<RenderJob>> planJobs (const RenderOptions& options, juce::StringArray& errors)
     {
-        if (! options.input.existsAsFile())
-            return fail ("cannot read input '" + options.input.getFullPathName() + "': no such file");
+        std::vector<RenderJob> jobs;
 
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (options.input));
-
-       #if VELMOR_RENDER_FLAC
-        if (reader == nullptr)
-            reader = createFlacReader (options.input);
-       #endif
-
-        if (reader == nullptr)
-            return fail ("cannot read input '" + options.input.getFullPathName()
-                         + "': not a readable " + supportedInputs + " file");
-
-        const int channels = (int) reader->numChannels;
-        const double sampleRate = reader->sampleRate;
-
-        if (channels < 1 || channels > 2)
-            return fail ("input has " + juce::String (channels) + " channels; only mono and stereo files can be processed");
-
-        // The tape needs 0.12 s of delay line per channel: an absurd rate in a damaged
-        // header would ask for gigabytes.
-        if (! (sampleRate > 0.0 && sampleRate <= 768000.0))
-            return fail ("input has an unsupported sample rate (" + juce::String (sampleRate) + " Hz); up to 768 kHz can be processed");
-
-        VelmorProcessor processor;
-        const auto layout = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout buses;
-        buses.inputBuses.add (layout);
-        buses.outputBuses.add (layout);
-
-        if (! processor.setBusesLayout (buses))
-            return fail ("the processor refused a " + juce::String (channels) + "-channel layout");
-
-        setPlainValue (processor, VelmorParameterIds::wobble, options.wobble);
-        setPlainValue (processor, VelmorParameterIds::wear, options.wear);
-        setPlainValue (processor, VelmorParameterIds::mix, options.mix);
-        setPlainValue (processor, VelmorParameterIds::drive, options.drive);
-        setPlainValue (processor, VelmorParameterIds::tape, (float) options.tapeType);
-
-        processor.setRateAndBufferSizeDetails (sampleRate, options.blockSize);
-        processor.prepareToPlay (sampleRate, options.blockSize);
-
-        // Written beside the target and renamed at the end, so a failure never leaves a
-        // half-written file under the requested name.
-        const auto target = options.output;
-        const auto partial = target.getSiblingFile ("." + target.getFileName() + ".partial-"
-                                                    + juce::String ((int) getpid()));
-
-        if (! target.getParentDirectory().isDirectory())
-            return fail ("cannot write output '" + target.getFullPathName() + "': no such directory");
-
-        if (target.isDirectory())
-            return fail ("cannot write output '" + target.getFullPathName() + "': it is a directory");
-
-        bool written = false;
-        double inputSum = 0.0, outputSum = 0.0;
-        const auto totalFrames = reader->lengthInSamples;
-        const auto started = juce::Time::getMillisecondCounterHiRes();
-
+        for (const auto& input : options.inputs)
         {
-            auto stream = std::make_unique<juce::FileOutputStream> (partial);
+            RenderJob job;
+            job.input = input;
+            job.output = options.outputIsFolder
+                           ? options.output.getChildFile (input.getFileNameWithoutExtension() + options.folderType)
+                           : options.output;
 
-            if (stream->failedToOpen())
-                return fail ("cannot write output '" + target.getFullPathName() + "': "
-                             + stream->getStatus().getErrorMessage());
+            // A folder in the output's place is reported as such when the output is made.
+            juce::String error;
+            const auto format = outputFormatFor (job.output.isDirectory() ? juce::File ("/.wav") : job.output,
+                                                 options.bits, error);
 
-            WavFileWriter writer (*stream, sampleRate, channels, options.bits);
-            juce::AudioBuffer<float> buffer (channels, options.blockSize);
-            juce::MidiBuffer midi;
-            ProgressBar progress (totalFrames, sampleRate);
-            bool ok = true;
-
-            for (juce::int64 position = 0; position < totalFrames && ok; position += options.blockSize)
+            if (! format.has_value())
             {
-                const int n = (int) juce::jmin ((juce::int64) options.blockSize, totalFrames - position);
-                buffer.setSize (channels, n, false, false, true);
-
-                if (! reader->read (&buffer, 0, n, position, true, true))
-                {
-                    ok = false;
-                    break;
-                }
-
-                inputSum += sumOfSquares (buffer);
-
-                processor.processBlock (buffer, midi);
-
-                outputSum += sumOfSquares (buffer);
-
-                ok = writer.write (buffer.getArrayOfReadPointers(), n);
-                progress.update (position + n);
+                errors.add (error);
+                return std::nullopt;
             }
 
-            progress.finish();
-            written = ok && writer.finish();
+            job.outputFormat = *format;
+
+            // With -o, two inputs of one name, or an input in the output folder, would overwrite.
+            if (options.outputIsFolder)
+            {
+                for (const auto& other : jobs)
+                    if (other.output == job.output)
+                        errors.add ("cannot write output '" + job.output.getFullPathName() + "': '" + other.input.getFullPathName()
+                                    + "' and '" + input.getFullPathName() + "' would both be written there");
+
+                if (job.output == input)
+                    errors.add ("cannot write output '" + job.output.getFullPathName() + "': it is the input itself");
+            }
+
+            jobs.push_back (job);
         }
 
-        if (! written || ! partial.moveFileTo (target))
+        return jobs;
+    }
+
+    int renderAll (const RenderOptions& options)
+    {
+        juce::StringArray errors;
+        const auto planned = planJobs (options, errors);
+
+        if (! planned.has_value())
+            return fail (errors[0], exitUsage);
+
+        for (const auto& error : errors)
+            fail (error);
+
+        if (! errors.isEmpty())
+            return exitFailure;
+
+        if (options.outputIsFolder && ! options.output.isDirectory())
+            return fail ("-o: no such folder '" + options.output.getFullPathName() + "'");
+
+        const auto& jobs = *planned;
+        const bool several = jobs.size() > 1;
+
+        // The progress line's whole: what the headers declare (a stream of unknown length adds nothing).
+        std::int64_t totalFrames = 0;
+        double longest = 0.0;
+        for (const auto& job : jobs)
         {
-            partial.deleteFile();
-            return fail ("cannot write output '" + target.getFullPathName() + "'");
+            std::string ignored;
+            if (auto input = AudioInput::openFile (job.input.getFullPathName().toStdString(), ignored))
+            {
+                totalFrames += input->getDeclaredFrames().value_or (0);
+                longest = juce::jmax (longest, (double) input->getDeclaredFrames().value_or (0) / input->getSampleRate());
+            }
         }
 
-        const double seconds = (double) totalFrames / sampleRate;
-        const double elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-        const double count = juce::jmax (1.0, (double) totalFrames * channels);
+        std::atomic<std::int64_t> framesDone { 0 };
+        std::atomic<int> next { 0 }, filesDone { 0 }, failures { 0 };
+        std::mutex printing;
+        ProgressLine progress;
 
-        std::printf ("%lld frames, %.3f s at %g Hz, %.1fx realtime, input RMS %s, output RMS %s\n",
-                     (long long) totalFrames, seconds, sampleRate,
-                     elapsed > 0.0 ? seconds / elapsed : 0.0,
-                     decibels (std::sqrt (inputSum / count)).toRawUTF8(),
-                     decibels (std::sqrt (outputSum / count)).toRawUTF8());
-        return 0;
+        // Only worth drawing for more than a few seconds of audio.
+        const bool showProgress = several || longest > 5.0;
+
+        auto report = [&] (const RenderJob& job, const RenderJob::Result& result)
+        {
+            std::lock_guard<std::mutex> lock (printing);
+            progress.clear();
+
+            if (! result.succeeded)
+                fail (result.message);
+            else if (several)
+                std::printf ("%s: %s\n", job.output.getFullPathName().toRawUTF8(), result.message.toRawUTF8());
+            else
+                std::printf ("%s\n", result.message.toRawUTF8());
+
+            std::fflush (stdout);
+        };
+
+        // One file per core, each through its own processor.
+        auto worker = [&]
+        {
+            for (int i; (i = next++) < (int) jobs.size();)
+            {
+                const auto result = jobs[i].run (options, framesDone);
+
+                if (! result.succeeded)
+                    ++failures;
+
+                report (jobs[i], result);
+                ++filesDone;
+            }
+        };
+
+        const int threads = juce::jlimit (1, (int) jobs.size(), (int) std::thread::hardware_concurrency());
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back (worker);
+
+        while (filesDone.load() < (int) jobs.size())
+        {
+            if (showProgress)
+            {
+                std::lock_guard<std::mutex> lock (printing);
+                progress.show (framesDone.load(), totalFrames, filesDone.load(), (int) jobs.size());
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        }
+
+        for (auto& thread : pool)
+            thread.join();
+
+        progress.clear();
+        return failures.load() == 0 ? 0 : exitFailure;
     }
 }
 
@@ -238,5 +220,11 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    return render (*parsed.options);
+    if (parsed.options->showVersion)
+    {
+        std::printf ("velmor-render %s\n", VELMOR_VERSION);
+        return 0;
+    }
+
+    return renderAll (*parsed.options);
 }

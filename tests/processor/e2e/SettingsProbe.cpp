@@ -6,6 +6,8 @@
 //       holds a processor state with the given plain parameter values
 //   velmor-settings-probe read <settings file>
 //       prints "id=value" for the five parameters of the saved state; exit 2 if there is none
+//   velmor-settings-probe xml <settings file>
+//       prints the XML text of the saved state as it is, without restoring it
 
 #include "processor/VelmorProcessor.h"
 
@@ -58,22 +60,44 @@ namespace
         return settings.save() ? 0 : 1;
     }
 
-    int read (const juce::String& path)
+    bool readState (const juce::String& path, juce::MemoryBlock& state)
     {
         if (! juce::File (path).existsAsFile())
         {
             std::cout << "no settings file\n";
-            return 2;
+            return false;
         }
 
         auto settings = openSettings (path);
-        juce::MemoryBlock state;
 
         if (! settings.containsKey ("filterState") || ! state.fromBase64Encoding (settings.getValue ("filterState")) || state.isEmpty())
         {
             std::cout << "no saved state\n";
-            return 2;
+            return false;
         }
+
+        return true;
+    }
+
+    int printXml (const juce::String& path)
+    {
+        juce::MemoryBlock state;
+
+        if (! readState (path, state))
+            return 2;
+
+        if (state.getSize() > 8)
+            std::cout << juce::String::fromUTF8 (static_cast<const char*> (state.getData()) + 8, (int) state.getSize() - 8) << "\n";
+
+        return 0;
+    }
+
+    int read (const juce::String& path)
+    {
+        juce::MemoryBlock state;
+
+        if (! readState (path, state))
+            return 2;
 
         VelmorProcessor processor;
         processor.setStateInformation (state.getData(), (int) state.getSize());
@@ -102,6 +126,9 @@ int main (int argc, char** argv)
     if (argc == 3 && juce::String (argv[1]) == "read")
         return read (argv[2]);
 
-    std::cerr << "usage: velmor-settings-probe seed <file> [id=value ...] | read <file>\n";
+    if (argc == 3 && juce::String (argv[1]) == "xml")
+        return printXml (argv[2]);
+
+    std::cerr << "usage: velmor-settings-probe seed <file> [id=value ...] | read <file> | xml <file>\n";
     return 1;
 }

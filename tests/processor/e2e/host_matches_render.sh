@@ -43,10 +43,37 @@ compare () # <name> <input> <render options> -- <host assignments>
 
 compare "defaults" "$work/in48.wav" -- 
 compare "worn metal, driven" "$work/in48.wav" --wobble 37.5 --wear 55 --mix 80 --drive 20 --tape metal \
-    -- wobble=37.5 wear=55 mix=80 drive=20 tape=Metal
+    -- wobble=37.5 wear=55 mix=80 drive=20 tape=metal
 compare "chrome, odd block size" "$work/in48.wav" --wobble 90 --wear 10 --mix 50 --tape chrome --block 100 \
     -- --block 100 wobble=90 wear=10 mix=50 tape=Chrome
 compare "96 kHz, clean" "$work/in96.wav" --wobble 0 --wear 0 --drive 100 --block 1024 \
     -- --block 1024 wobble=0 wear=0 drive=100
+
+# Bad values are refused as velmor-render refuses them, damaged input and read-only output too.
+refuses () # <expected exit status> <message> <host arguments...>
+{
+    local status=$1 message=$2
+    shift 2
+    local output code=0
+    output=$("$host" render lv2 "$lv2" "$@" 2>&1) || code=$?
+
+    if [ $code -ne "$status" ] || [[ "$output" != *"$message"* ]]; then
+        echo "render $*: expected status $status and '$message', got $code: $output" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+head -c 100000 "$work/in48.wav" > "$work/cut.wav"
+touch "$work/locked.wav" && chmod 444 "$work/locked.wav"
+out="$work/refused.wav"
+refuses 2 "wobble: expected a percentage from 0 to 100, got 'abc'" "$work/in48.wav" "$out" wobble=abc
+refuses 2 "wobble: expected a percentage from 0 to 100, got 'nan'" "$work/in48.wav" "$out" wobble=nan
+refuses 2 "mix: expected a percentage from 0 to 100, got '101'" "$work/in48.wav" "$out" mix=101
+refuses 2 "tape: unknown tape type 'Plastic'" "$work/in48.wav" "$out" tape=Plastic
+refuses 2 "--block: expected a whole number of samples from 1 to 65536, got 'abc'" "$work/in48.wav" "$out" --block abc
+refuses 2 "--block: expected a whole number" "$work/in48.wav" "$out" --block 0
+refuses 1 "cannot read input '$work/cut.wav': the header promises" "$work/cut.wav" "$out"
+refuses 1 "cannot write output '$work/locked.wav': the file is read-only" "$work/in48.wav" "$work/locked.wav"
+[ ! -e "$out" ] || { echo "a refused render left $out" >&2; failures=$((failures + 1)); }
 
 [ $failures -eq 0 ]

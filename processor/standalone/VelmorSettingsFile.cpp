@@ -1,0 +1,86 @@
+#include "processor/standalone/VelmorSettingsFile.h"
+
+#include "processor/ShallowXml.h"
+
+#include <iostream>
+#include <utility>
+
+namespace
+{
+    // Saving replaces the file with a new one, which for a symbolic link would replace the
+    // link itself.
+    juce::File finalTarget (juce::File file)
+    {
+        for (int hops = 0; hops < 40 && file.isSymbolicLink(); ++hops)
+            file = file.getLinkedTarget();
+
+        return file;
+    }
+
+    bool isShallowXmlFile (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+
+        if (! file.loadFileAsData (bytes))
+            return false;
+
+        const auto* text = static_cast<const char*> (bytes.getData());
+        return isWellFormedUtf8 (text, bytes.getSize()) && isShallowXml (text, bytes.getSize());
+    }
+}
+
+VelmorSettingsFile::VelmorSettingsFile (const juce::PropertiesFile::Options& options)
+    : path (finalTarget (options.getDefaultFile()))
+{
+    if (path.isDirectory())
+    {
+        report ("the settings cannot be saved: " + path.getFullPathName() + " is a folder");
+    }
+    else if (path.existsAsFile())
+    {
+        if (isShallowXmlFile (path))
+            settings = std::make_unique<juce::PropertiesFile> (path, options);
+
+        if (settings == nullptr || ! settings->isValidFile())
+        {
+            settings.reset();
+
+            const auto kept = path.getSiblingFile (path.getFileName() + ".bad-"
+                                                   + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S"))
+                                  .getNonexistentSibling (false);
+
+            if (path.moveFileTo (kept))
+            {
+                report ("the settings file " + path.getFullPathName() + " could not be read; it was kept as "
+                        + kept.getFullPathName() + " and the defaults are used");
+            }
+            else
+            {
+                // Never write over what could not be kept.
+                auto readOnly = options;
+                readOnly.doNotSave = true;
+                settings = std::make_unique<juce::PropertiesFile> (juce::File(), readOnly);
+                saving = false;
+                report ("the settings file " + path.getFullPathName()
+                        + " could not be read nor kept aside; the defaults are used and nothing is saved");
+            }
+        }
+    }
+
+    if (settings == nullptr)
+        settings = std::make_unique<juce::PropertiesFile> (path, options);
+}
+
+void VelmorSettingsFile::save()
+{
+    if (saving && ! settings->saveIfNeeded())
+        report ("the settings could not be saved to " + path.getFullPathName());
+}
+
+void VelmorSettingsFile::report (const juce::String& line)
+{
+    if (std::exchange (problemReported, true))
+        return;
+
+    std::cerr << "Velmor: " << line << std::endl;
+}

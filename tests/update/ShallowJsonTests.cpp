@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <update/ShallowJson.h>
+
+#include <limits>
+
+namespace
+{
+    juce::String nested (int depth, const juce::String& inside = {})
+    {
+        return juce::String::repeatedString ("[", depth) + inside + juce::String::repeatedString ("]", depth);
+    }
+
+    int depthOf (const juce::var& value)
+    {
+        int deepest = 0;
+
+        if (auto* items = value.getArray())
+            for (auto& item : *items)
+                deepest = juce::jmax (deepest, depthOf (item));
+        else if (auto* object = value.getDynamicObject())
+            for (auto& member : object->getProperties())
+                deepest = juce::jmax (deepest, depthOf (member.value));
+        else
+            return 0;
+
+        return deepest + 1;
+    }
+
+    TEST (ShallowJson, CountsTheNestingTheParserWouldSee)
+    {
+        struct Case
+        {
+            const char* what;
+            juce::String text;
+            int maxDepth;
+            bool accepted;
+        };
+
+        const Case cases[] = {
+            { "at the limit", nested (16), 16, true },
+            { "one past the limit", nested (17), 16, false },
+            { "a million brackets", juce::String::repeatedString ("[", 1000000), 16, false },
+            { "objects count too", R"({"a":{"b":[{}]}})", 3, false },
+            { "objects within the limit", R"({"a":{"b":[{}]}})", 4, true },
+            { "brackets inside a string", "[\"" + juce::String::repeatedString ("[{", 5000) + "\"]", 1, true },
+            { "an escaped quote does not end a string", R"(["\"[[[[", []])", 2, true },
+            { "a single-quoted string holds a double quote", R"(['"', [[[]]], '"'])", 3, false },
+            { "a double-quoted string holds a single quote", R"(["'", [[]]])", 3, true },
+            { "unicode escapes", R"(["\u005b\u005B", []])", 2, true },
+            { "a minus before a bracket, which the parser reads as a digit", "[" + juce::String::repeatedString ("[-],", 2000) + "1]", 16, false },
+            { "numbers, words and white space of standard JSON", "[ -1.5e+3,\t0,\r\n2E-2, true, false, null ]", 1, true },
+            { "trailing commas, as the parser takes them", R"([1, {"a": 2,},])", 2, true },
+            { "nothing after the outermost value is read", "[]" + juce::String::repeatedString ("[", 100), 1, true },
+            { "empty text", "", 1, true },
+            { "an unterminated string", R"(["abc)", 1, false },
+            { "a broken unicode escape", R"(["\u12"])", 1, false },
+            { "a number without digits", "[-]", 1, false },
+            { "a value that is not one", "[nul]", 1, false },
+            { "a scalar at the top", "\"text\"", 1, false },
+            { "white space standard JSON does not know", "[\f]", 1, false },
+            { "a key without quotes", "{a: 1}", 1, false },
+        };
+
+        for (auto& c : cases)
+        {
+            EXPECT_EQ (bwupdate::isShallowJson (c.text, c.maxDepth), c.accepted) << c.what;
+
+            if (c.accepted)
+                EXPECT_LE (depthOf (juce::JSON::parse (c.text)), c.maxDepth) << c.what;
+            else
+                EXPECT_TRUE (bwupdate::parseShallowJson (c.text, c.maxDepth).isVoid()) << c.what;
+        }
+    }
+
+    TEST (ShallowJson, ParsesWhatItAccepts)
+    {
+        const auto value = bwupdate::parseShallowJson (R"({ "schema": 1, "notes": [ "a", 'b' ] })", 2);
+        EXPECT_EQ (value["schema"], juce::var (1));
+        EXPECT_EQ (value["notes"][1], juce::var ("b"));
+    }
+
+    TEST (ToInt64Safely, NumbersOutOfRangeGiveZero)
+    {
+        EXPECT_EQ (bwupdate::toInt64Safely (juce::JSON::parse ("[1e999]")[0]), 0);
+        EXPECT_EQ (bwupdate::toInt64Safely (juce::JSON::parse ("[-9.3e18]")[0]), 0);
+        EXPECT_EQ (bwupdate::toInt64Safely (std::numeric_limits<double>::quiet_NaN()), 0);
+        EXPECT_EQ (bwupdate::toInt64Safely (1.9), 1);
+        EXPECT_EQ (bwupdate::toInt64Safely ((juce::int64) 1767225600000), 1767225600000);
+        EXPECT_EQ (bwupdate::toInt64Safely ("42"), 42);
+    }
+}

@@ -1,0 +1,338 @@
+#include "AudioOutput.h"
+
+#include "TemporaryFiles.h"
+
+#include <sndfile.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+struct AudioOutput::Target
+{
+    enum class Kind { regularFile, stream };
+
+    Kind kind = Kind::regularFile;
+    std::string path;           // the file that gets replaced: a symbolic link resolved
+    bool exists = false;
+    struct stat existing {};
+    int streamFd = -1;          // the device or FIFO, open for writing
+
+    ~Target()
+    {
+        if (streamFd >= 0)
+            ::close (streamFd);
+    }
+};
+
+namespace
+{
+    std::string systemError (int code = errno) { return std::strerror (code); }
+
+    std::string folderOf (const std::string& path)
+    {
+        const auto slash = path.find_last_of ('/');
+        if (slash == std::string::npos)
+            return ".";
+
+        return slash == 0 ? "/" : path.substr (0, slash);
+    }
+
+    std::string nameOf (const std::string& path)
+    {
+        const auto slash = path.find_last_of ('/');
+        return slash == std::string::npos ? path : path.substr (slash + 1);
+    }
+
+    // Cuts a name to at most maxBytes without splitting a UTF-8 character.
+    std::string shortened (std::string name, std::size_t maxBytes)
+    {
+        if (name.size() <= maxBytes)
+            return name;
+
+        std::size_t end = maxBytes;
+        while (end > 0 && ((unsigned char) name[end] & 0xc0) == 0x80)
+            --end;
+
+        return name.substr (0, end);
+    }
+
+    bool resolve (const std::string& path, AudioOutput::Target& target, std::string& error)
+    {
+        target.path = path;
+        struct stat info {};
+
+        if (::lstat (path.c_str(), &info) != 0)
+        {
+            if (errno != ENOENT)
+                return (error = systemError(), false);
+
+            struct stat folder {};
+            if (::stat (folderOf (path).c_str(), &folder) != 0 || ! S_ISDIR (folder.st_mode))
+                return (error = "no such directory", false);
+
+            return true;
+        }
+
+        if (S_ISLNK (info.st_mode))
+        {
+            char resolved[PATH_MAX];
+
+            if (::realpath (path.c_str(), resolved) == nullptr)
+                return (error = errno == ENOENT ? "it is a symbolic link to a file that does not exist"
+                                                : systemError(), false);
+
+            target.path = resolved;
+
+            if (::stat (resolved, &info) != 0)
+                return (error = systemError(), false);
+        }
+
+        if (S_ISDIR (info.st_mode))
+            return (error = "it is a directory", false);
+
+        if (S_ISCHR (info.st_mode) || S_ISFIFO (info.st_mode))
+        {
+            target.kind = AudioOutput::Target::Kind::stream;
+
+            // Blocks until a FIFO has a reader, as a shell redirection does.
+            target.streamFd = ::open (target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+
+            if (target.streamFd < 0)
+                return (error = systemError(), false);
+
+            return true;
+        }
+
+        if (! S_ISREG (info.st_mode))
+            return (error = "it is neither a regular file nor a character device or FIFO", false);
+
+        // Root may write anything: the permission bits still say what the owner wants.
+        if ((info.st_mode & 0222) == 0 || ::access (target.path.c_str(), W_OK) != 0)
+            return (error = "the file is read-only", false);
+
+        target.exists = true;
+        target.existing = info;
+        return true;
+    }
+
+    // An anonymous file: nothing to clean up, whatever happens.
+    int anonymousFile()
+    {
+        const char* folder = std::getenv ("TMPDIR");
+        if (folder == nullptr || *folder == 0)
+            folder = "/tmp";
+
+        const int fd = ::open (folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR))
+            return fd;
+
+        std::string path;
+        const int fallback = TemporaryFiles::createExclusive (folder, ".velmor-render-", path);
+
+        if (fallback >= 0)
+        {
+            ::unlink (path.c_str());
+            TemporaryFiles::release (path);
+        }
+
+        return fallback;
+    }
+
+    bool writeAll (int fd, const char* data, std::size_t size)
+    {
+        while (size > 0)
+        {
+            const auto n = ::write (fd, data, size);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n <= 0)
+                return false;
+
+            data += n;
+            size -= (std::size_t) n;
+        }
+
+        return true;
+    }
+}
+
+std::unique_ptr<AudioOutput> AudioOutput::create (const std::string& path, int format, int channels,
+                                                  double sampleRate, std::string& error)
+{
+    std::unique_ptr<AudioOutput> output (new AudioOutput());
+    output->channels = channels;
+    output->target = std::make_unique<Target>();
+    auto& target = *output->target;
+
+    if (! resolve (path, target, error))
+        return {};
+
+    if (target.kind == Target::Kind::stream)
+    {
+        output->fd = anonymousFile();
+    }
+    else
+    {
+        // ".name.velmor-XXXXXXXXXXXX" beside the file; a long name is cut to keep within NAME_MAX.
+        const std::string prefix = "." + shortened (nameOf (target.path), NAME_MAX - 1 - 8 - 12) + ".velmor-";
+        output->fd = TemporaryFiles::createExclusive (folderOf (target.path), prefix, output->temporaryPath);
+    }
+
+    if (output->fd < 0)
+    {
+        error = "cannot create a temporary file (" + systemError() + ")";
+        return {};
+    }
+
+    SF_INFO info {};
+    info.samplerate = (int) sampleRate;
+    info.channels = channels;
+    info.format = format;
+
+    output->file = sf_open_fd (output->fd, SFM_WRITE, &info, SF_FALSE);
+
+    if (output->file == nullptr)
+    {
+        error = std::string ("cannot write this format (") + sf_strerror (nullptr) + ")";
+        return {};
+    }
+
+    // No PEAK chunk: it holds the time of writing, and the same render should give the same bytes.
+    sf_command (output->file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    sf_command (output->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    return output;
+}
+
+AudioOutput::~AudioOutput()
+{
+    discard();
+}
+
+void AudioOutput::discard()
+{
+    if (file != nullptr)
+        sf_close (file);
+
+    file = nullptr;
+
+    if (fd >= 0)
+        ::close (fd);
+
+    fd = -1;
+
+    if (! temporaryPath.empty())
+    {
+        ::unlink (temporaryPath.c_str());
+        TemporaryFiles::release (temporaryPath);
+        temporaryPath.clear();
+    }
+}
+
+bool AudioOutput::fail (const std::string& reason)
+{
+    if (error.empty())
+        error = reason;
+
+    discard();
+    return false;
+}
+
+bool AudioOutput::write (const float* const* channelData, int frames)
+{
+    if (file == nullptr)
+        return false;
+
+    if (interleavedFrames < frames)
+    {
+        interleaved.reset (new float[(size_t) frames * (size_t) channels]);
+        interleavedFrames = frames;
+    }
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < frames; ++i)
+            interleaved[(size_t) (i * channels + c)] = channelData[c][i];
+
+    if (sf_writef_float (file, interleaved.get(), frames) != frames)
+        return fail (std::string ("write failed (") + sf_strerror (file) + ")");
+
+    return true;
+}
+
+bool AudioOutput::finishFile()
+{
+    const int result = sf_close (file);
+    file = nullptr;
+
+    if (result != 0)
+        return fail (std::string ("write failed (") + sf_error_number (result) + ")");
+
+    return true;
+}
+
+bool AudioOutput::commit()
+{
+    if (file == nullptr || ! finishFile())
+        return fail ("write failed");
+
+    auto& t = *target;
+
+    if (t.kind == Target::Kind::stream)
+    {
+        char buffer[1 << 16];
+
+        if (::lseek (fd, 0, SEEK_SET) != 0)
+            return fail (systemError());
+
+        for (;;)
+        {
+            const auto n = ::read (fd, buffer, sizeof (buffer));
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n < 0)
+                return fail (systemError());
+
+            if (n == 0)
+                break;
+
+            if (! writeAll (t.streamFd, buffer, (std::size_t) n))
+                return fail (systemError());
+        }
+
+        ::close (fd);
+        fd = -1;
+        return true;
+    }
+
+    // The replaced file's permissions and, where allowed, its owner.
+    if (t.exists)
+    {
+        if (::fchmod (fd, t.existing.st_mode & 07777) != 0)
+            return fail (systemError());
+
+        [[maybe_unused]] const int ignored = ::fchown (fd, t.existing.st_uid, t.existing.st_gid);
+    }
+
+    if (::close (fd) != 0)
+    {
+        fd = -1;
+        return fail (systemError());
+    }
+
+    fd = -1;
+
+    if (::rename (temporaryPath.c_str(), t.path.c_str()) != 0)
+        return fail (systemError());
+
+    TemporaryFiles::release (temporaryPath);
+    temporaryPath.clear();
+    return true;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+// An audio file written through libsndfile without ever damaging what the name pointed to
+// before the file is complete:
+// - a new or existing regular file is written into a temporary file beside it (created
+//   exclusively, removed on failure and on SIGINT, SIGTERM or SIGHUP) that is renamed over the
+//   name at the end. Other hard links to an old file keep the old contents: the rename gives
+//   the name a new file, as saving editors do. The old file's permissions are kept.
+// - a symbolic link is followed: its target is the file replaced, the link stays.
+// - a character device or FIFO (/dev/null, a pipe) is written into, never replaced. The file
+//   is made in an anonymous temporary file first, because some formats need their header
+//   completed at the end.
+// - a read-only file, a directory or any other kind of file is refused.
+// Errors are reasons without the file's name; the caller names it.
+class AudioOutput
+{
+public:
+    // format: libsndfile's major format ORed with its encoding.
+    static std::unique_ptr<AudioOutput> create (const std::string& path, int format, int channels,
+                                                double sampleRate, std::string& error);
+
+    // Discards the file unless commit() succeeded.
+    ~AudioOutput();
+
+    bool write (const float* const* channelData, int frames);
+
+    // Completes the file and puts it in place.
+    bool commit();
+
+    const std::string& getError() const noexcept { return error; }
+
+    struct Target;
+
+private:
+    AudioOutput() = default;
+
+    bool fail (const std::string& reason);
+    bool finishFile();
+    void discard();
+
+    std::unique_ptr<Target> target;
+    struct sf_private_tag* file = nullptr;
+    int fd = -1;
+    int channels = 0;
+    std::string temporaryPath;
+    std::string error;
+    std::unique_ptr<float[]> interleaved;
+    int interleavedFrames = 0;
+};

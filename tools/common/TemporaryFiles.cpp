@@ -1,0 +1,142 @@
+#include "TemporaryFiles.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <limits.h>
+#include <mutex>
+#include <sys/random.h>
+#include <unistd.h>
+
+namespace
+{
+    // Fixed slots, so that the signal handler reads nothing but plain memory.
+    struct Slot
+    {
+        std::atomic<bool> used { false };
+        std::atomic<bool> live { false };
+        char path[PATH_MAX] {};
+    };
+
+    std::array<Slot, 64> slots;
+
+    void removeAndDie (int signalNumber)
+    {
+        for (auto& slot : slots)
+            if (slot.live.load())
+                ::unlink (slot.path);
+
+        std::signal (signalNumber, SIG_DFL);
+        std::raise (signalNumber);
+    }
+
+    void installHandlers()
+    {
+        static std::once_flag once;
+
+        std::call_once (once, []
+        {
+            struct sigaction action {};
+            action.sa_handler = removeAndDie;
+            sigemptyset (&action.sa_mask);
+
+            // One clean-up at a time: the others wait until the first has ended the process.
+            for (int s : { SIGINT, SIGTERM, SIGHUP })
+                sigaddset (&action.sa_mask, s);
+
+            // A signal the caller ignores (nohup) stays ignored.
+            for (int s : { SIGINT, SIGTERM, SIGHUP })
+            {
+                struct sigaction previous {};
+                if (sigaction (s, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+                    sigaction (s, &action, nullptr);
+            }
+
+            std::signal (SIGPIPE, SIG_IGN);
+        });
+    }
+
+    std::string randomName()
+    {
+        static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        unsigned char bytes[12];
+
+        if (getrandom (bytes, sizeof (bytes), 0) != (ssize_t) sizeof (bytes))
+            return {};
+
+        std::string name;
+        for (auto b : bytes)
+            name += alphabet[b % (sizeof (alphabet) - 1)];
+
+        return name;
+    }
+}
+
+int TemporaryFiles::createExclusive (const std::string& folder, const std::string& prefix, std::string& path)
+{
+    installHandlers();
+
+    Slot* slot = nullptr;
+    for (auto& candidate : slots)
+    {
+        bool expected = false;
+        if (candidate.used.compare_exchange_strong (expected, true))
+        {
+            slot = &candidate;
+            break;
+        }
+    }
+
+    if (slot == nullptr)
+    {
+        errno = EMFILE;
+        return -1;
+    }
+
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const auto name = randomName();
+        path = folder + "/" + prefix + name;
+
+        if (name.empty() || path.size() >= sizeof (slot->path))
+        {
+            errno = name.empty() ? EIO : ENAMETOOLONG;
+            break;
+        }
+
+        std::memcpy (slot->path, path.c_str(), path.size() + 1);
+
+        // O_EXCL with O_CREAT follows no link and opens no file that is already there.
+        const int fd = ::open (path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+
+        if (fd >= 0)
+        {
+            slot->live = true;
+            return fd;
+        }
+
+        if (errno != EEXIST)
+            break;
+    }
+
+    const int saved = errno;
+    slot->used = false;
+    errno = saved;
+    return -1;
+}
+
+void TemporaryFiles::release (const std::string& path)
+{
+    for (auto& slot : slots)
+    {
+        if (slot.live.load() && path == slot.path)
+        {
+            slot.live = false;
+            slot.used = false;
+            return;
+        }
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// Temporary files that must not outlive an interrupted run: while one is registered, SIGINT,
+// SIGTERM and SIGHUP remove it before the process ends as the signal asks. SIGPIPE is ignored
+// from the first registration on, so that a closed pipe is a write error rather than a death
+// that would leave the files behind.
+namespace TemporaryFiles
+{
+    // Creates a new file exclusively (never through an existing name or link) in the folder,
+    // with an unpredictable name that starts with prefix, and registers it. Returns the open
+    // descriptor, or -1 with errno set. The random part is 12 characters long.
+    int createExclusive (const std::string& folder, const std::string& prefix, std::string& path);
+
+    // Forgets a file that was renamed or deleted.
+    void release (const std::string& path);
+}
