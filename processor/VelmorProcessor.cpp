@@ -20,6 +20,8 @@ const juce::String VelmorProcessor::getName() const { return "Velmor"; }
 void VelmorProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    bypassFade.prepare (sampleRate, maximumExpectedSamplesPerBlock, 2);
+    bypassFade.reset (hostBypassed);
     meterIn.store (0.0f);
     meterOut.store (0.0f);
 }
@@ -56,10 +58,21 @@ namespace
 
 void VelmorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    runTape (buffer, false);
+}
+
+void VelmorProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    runTape (buffer, true);
+}
+
+void VelmorProcessor::runTape (juce::AudioBuffer<float>& buffer, bool bypassed)
+{
     juce::ScopedNoDenormals noDenormals;
 
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
+    hostBypassed = bypassed;
 
     engine.wobble = readPercent (parameters, VelmorParameterIds::wobble, engine.wobble);
     engine.wear = readPercent (parameters, VelmorParameterIds::wear, engine.wear);
@@ -70,10 +83,35 @@ void VelmorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     float* left = numChannels > 0 ? buffer.getWritePointer (0) : nullptr;
     float* right = numChannels >= 2 ? buffer.getWritePointer (1) : nullptr;
 
-    engine.process (left, right, numSamples);
+    if (! bypassFade.isActive (bypassed) || left == nullptr || numSamples == 0)
+    {
+        engine.process (left, right, numSamples);
+        meterIn.store (engine.inputRms);
+        meterOut.store (engine.outputRms);
+        return;
+    }
 
+    // Bypassed or fading: the engine runs on, so that leaving the bypass picks the tape up
+    // where it is, and its output is blended with a copy of the input.
+    const int chunkSize = bypassFade.capacity();
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int count = juce::jmin (chunkSize, numSamples - start);
+        bypassFade.keepInput (buffer, start, count);
+        engine.process (left != nullptr ? left + start : nullptr, right != nullptr ? right + start : nullptr, count);
+        bypassFade.blend (buffer, start, count, bypassed);
+    }
+
+    double sum = 0.0;
+
+    for (int c = 0; c < juce::jmin (numChannels, 2); ++c)
+        for (int i = 0; i < numSamples; ++i)
+            sum += (double) buffer.getSample (c, i) * buffer.getSample (c, i);
+
+    const int counted = juce::jmin (numChannels, 2) * numSamples;
     meterIn.store (engine.inputRms);
-    meterOut.store (engine.outputRms);
+    meterOut.store (counted > 0 ? (float) std::sqrt (sum / counted) : 0.0f);
 }
 
 double VelmorProcessor::getTailLengthSeconds() const { return 0.05; }

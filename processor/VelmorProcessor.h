@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SelectableTapeEngine.h"
+#include "processor/BypassCrossfade.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,6 +23,9 @@ public:
 
     using AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    // Host bypass: the tape keeps running and the output fades to the unprocessed input.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -45,5 +49,10 @@ public:
     SelectableTapeEngine engine;  // the fast engine unless a tool asks for the clear one
 
 private:
+    void runTape (juce::AudioBuffer<float>& buffer, bool bypassed);
+
+    BypassCrossfade bypassFade;
+    bool hostBypassed = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorProcessor)
 };

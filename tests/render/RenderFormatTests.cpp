@@ -41,19 +41,7 @@ namespace
         return largest;
     }
 
-    class RenderFormats : public Folder
-    {
-    protected:
-        void SetUp() override
-        {
-            Folder::SetUp();
-            input = writeSound ("in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100, 22050);
-            reference = dir.getChildFile ("reference.wav");
-            ASSERT_EQ (runRender ({ input.getFullPathName(), reference.getFullPathName() }).exitCode, 0);
-        }
-
-        juce::File input, reference;
-    };
+    class RenderFormats : public WithReference {};
 }
 
 TEST_F (RenderFormats, TheOutputsExtensionChoosesItsType)

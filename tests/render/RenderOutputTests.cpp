@@ -26,19 +26,7 @@ namespace
         return info;
     }
 
-    class RenderOutput : public Folder
-    {
-    protected:
-        void SetUp() override
-        {
-            Folder::SetUp();
-            input = writeSound ("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 48000, 24000);
-            reference = dir.getChildFile ("reference.wav");
-            ASSERT_EQ (runRender ({ input.getFullPathName(), reference.getFullPathName() }).exitCode, 0);
-        }
-
-        juce::File input, reference;
-    };
+    class RenderOutput : public WithReference {};
 }
 
 TEST_F (RenderOutput, DevicesAndFifosAreWrittenIntoNotReplaced)

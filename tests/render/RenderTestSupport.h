@@ -106,6 +106,22 @@ namespace RenderTest
         juce::File dir;
     };
 
+    // A folder with an input, in.wav (stereo, 44.1 kHz, half a second, float), and its render
+    // at the default settings, reference.wav, to compare other renders with.
+    class WithReference : public Folder
+    {
+    protected:
+        void SetUp() override
+        {
+            Folder::SetUp();
+            input = writeSound ("in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100, 22050);
+            reference = dir.getChildFile ("reference.wav");
+            ASSERT_EQ (runRender ({ input.getFullPathName(), reference.getFullPathName() }).exitCode, 0);
+        }
+
+        juce::File input, reference;
+    };
+
     inline juce::AudioBuffer<float> readWithJuce (const juce::File& file, double* rate = nullptr)
     {
         juce::AudioFormatManager formats;

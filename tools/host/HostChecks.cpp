@@ -8,6 +8,7 @@
 #include <iostream>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -202,6 +203,12 @@ namespace
             report.check ("tail 0.05 s", std::abs (plugin.getTailLengthSeconds() - 0.05) < 1.0e-3,
                           "got " + juce::String (plugin.getTailLengthSeconds()));
         report.check ("no MIDI", ! plugin.acceptsMidi() && ! plugin.producesMidi());
+        // The category says what it is: a distortion (VST3) or a simulator (LV2).
+        const auto category = plugin.getPluginDescription().category;
+        report.check ("category names the kind of effect",
+                      category.containsIgnoreCase ("Distortion") || category.containsIgnoreCase ("Simulator"),
+                      "category '" + category + "'");
+
         // The framework's VST3 wrapper publishes a program list only for more than one program.
         if (isVst3 (plugin) && plugin.getNumPrograms() == 0)
             report.known ("one program called Default", "VST3 shows no program list for a single program");
@@ -235,6 +242,19 @@ namespace
             const auto defaultPlain = parameter->getDefaultValue() * e.maximum;
             report.check (name + " default", std::abs (defaultPlain - e.defaultPlain) < 0.01f,
                           "default " + juce::String (defaultPlain));
+        }
+
+        // Tape Type is a list of its three names, not a number.
+        if (auto* tape = findParameter (plugin, "tape"))
+        {
+            // The name the host shows at each of its steps.
+            juce::StringArray names;
+            for (int step = 0; step < tape->getNumSteps() && tape->getNumSteps() < 100; ++step)
+                names.add (tape->getText ((float) step / (float) juce::jmax (1, tape->getNumSteps() - 1), 64));
+
+            report.check ("Tape Type lists Ferric, Chrome, Metal",
+                          tape->isDiscrete() && tape->getNumSteps() == 3 && names == juce::StringArray { "Ferric", "Chrome", "Metal" },
+                          juce::String (tape->getNumSteps()) + " steps, names '" + names.joinIntoString ("', '") + "'");
         }
 
         // Values set through the parameters' own text parsing, read back as plain values.
@@ -335,6 +355,64 @@ namespace
         reportRun (report, plugin, "blocks larger than announced", larger, true, false);
     }
 
+    // The host's bypass switched on and off during a tone: the largest step between
+    // neighbouring samples around each switch may not exceed the signal's own.
+    void checkBypass (Report& report, juce::AudioPluginInstance& plugin)
+    {
+        auto* bypass = plugin.getBypassParameter();
+
+        if (bypass == nullptr)
+        {
+            report.check ("host bypass", false, "no bypass parameter");
+            return;
+        }
+
+        constexpr double rate = 48000.0;
+        constexpr int blockSize = 256;
+        const int onBlock = 60, offBlock = 120, blocks = 180;
+        prepareStereo (plugin, rate, blockSize);
+
+        auto tone = [] (int index) { return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * index / rate); };
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        std::vector<float> out, in;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (b == onBlock || b == offBlock)
+                bypass->setValueNotifyingHost (b == onBlock ? 1.0f : 0.0f);
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                in.push_back (tone (b * blockSize + i));
+                buffer.setSample (0, i, in.back());
+                buffer.setSample (1, i, in.back());
+            }
+
+            midi.clear();
+            plugin.processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+
+        auto largestStep = [] (const std::vector<float>& x, size_t from, size_t to)
+        {
+            float largest = 0.0f;
+            for (size_t i = from + 1; i < to; ++i)
+                largest = juce::jmax (largest, std::abs (x[i] - x[i - 1]));
+            return largest;
+        };
+
+        const size_t on = (size_t) (onBlock * blockSize), off = (size_t) (offBlock * blockSize), margin = 2400;
+        const float own = juce::jmax (largestStep (out, 4800, on - margin), largestStep (in, 0, in.size()));
+        const float around = juce::jmax (largestStep (out, on - margin, on + margin), largestStep (out, off - margin, off + margin));
+        const bool inputWhileBypassed = out[off - 100] == in[off - 100];
+
+        report.check ("host bypass switches without a click", around <= own * 1.1f && inputWhileBypassed,
+                      "largest step around the switches " + juce::String (around, 4) + ", the signal's own "
+                          + juce::String (own, 4) + (inputWhileBypassed ? "" : ", bypassed output is not the input"));
+        bypass->setValueNotifyingHost (0.0f);
+    }
+
     void checkState (Report& report, juce::AudioPluginInstance& plugin)
     {
         // Parameter changes reach some formats only with the next block, as in a running host.
@@ -432,6 +510,7 @@ int runHostChecks (const juce::String& format, const PluginFactory& makePlugin)
     checkParameters (report, *plugin);
     checkLayouts (report, format, *plugin);
     checkLifecycle (report, *plugin);
+    checkBypass (report, *plugin);
     checkState (report, *plugin);
     plugin = nullptr;
 

@@ -111,12 +111,14 @@ namespace
         if (! plugin.setBusesLayout (layout))
             return fail ("the plug-in does not take " + juce::String (channels) + " channels");
 
+        plugin.prepareToPlay (input->getSampleRate(), blockSize);
+
+        // After preparing, as a host sets a running plug-in: JUCE's LV2 hosting makes a new
+        // instance for the rate in prepareToPlay, and values set before it do not reach it.
         juce::String error;
 
         if (! applyAssignments (plugin, assignments, error))
             return fail (error, exitUsage);
-
-        plugin.prepareToPlay (input->getSampleRate(), blockSize);
 
         auto output = AudioOutput::create (out.getFullPathName().toStdString(), SF_FORMAT_WAV | SF_FORMAT_FLOAT,
                                            channels, input->getSampleRate(), reason);

@@ -1,0 +1,221 @@
+// The LV2 plug-in's UI: the product's faceplate in the host's X11 window. It talks to the
+// plug-in through ports alone. A processor of its own that never runs audio holds the
+// parameters the editor is bound to: a knob turned by the user is written to its control
+// port, a port value from the host moves the knob, and the level ports feed the meters.
+
+#include "processor/VelmorProcessor.h"
+#include "processor/lv2/VelmorLv2Ports.h"
+
+#include <lv2/core/lv2.h>
+#include <lv2/ui/ui.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace juce
+{
+    // The framework's own step of its Linux event loop (juce_events); the host drives it
+    // through the idle interface, as the host's UI thread is the message thread here.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+    template <typename Data>
+    Data* findFeature (const LV2_Feature* const* features, const char* uri)
+    {
+        for (auto* const* f = features; f != nullptr && *f != nullptr; ++f)
+            if (std::strcmp ((*f)->URI, uri) == 0)
+                return static_cast<Data*> ((*f)->data);
+
+        return nullptr;
+    }
+
+    bool hasFeature (const LV2_Feature* const* features, const char* uri)
+    {
+        for (auto* const* f = features; f != nullptr && *f != nullptr; ++f)
+            if (std::strcmp ((*f)->URI, uri) == 0)
+                return true;
+
+        return false;
+    }
+
+    class VelmorLv2Ui : private juce::AudioProcessorParameter::Listener,
+                        private juce::ComponentListener
+    {
+    public:
+        VelmorLv2Ui (LV2UI_Write_Function writeFunction, LV2UI_Controller controllerToUse,
+                     void* parentWindow, const LV2UI_Resize* hostResize, const LV2UI_Touch* hostTouch)
+            : write (writeFunction), controller (controllerToUse), resize (hostResize), touch (hostTouch)
+        {
+            juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+
+            parameters = processor.getParameters();
+
+            for (auto* parameter : parameters)
+                parameter->addListener (this);
+
+            editor.reset (processor.createEditorIfNeeded());
+            editor->addComponentListener (this);
+            editor->addToDesktop (0, parentWindow);
+            editor->setVisible (true);
+            tellHostSize();
+        }
+
+        ~VelmorLv2Ui() override
+        {
+            juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+
+            for (auto* parameter : parameters)
+                parameter->removeListener (this);
+
+            if (editor != nullptr)
+            {
+                editor->removeComponentListener (this);
+                editor = nullptr;
+            }
+        }
+
+        LV2UI_Widget widget() const { return (LV2UI_Widget) editor->getWindowHandle(); }
+
+        void portEvent (uint32_t port, uint32_t size, uint32_t format, const void* buffer)
+        {
+            if (format != 0 || size != sizeof (float) || buffer == nullptr)
+                return;
+
+            const float value = *static_cast<const float*> (buffer);
+            const int numParameters = parameters.size();
+
+            if (port == VelmorLv2Ports::meterIn (numParameters))
+                processor.meterIn.store (std::isfinite (value) ? value : 0.0f);
+            else if (port == VelmorLv2Ports::meterOut (numParameters))
+                processor.meterOut.store (std::isfinite (value) ? value : 0.0f);
+            else if (port >= VelmorLv2Ports::firstParameter && port < VelmorLv2Ports::enabled (numParameters) && std::isfinite (value))
+            {
+                auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[(int) (port - VelmorLv2Ports::firstParameter)]);
+
+                if (parameter != nullptr)
+                {
+                    const juce::ScopedValueSetter<bool> fromHost (receivingFromHost, true);
+                    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+                }
+            }
+        }
+
+        int idle()
+        {
+            juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+
+            // Everything that is pending now, but not what arrives while dispatching.
+            for (int i = 0; i < 256 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+            {
+            }
+
+            return 0;
+        }
+
+        int resizeTo (int width, int height)
+        {
+            if (editor != nullptr)
+                editor->setSize (width, height);
+
+            return 0;
+        }
+
+    private:
+        void parameterValueChanged (int parameterIndex, float newValue) override
+        {
+            if (receivingFromHost)
+                return;
+
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[parameterIndex]);
+
+            if (parameter == nullptr)
+                return;
+
+            const float plain = parameter->convertFrom0to1 (newValue);
+            write (controller, VelmorLv2Ports::parameter (parameterIndex), sizeof (float), 0, &plain);
+        }
+
+        void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override
+        {
+            if (touch != nullptr)
+                touch->touch (touch->handle, VelmorLv2Ports::parameter (parameterIndex), gestureIsStarting);
+        }
+
+        void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+        {
+            if (wasResized)
+                tellHostSize();
+        }
+
+        void tellHostSize()
+        {
+            if (resize != nullptr && editor != nullptr)
+                resize->ui_resize (resize->handle, editor->getWidth(), editor->getHeight());
+        }
+
+        juce::SharedResourcePointer<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
+        LV2UI_Write_Function write;
+        LV2UI_Controller controller;
+        const LV2UI_Resize* resize;
+        const LV2UI_Touch* touch;
+        VelmorProcessor processor;
+        juce::Array<juce::AudioProcessorParameter*> parameters;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        bool receivingFromHost = false;
+    };
+
+    LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char* pluginUri, const char*,
+                              LV2UI_Write_Function writeFunction, LV2UI_Controller controller,
+                              LV2UI_Widget* widget, const LV2_Feature* const* features)
+    {
+        auto* parent = findFeature<void> (features, LV2_UI__parent);
+
+        if (std::strcmp (pluginUri, VELMOR_LV2_URI) != 0 || parent == nullptr || writeFunction == nullptr
+            || ! hasFeature (features, LV2_UI__idleInterface))
+            return nullptr;
+
+        auto* ui = new VelmorLv2Ui (writeFunction, controller, parent,
+                                    findFeature<const LV2UI_Resize> (features, LV2_UI__resize),
+                                    findFeature<const LV2UI_Touch> (features, LV2_UI__touch));
+        *widget = ui->widget();
+        return ui;
+    }
+
+    void cleanup (LV2UI_Handle handle) { delete static_cast<VelmorLv2Ui*> (handle); }
+
+    void portEvent (LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
+    {
+        static_cast<VelmorLv2Ui*> (handle)->portEvent (port, size, format, buffer);
+    }
+
+    int idle (LV2UI_Handle handle) { return static_cast<VelmorLv2Ui*> (handle)->idle(); }
+
+    int resizeUi (LV2UI_Feature_Handle handle, int width, int height)
+    {
+        return static_cast<VelmorLv2Ui*> (handle)->resizeTo (width, height);
+    }
+
+    const LV2UI_Idle_Interface idleInterface { idle };
+    const LV2UI_Resize resizeInterface { nullptr, resizeUi };
+
+    const void* extensionData (const char* uri)
+    {
+        if (std::strcmp (uri, LV2_UI__idleInterface) == 0)
+            return &idleInterface;
+
+        if (std::strcmp (uri, LV2_UI__resize) == 0)
+            return &resizeInterface;
+
+        return nullptr;
+    }
+
+    const LV2UI_Descriptor descriptor { VELMOR_LV2_URI "#ui", instantiate, cleanup, portEvent, extensionData };
+}
+
+extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
+{
+    return index == 0 ? &descriptor : nullptr;
+}

@@ -1,0 +1,227 @@
+// The LV2 plug-in binary loaded as a host loads it (dlopen, lv2_descriptor, ports as plain
+// memory): what it does with odd control values, the enable port, long blocks and in-place
+// buffers, and that run() allocates nothing.
+
+#include "processor/lv2/VelmorLv2Ports.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+#include <lv2/core/lv2.h>
+
+#include <array>
+#include <cmath>
+#include <dlfcn.h>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+    constexpr int numParameters = 5;
+    constexpr double rate = 48000.0;
+    enum Parameter { wobble, wear, mix, tape, drive };
+    constexpr std::array<float, numParameters> defaults { 25.0f, 30.0f, 100.0f, 0.0f, 0.0f };
+
+    const LV2_Descriptor* descriptor()
+    {
+        static const LV2_Descriptor* loaded = []
+        {
+            void* library = dlopen (VELMOR_LV2_BUNDLE_DIR "/Velmor.so", RTLD_NOW | RTLD_LOCAL);
+            auto entry = library != nullptr ? reinterpret_cast<LV2_Descriptor_Function> (dlsym (library, "lv2_descriptor")) : nullptr;
+            return entry != nullptr ? entry (0) : nullptr;
+        }();
+        return loaded;
+    }
+
+    // One plug-in instance with its ports in memory of ours, as a host holds them.
+    struct Instance
+    {
+        LV2_Handle handle = nullptr;
+        std::array<float, numParameters> controls = defaults;
+        float enabled = 1.0f, meterIn = -1.0f, meterOut = -1.0f;
+        std::vector<float> inLeft, inRight, outLeft, outRight;
+
+        explicit Instance (bool connectEnabled = true)
+        {
+            const LV2_Feature* none[] = { nullptr };
+            handle = descriptor()->instantiate (descriptor(), rate, VELMOR_LV2_BUNDLE_DIR "/", none);
+
+            for (int i = 0; i < numParameters; ++i)
+                descriptor()->connect_port (handle, VelmorLv2Ports::parameter (i), &controls[(size_t) i]);
+
+            descriptor()->connect_port (handle, VelmorLv2Ports::enabled (numParameters), connectEnabled ? &enabled : nullptr);
+            descriptor()->connect_port (handle, VelmorLv2Ports::meterIn (numParameters), &meterIn);
+            descriptor()->connect_port (handle, VelmorLv2Ports::meterOut (numParameters), &meterOut);
+            descriptor()->activate (handle);
+        }
+
+        ~Instance()
+        {
+            descriptor()->deactivate (handle);
+            descriptor()->cleanup (handle);
+        }
+
+        // Runs `frames` frames of a tone starting at `start`, in separate or shared buffers.
+        void run (int start, int frames, bool inPlace = false)
+        {
+            inLeft.resize ((size_t) frames);
+            inRight.resize ((size_t) frames);
+            outLeft.assign ((size_t) frames, 0.0f);
+            outRight.assign ((size_t) frames, 0.0f);
+
+            for (int i = 0; i < frames; ++i)
+            {
+                inLeft[(size_t) i] = 0.5f * (float) std::sin (2.0 * M_PI * 220.0 * (start + i) / rate);
+                inRight[(size_t) i] = 0.5f * (float) std::sin (2.0 * M_PI * 331.0 * (start + i) / rate);
+            }
+
+            if (inPlace)
+            {
+                outLeft = inLeft;
+                outRight = inRight;
+            }
+
+            descriptor()->connect_port (handle, VelmorLv2Ports::inLeft, inPlace ? outLeft.data() : inLeft.data());
+            descriptor()->connect_port (handle, VelmorLv2Ports::inRight, inPlace ? outRight.data() : inRight.data());
+            descriptor()->connect_port (handle, VelmorLv2Ports::outLeft, outLeft.data());
+            descriptor()->connect_port (handle, VelmorLv2Ports::outRight, outRight.data());
+            descriptor()->run (handle, (uint32_t) frames);
+        }
+    };
+
+    // The left and right output of `blocks` blocks of blockSize, with controls set first.
+    std::vector<float> render (std::array<float, numParameters> controls, int blockSize, int blocks, bool inPlace = false)
+    {
+        Instance instance;
+        instance.controls = controls;
+        std::vector<float> out;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            instance.run (b * blockSize, blockSize, inPlace);
+            out.insert (out.end(), instance.outLeft.begin(), instance.outLeft.end());
+            out.insert (out.end(), instance.outRight.begin(), instance.outRight.end());
+        }
+
+        return out;
+    }
+}
+
+TEST (Lv2Plugin, LoadsWithoutAnyHostFeature)
+{
+    ASSERT_NE (descriptor(), nullptr);
+    EXPECT_STREQ (descriptor()->URI, "https://brimwold.audio/plugins/velmor");
+    EXPECT_EQ (descriptor()->extension_data ("http://lv2plug.in/ns/ext/state#interface"), nullptr)
+        << "the state is the ports";
+}
+
+struct OddValue
+{
+    const char* name;
+    Parameter parameter;
+    float value;
+    float meaning; // the value the plug-in must act on
+};
+
+class Lv2OddControlValues : public ::testing::TestWithParam<OddValue>
+{
+};
+
+TEST_P (Lv2OddControlValues, ActAsTheirSaneCounterpart)
+{
+    ASSERT_NE (descriptor(), nullptr);
+    const auto odd = GetParam();
+    auto given = defaults, meant = defaults;
+    given[(size_t) odd.parameter] = odd.value;
+    meant[(size_t) odd.parameter] = odd.meaning;
+
+    const auto out = render (given, 512, 20);
+    EXPECT_EQ (out, render (meant, 512, 20));
+
+    for (float sample : out)
+        ASSERT_TRUE (std::isfinite (sample));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Values, Lv2OddControlValues,
+    ::testing::Values (OddValue { "WobbleNaN", wobble, std::numeric_limits<float>::quiet_NaN(), 25.0f },
+                       OddValue { "DriveInfinite", drive, std::numeric_limits<float>::infinity(), 0.0f },
+                       OddValue { "MixMinusInfinite", mix, -std::numeric_limits<float>::infinity(), 100.0f },
+                       OddValue { "TapeNaN", tape, std::numeric_limits<float>::quiet_NaN(), 0.0f },
+                       OddValue { "TapeHuge", tape, 1.0e30f, 2.0f },
+                       OddValue { "TapeNegative", tape, -7.0f, 0.0f },
+                       OddValue { "WearAboveRange", wear, 250.0f, 100.0f },
+                       OddValue { "WobbleBelowRange", wobble, -3.0f, 0.0f }),
+    [] (const auto& test) { return std::string (test.param.name); });
+
+TEST (Lv2Plugin, LongBlocksAndSharedBuffersGiveTheSameOutput)
+{
+    ASSERT_NE (descriptor(), nullptr);
+    const std::array<float, numParameters> settings { 60.0f, 55.0f, 80.0f, 2.0f, 20.0f };
+
+    // Up to the generous maximum a block is processed whole, as the host handed it.
+    EXPECT_EQ (render (settings, 4096, 3), render (settings, 4096, 3, true));
+
+    // Beyond it the block is processed in pieces; still finite, still the tape.
+    const auto longBlock = render (settings, 3 * VelmorLv2Ports::generousBlockSize + 17, 1);
+    double sum = 0.0;
+    for (float sample : longBlock)
+    {
+        ASSERT_TRUE (std::isfinite (sample));
+        sum += (double) sample * sample;
+    }
+    EXPECT_GT (sum / (double) longBlock.size(), 0.01);
+}
+
+TEST (Lv2Plugin, RunAllocatesNothing)
+{
+    ASSERT_NE (descriptor(), nullptr);
+    Instance instance;
+    instance.run (0, 256);
+
+    // Buffers are prepared outside the counted calls.
+    std::vector<float> left (20000, 0.1f), right (20000, -0.1f);
+    descriptor()->connect_port (instance.handle, VelmorLv2Ports::inLeft, left.data());
+    descriptor()->connect_port (instance.handle, VelmorLv2Ports::inRight, right.data());
+    descriptor()->connect_port (instance.handle, VelmorLv2Ports::outLeft, left.data());
+    descriptor()->connect_port (instance.handle, VelmorLv2Ports::outRight, right.data());
+
+    for (uint32_t frames : { 1u, 64u, 512u, 8192u, 20000u })
+        for (int pass = 0; pass < 4; ++pass)
+        {
+            instance.controls[wobble] = (float) pass * 20.0f;
+            instance.controls[tape] = (float) (pass % 3);
+            instance.enabled = pass % 2 == 0 ? 1.0f : 0.0f;
+            AllocationCounter allocations;
+            descriptor()->run (instance.handle, frames);
+            ASSERT_EQ (allocations.count(), 0u) << frames << " frames, pass " << pass;
+        }
+}
+
+TEST (Lv2Plugin, EnablePortBypassesWithAFadeAndMetersReportLevels)
+{
+    ASSERT_NE (descriptor(), nullptr);
+    Instance instance;
+    instance.run (0, 4800);
+    EXPECT_GT (instance.meterIn, 0.3f);
+    EXPECT_GT (instance.meterOut, 0.1f);
+
+    instance.enabled = 0.0f;
+    instance.run (4800, 4800);
+    // After the 10 ms fade the output is the input.
+    for (size_t i = 960; i < instance.outLeft.size(); ++i)
+        ASSERT_EQ (instance.outLeft[i], instance.inLeft[i]) << i;
+
+    // A value that is no number counts as enabled.
+    instance.enabled = std::numeric_limits<float>::quiet_NaN();
+    instance.run (9600, 4800);
+    EXPECT_NE (instance.outLeft.back(), instance.inLeft.back());
+}
+
+TEST (Lv2Plugin, UnconnectedEnablePortMeansEnabled)
+{
+    ASSERT_NE (descriptor(), nullptr);
+    Instance instance (false);
+    instance.run (0, 4800);
+    EXPECT_NE (instance.outLeft, instance.inLeft);
+}

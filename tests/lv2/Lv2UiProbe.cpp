@@ -1,0 +1,264 @@
+// Opens the LV2 bundle's UI the way an X11 host does: a window of ours as ui:parent, the idle
+// interface driven from this thread, port events in, write_function out. Then checks that
+// the faceplate appears at its size, that port values from the host move a knob and the
+// meters without being written back, and that a mouse drag on a knob and a click on a tape
+// button reach the plug-in's control ports.
+//
+// usage: velmor-lv2-ui-probe BUNDLE-DIR   (needs an X server; run it under Xvfb)
+
+#include "processor/lv2/VelmorLv2Ports.h"
+
+#include <lv2/core/lv2.h>
+#include <lv2/ui/ui.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    constexpr int numParameters = 5; // wobble, wear, mix, tape, drive
+    constexpr uint32_t wobblePort = VelmorLv2Ports::parameter (0);
+    constexpr uint32_t tapePort = VelmorLv2Ports::parameter (3);
+    const char* const uri = "https://brimwold.audio/plugins/velmor";
+
+    struct Written { uint32_t port; float value; };
+    std::vector<Written> written;
+    int hostWidth = 0, hostHeight = 0;
+    int failures = 0;
+
+    void check (bool passed, const std::string& what)
+    {
+        std::printf ("%s %s\n", passed ? "PASS" : "FAIL", what.c_str());
+        failures += passed ? 0 : 1;
+    }
+
+    void writeFunction (LV2UI_Controller, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
+    {
+        if (format == 0 && size == sizeof (float))
+            written.push_back ({ port, *static_cast<const float*> (buffer) });
+    }
+
+    int hostResize (LV2UI_Feature_Handle, int width, int height)
+    {
+        hostWidth = width;
+        hostHeight = height;
+        return 0;
+    }
+
+    struct Ui
+    {
+        const LV2UI_Descriptor* descriptor = nullptr;
+        LV2UI_Handle handle = nullptr;
+        const LV2UI_Idle_Interface* idle = nullptr;
+
+        void pump (Display* display, int milliseconds)
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+
+            while (std::chrono::steady_clock::now() < end)
+            {
+                idle->idle (handle);
+                XSync (display, False);
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            }
+        }
+
+        void send (uint32_t port, float value) { descriptor->port_event (handle, port, sizeof (float), 0, &value); }
+    };
+
+    // The pixels of a rectangle of a window, for before/after comparisons.
+    std::vector<unsigned long> grab (Display* display, Window window, int x, int y, int w, int h)
+    {
+        std::vector<unsigned long> pixels;
+        XImage* image = XGetImage (display, window, x, y, (unsigned) w, (unsigned) h, AllPlanes, ZPixmap);
+
+        if (image == nullptr)
+            return pixels;
+
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                pixels.push_back (XGetPixel (image, i, j));
+
+        XDestroyImage (image);
+        return pixels;
+    }
+
+    int countDifferent (const std::vector<unsigned long>& a, const std::vector<unsigned long>& b)
+    {
+        if (a.size() != b.size() || a.empty())
+            return -1;
+
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            n += a[i] != b[i] ? 1 : 0;
+        return n;
+    }
+
+    const Written* lastWrite (uint32_t port)
+    {
+        for (auto it = written.rbegin(); it != written.rend(); ++it)
+            if (it->port == port)
+                return &*it;
+        return nullptr;
+    }
+
+    // Editor coordinates of a point given in faceplate design units (1000 across 750 pixels).
+    int px (double designUnits) { return (int) (designUnits * 0.75 + 0.5); }
+}
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf (stderr, "usage: velmor-lv2-ui-probe BUNDLE-DIR\n");
+        return 2;
+    }
+
+    const std::string bundle = std::string (argv[1]) + "/";
+
+    // The editor checks for updates when it opens: at a closed port here, with its state in a
+    // folder of this run.
+    char folder[] = "/tmp/velmor-lv2-ui.XXXXXX";
+    if (mkdtemp (folder) == nullptr)
+        return 1;
+    const std::string home = std::string (folder) + "/home";
+    const std::string updates = std::string (folder) + "/updates";
+    setenv ("HOME", home.c_str(), 1);
+    setenv ("BRIMWOLD_UPDATE_DIR", updates.c_str(), 1);
+    setenv ("BRIMWOLD_UPDATE_FEED", "http://127.0.0.1:1/updates.json", 1);
+
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+    {
+        std::fprintf (stderr, "no X display\n");
+        return 1;
+    }
+
+    // A bare X server has no window manager to create these; window toolkits look them up.
+    for (const char* atom : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+        XInternAtom (display, atom, False);
+
+    const Window parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 800, 520, 0, 0, 0);
+    XMapWindow (display, parent);
+    XSync (display, False);
+
+    void* library = dlopen ((bundle + "VelmorUI.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+    {
+        std::fprintf (stderr, "%s\n", dlerror());
+        return 1;
+    }
+
+    auto entry = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (library, "lv2ui_descriptor"));
+    Ui ui;
+    ui.descriptor = entry != nullptr ? entry (0) : nullptr;
+    check (ui.descriptor != nullptr && std::string (ui.descriptor->URI) == std::string (uri) + "#ui", "UI descriptor");
+    if (ui.descriptor == nullptr)
+        return 1;
+
+    LV2UI_Resize resize { nullptr, hostResize };
+    const LV2_Feature parentFeature { LV2_UI__parent, (void*) (uintptr_t) parent };
+    const LV2_Feature idleFeature { LV2_UI__idleInterface, nullptr };
+    const LV2_Feature resizeFeature { LV2_UI__resize, &resize };
+    const LV2_Feature* features[] = { &parentFeature, &idleFeature, &resizeFeature, nullptr };
+
+    LV2UI_Widget widget = nullptr;
+    ui.handle = ui.descriptor->instantiate (ui.descriptor, uri, bundle.c_str(), writeFunction, nullptr, &widget, features);
+    check (ui.handle != nullptr && widget != nullptr, "instantiated with a widget");
+    if (ui.handle == nullptr)
+        return 1;
+
+    ui.idle = static_cast<const LV2UI_Idle_Interface*> (ui.descriptor->extension_data (LV2_UI__idleInterface));
+    check (ui.idle != nullptr, "idle interface");
+    if (ui.idle == nullptr)
+        return 1;
+
+    const Window editor = (Window) (uintptr_t) widget;
+    ui.pump (display, 1500);
+
+    Window root = 0, parentOfEditor = 0, *children = nullptr;
+    unsigned numChildren = 0;
+    XQueryTree (display, editor, &root, &parentOfEditor, &children, &numChildren);
+    if (children != nullptr)
+        XFree (children);
+    check (parentOfEditor == parent, "the faceplate window is a child of the host's window");
+    check (hostWidth == 750 && hostHeight == 480,
+           "the host is asked for 750 x 480 (got " + std::to_string (hostWidth) + " x " + std::to_string (hostHeight) + ")");
+
+    XWindowAttributes attributes {};
+    XGetWindowAttributes (display, editor, &attributes);
+    check (attributes.map_state == IsViewable, "the faceplate window is shown");
+
+    // Port values from the host: the knob turns, the meters move, and nothing is written back.
+    const auto knobBefore = grab (display, editor, px (232), px (457), px (128), px (128));
+    const auto meterBefore = grab (display, editor, px (137), px (198), px (153), px (115));
+    written.clear();
+    ui.send (wobblePort, 90.0f);
+    ui.send (VelmorLv2Ports::meterIn (numParameters), 0.7f);
+    ui.send (VelmorLv2Ports::meterOut (numParameters), 0.5f);
+    ui.pump (display, 800);
+    const auto knobAfter = grab (display, editor, px (232), px (457), px (128), px (128));
+    const auto meterAfter = grab (display, editor, px (137), px (198), px (153), px (115));
+    check (countDifferent (knobBefore, knobAfter) > 50, "wobble=90 from the host turns the Wobble knob ("
+                                                           + std::to_string (countDifferent (knobBefore, knobAfter)) + " pixels changed)");
+    check (countDifferent (meterBefore, meterAfter) > 50, "a level from the host moves the input meter ("
+                                                             + std::to_string (countDifferent (meterBefore, meterAfter)) + " pixels changed)");
+    check (lastWrite (wobblePort) == nullptr, "a value from the host is not written back");
+
+    // A real mouse drag on the Wobble knob (down = lower) reaches the wobble port.
+    int ex = 0, ey = 0;
+    Window child = 0;
+    XTranslateCoordinates (display, editor, DefaultRootWindow (display), 0, 0, &ex, &ey, &child);
+    const int kx = ex + px (296), ky = ey + px (521);
+    written.clear();
+    XTestFakeMotionEvent (display, -1, kx, ky, CurrentTime);
+    ui.pump (display, 100);
+    XTestFakeButtonEvent (display, 1, True, CurrentTime);
+    ui.pump (display, 100);
+    for (int step = 1; step <= 10; ++step)
+    {
+        XTestFakeMotionEvent (display, -1, kx, ky + step * 8, CurrentTime);
+        ui.pump (display, 30);
+    }
+    XTestFakeButtonEvent (display, 1, False, CurrentTime);
+    ui.pump (display, 300);
+    const auto* dragged = lastWrite (wobblePort);
+    check (dragged != nullptr && dragged->value < 90.0f && dragged->value >= 0.0f,
+           "dragging the Wobble knob down writes a lower value to the wobble port ("
+               + (dragged != nullptr ? std::to_string (dragged->value) : std::string ("nothing written")) + ")");
+
+    // A click on the third tape button selects Metal: 2 on the tape port.
+    written.clear();
+    const int tx = ex + px (72 + 162.0 * 5.0 / 6.0), ty = ey + px (488);
+    XTestFakeMotionEvent (display, -1, tx, ty, CurrentTime);
+    ui.pump (display, 100);
+    XTestFakeButtonEvent (display, 1, True, CurrentTime);
+    ui.pump (display, 60);
+    XTestFakeButtonEvent (display, 1, False, CurrentTime);
+    ui.pump (display, 300);
+    const auto* tape = lastWrite (tapePort);
+    check (tape != nullptr && tape->value == 2.0f, "clicking Metal writes 2 to the tape port ("
+                                                       + (tape != nullptr ? std::to_string (tape->value) : std::string ("nothing written")) + ")");
+
+    ui.descriptor->cleanup (ui.handle);
+    XSync (display, False);
+    XDestroyWindow (display, parent);
+    XCloseDisplay (display);
+
+    std::string removeCommand = std::string ("rm -rf '") + folder + "'";
+    std::system (removeCommand.c_str());
+
+    std::printf ("%d checks failed\n", failures);
+    return failures == 0 ? 0 : 1;
+}

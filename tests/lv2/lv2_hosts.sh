@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# The LV2 bundle in the Linux hosts Debian ships, each as one check:
+#   validate  lv2_validate reports nothing about our Turtle
+#   lv2info   lv2ls lists the plug-in; lv2info shows its ports, units, scale points and UI
+#   lv2apply  renders bit for bit what velmor-render renders at the same settings
+#   lv2file   the same, through lv2file, at two block sizes
+#   jalv      runs on a private JACK dummy server; -c values are the ones the plug-in uses
+#   ecasound  renders a file through -elv2:URI,values...
+#   jalv-gtk  jalv.gtk3 embeds the faceplate UI at its size (needs an X server: run it under Xvfb)
+#
+# usage: lv2_hosts.sh CHECK BUNDLE VELMOR-RENDER
+set -euo pipefail
+
+check=$1 bundle=$(realpath "$2") render=$(realpath "$3")
+here=$(cd "$(dirname "$0")" && pwd)
+uri=https://brimwold.audio/plugins/velmor
+work=$(mktemp -d "${TMPDIR:-/tmp}/velmor-lv2-$check.XXXXXX")
+pids=()
+cleanup () { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
+trap cleanup EXIT
+
+export HOME="$work/home"
+mkdir -p "$HOME"
+# Only this bundle and the LV2 specifications, never plug-ins installed on the machine.
+mkdir -p "$work/lv2"
+ln -s "$bundle" "$work/lv2/$(basename "$bundle")"
+for spec in /usr/lib/lv2/*.lv2; do
+    grep -q "lv2:Specification" "$spec/manifest.ttl" 2>/dev/null && ln -s "$spec" "$work/lv2/"
+done
+export LV2_PATH="$work/lv2"
+
+same () # <name> <reference> <output>
+{
+    if result=$("$here/same_samples.py" "$2" "$3"); then
+        echo "$1: $result"
+    else
+        echo "FAIL $1: $result" >&2
+        return 1
+    fi
+}
+
+input="$work/in.wav"
+sox -n -r 48000 -e floating-point -b 32 -c 2 "$input" synth 1.0 sine 220 sine 331 gain -6 : synth 0.25 whitenoise gain -12
+
+case $check in
+validate)
+    out=$(lv2_validate "$bundle"/*.ttl 2>&1) || true
+    echo "$out"
+    echo "$out" | grep -qE "^Found 0 errors" || { echo "FAIL lv2_validate reports errors" >&2; exit 1; }
+    if echo "$out" | grep -q "^warning"; then echo "FAIL lv2_validate warns" >&2; exit 1; fi
+    ;;
+
+lv2info)
+    lv2ls | grep -qxF "$uri" || { echo "FAIL lv2ls does not list $uri" >&2; exit 1; }
+    info=$(lv2info "$uri")
+    echo "$info"
+    for expected in "Class: *Simulator Plugin" "Symbol: *wobble" "Symbol: *wear" "Symbol: *mix" "Symbol: *tape" \
+                    "Symbol: *drive" "Symbol: *enabled" "Symbol: *meterIn" "Symbol: *meterOut" \
+                    "2.0 = \"Metal\"" "1.0 = \"Chrome\"" "0.0 = \"Ferric\"" "lv2core#enumeration" \
+                    "Class: *http://lv2plug.in/ns/extensions/ui#X11UI" "Presets:" "^[[:space:]]*Default$"; do
+        echo "$info" | grep -q -e "$expected" || { echo "FAIL lv2info shows no '$expected'" >&2; exit 1; }
+    done
+    # Units and steps, which lv2info does not print, from the Turtle as triples.
+    triples=$(sordi "file://$bundle/Velmor.ttl")
+    [ "$(echo "$triples" | grep -c "units#unit> <http://lv2plug.in/ns/extensions/units#pc>")" -eq 4 ] \
+        || { echo "FAIL not four ports in percent" >&2; exit 1; }
+    echo "$triples" | grep -q "lv2core#designation> <http://lv2plug.in/ns/lv2core#enabled>" \
+        || { echo "FAIL no port designated lv2:enabled" >&2; exit 1; }
+    # No required feature: every host can instantiate it.
+    if echo "$info" | grep -q "Required Features:"; then
+        echo "FAIL the plug-in requires a feature" >&2
+        exit 1
+    fi
+    ;;
+
+lv2apply)
+    # lv2apply runs the plug-in one frame at a time.
+    "$render" "$input" "$work/reference.wav" --wobble 60 --wear 55 --mix 80 --tape metal --drive 20 --block 1 > /dev/null
+    lv2apply -i "$input" -o "$work/lv2apply.wav" -c wobble 60 -c wear 55 -c mix 80 -c tape 2 -c drive 20 "$uri"
+    same "lv2apply, worn metal" "$work/reference.wav" "$work/lv2apply.wav"
+    ;;
+
+lv2file)
+    failures=0
+    "$render" "$input" "$work/reference.wav" --wobble 60 --wear 10 --mix 50 --tape chrome --drive 80 --block 1000 > /dev/null
+    lv2file -i "$input" -o "$work/lv2file.wav" -b 1000 --ignore-clipping \
+        -p wobble:60 -p wear:10 -p mix:50 -p tape:1 -p drive:80 "$uri" > "$work/log" 2>&1 || { cat "$work/log"; exit 1; }
+    same "lv2file, chrome, blocks of 1000" "$work/reference.wav" "$work/lv2file.wav" || failures=$((failures + 1))
+
+    # The Default preset sets every control to its default.
+    "$render" "$input" "$work/reference.wav" --block 64 > /dev/null
+    lv2file -i "$input" -o "$work/preset.wav" -b 64 --ignore-clipping -P Default "$uri" > "$work/log" 2>&1 \
+        || { cat "$work/log"; exit 1; }
+    same "lv2file, Default preset, blocks of 64" "$work/reference.wav" "$work/preset.wav" || failures=$((failures + 1))
+    [ $failures -eq 0 ]
+    ;;
+
+jalv)
+    export JACK_DEFAULT_SERVER="velmor-lv2-test-$$"
+    export JACK_NO_START_SERVER=1
+    jackd --no-realtime -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
+    pids+=($!)
+    jack_wait -w -t 10 > /dev/null
+
+    # Console jalv: "controls" lists the port values the plug-in reads, "monitors" the level
+    # ports it writes. The dummy server's capture is silence.
+    run_jalv () # <name> <controls...>
+    {
+        local name=$1; shift
+        local args=()
+        for c in "$@"; do args+=(-c "$c"); done
+        (sleep 2; echo controls; echo monitors; sleep 0.5) | timeout 10 jalv -n "$name" "${args[@]}" "$uri" > "$work/$name.log" 2>&1 || true
+    }
+
+    last_level () { grep -oE "meterOut = [-0-9.e]+" "$work/$1.log" | tail -1 | sed 's/.*= *//'; }
+
+    run_jalv wobbly wobble=60
+    cat "$work/wobbly.log"
+    grep -qE "(^|> )wobble = 60(\.0+)?$" "$work/wobbly.log" || { echo "FAIL jalv did not set wobble to 60" >&2; exit 1; }
+    level=$(last_level wobbly)
+    echo "output level with wobble=60: ${level:-none}"
+    # Silence in, hiss out: the plug-in ran.
+    awk -v l="${level:-0}" 'BEGIN { exit !(l > 0) }' || { echo "FAIL no output level from the running plug-in" >&2; exit 1; }
+
+    # The same with the mix fully dry: silence out, so the -c values reach the processing.
+    run_jalv dry wobble=60 mix=0
+    level=$(last_level dry)
+    echo "output level with wobble=60 mix=0: ${level:-none}"
+    grep -qE "(^|> )mix = 0(\.0+)?$" "$work/dry.log" || { echo "FAIL jalv did not set mix to 0" >&2; exit 1; }
+    awk -v l="${level:-1}" 'BEGIN { exit !(l == 0) }' || { echo "FAIL mix=0 did not reach the plug-in" >&2; exit 1; }
+    ;;
+
+jalv-gtk)
+    export JACK_DEFAULT_SERVER="velmor-lv2-test-$$"
+    export JACK_NO_START_SERVER=1
+    export BRIMWOLD_UPDATE_FEED=http://127.0.0.1:1/updates.json
+    export BRIMWOLD_UPDATE_DIR="$work/updates"
+    jackd --no-realtime -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
+    pids+=($!)
+    jack_wait -w -t 10 > /dev/null
+
+    jalv.gtk3 -n velmor-ui "$uri" > "$work/jalv.log" 2>&1 &
+    pids+=($!)
+    # The faceplate's own window, 750 x 480, made by the UI's own X connection (its window
+    # ids come from another client range than the host's) inside the host's window.
+    faceplate_window ()
+    {
+        local tree host id
+        tree=$(xwininfo -root -tree 2>/dev/null)
+        host=$(echo "$tree" | grep -m1 '"jalv.gtk3"' | awk '{ print $1 }')
+        [ -n "$host" ] || return 0
+        for id in $(echo "$tree" | grep -E " 750x480\+" | awk '{ print $1 }'); do
+            if [ $((id >> 21)) -ne $((host >> 21)) ]; then echo "$id"; return 0; fi
+        done
+    }
+    found=""
+    for _ in $(seq 1 40); do
+        sleep 0.5
+        found=$(faceplate_window)
+        [ -n "$found" ] && break
+    done
+    cat "$work/jalv.log"
+    [ -n "$found" ] || { echo "FAIL jalv.gtk3 shows no 750 x 480 faceplate window" >&2; xwininfo -root -tree >&2; exit 1; }
+    echo "faceplate window $found, 750 x 480, inside jalv.gtk3's window"
+    kill -0 "${pids[1]}" || { echo "FAIL jalv.gtk3 exited" >&2; exit 1; }
+    ;;
+
+ecasound)
+    "$render" "$input" "$work/reference.wav" --wobble 60 --wear 55 --mix 80 --tape metal --drive 20 --block 1024 > /dev/null
+    # Values in port order: wobble, wear, mix, tape, drive, enabled.
+    ecasound -q -b:1024 -f:f32_le,2,48000 -i "$input" -o "$work/ecasound.wav" \
+        -elv2:"$uri",60,55,80,2,20,1 > "$work/log" 2>&1 || { cat "$work/log"; exit 1; }
+    same "ecasound, worn metal, blocks of 1024" "$work/reference.wav" "$work/ecasound.wav"
+    ;;
+
+*)
+    echo "unknown check '$check'" >&2
+    exit 2
+    ;;
+esac
