@@ -5,8 +5,9 @@
 #
 #   bench/peer-compare.sh [--repetitions N]      (build velmor-host and a plug-in first)
 #
-# Our plug-in is the LV2 bundle of the build (any *.lv2 folder whose manifest names velmor),
-# or the VST3 bundle when there is no LV2 one. BUILD_DIR picks another build folder.
+# Our plug-in is VELMOR_PLUGIN_BUNDLE (an .lv2 or .vst3 folder) when set, else the newest LV2
+# bundle of the build (an *.lv2 folder whose manifest names velmor), else its VST3 bundle.
+# BUILD_DIR picks another build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,16 +19,20 @@ if [[ ! -x "$host" ]]; then
     exit 2
 fi
 
-bundle=""
+bundle="${VELMOR_PLUGIN_BUNDLE:-}"
 format=""
 
-while IFS= read -r manifest; do
-    if grep -qi "velmor" "$manifest"; then
-        bundle="$(dirname "$manifest")"
-        format=lv2
-        break
-    fi
-done < <(find "$build" -path '*.lv2/manifest.ttl' 2>/dev/null | sort)
+if [[ -n "$bundle" ]]; then
+    format="${bundle##*.}"
+else
+    while IFS= read -r manifest; do
+        if grep -qi "velmor" "$manifest"; then
+            bundle="$(dirname "$manifest")"
+            format=lv2
+            break
+        fi
+    done < <(find "$build" -path '*.lv2/manifest.ttl' -printf '%T@ %p\n' 2>/dev/null | sort -rn | cut -d' ' -f2-)
+fi
 
 if [[ -z "$bundle" ]]; then
     bundle="$(find "$build" -type d -name 'Velmor.vst3' 2>/dev/null | sort | head -n 1)"
