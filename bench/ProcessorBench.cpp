@@ -4,6 +4,7 @@
 
 #include "AudioBenchSupport.h"
 
+#include "processor/ParameterTable.h"
 #include "processor/VelmorProcessor.h"
 
 using namespace audiobench;
@@ -22,9 +23,9 @@ static void BM_ProcessorStereo48k512 (benchmark::State& state)
     const auto source = musicLike();
 
     VelmorProcessor processor;
-    setPlain (processor, "wobble", 40.0f);
-    setPlain (processor, "wear", 50.0f);
-    setPlain (processor, "drive", 30.0f);
+    setPlain (processor, VelmorParameterIds::wobble, 40.0f);
+    setPlain (processor, VelmorParameterIds::wear, 50.0f);
+    setPlain (processor, VelmorParameterIds::drive, 30.0f);
     processor.prepareToPlay (sampleRate, blockSize);
 
     juce::AudioBuffer<float> buffer (2, blockSize);

@@ -2,7 +2,6 @@
 
 #include "BinaryData.h"
 #include "editor/EditorFont.h"
-#include "processor/TapeTypeNames.h"
 #include "processor/VelmorParameters.h"
 
 namespace
@@ -25,19 +24,6 @@ namespace
     // Knob pointer from 7:30 (minimum) clockwise through 12 to 4:30 (maximum).
     constexpr float knobStartAngle = 3.9269907f;
     constexpr float knobEndAngle = 8.6393795f;
-
-    struct DesignRect
-    {
-        float x, y, w, h;
-    };
-
-    constexpr DesignRect wobbleArea { 232, 457, 128, 128 };
-    constexpr DesignRect wearArea { 434, 457, 128, 128 };
-    constexpr DesignRect mixArea { 646, 457, 128, 128 };
-    constexpr DesignRect driveArea { 119, 362, 68, 68 };
-    constexpr DesignRect vuInArea { 137, 198, 153, 115 };
-    constexpr DesignRect vuOutArea { 723, 198, 153, 115 };
-    constexpr DesignRect tapeButtonsArea { 72, 476, 162, 24 };
 }
 
 VelmorEditor::VelmorEditor (VelmorProcessor& processorToShow)
@@ -69,7 +55,7 @@ VelmorEditor::VelmorEditor (VelmorProcessor& processorToShow)
 
     if (auto* tape = processor.parameters.getParameter (VelmorParameterIds::tape))
     {
-        tapeButtons = std::make_unique<TapeButtons> (*tape, tapeTypeNames);
+        tapeButtons = std::make_unique<TapeButtons> (*tape, juce::StringArray (tapeTypeNames.data(), numTapeTypes));
         tapeButtons->font = editorFont;
         tapeButtons->useCustomFont = true;
         face.addAndMakeVisible (*tapeButtons);
@@ -107,21 +93,21 @@ void VelmorEditor::resized()
 
     face.setBounds (0, 0, rack.getWidth(), rack.getHeight());
 
-    const auto s = (float) face.getWidth() / 1000.0f;
-    auto place = [s] (juce::Component& c, DesignRect r)
+    const auto s = (float) face.getWidth() / FaceplateLayout::faceWidth;
+    auto place = [s] (juce::Component& c, FaceplateLayout::Area r)
     {
         c.setBounds (juce::roundToInt (r.x * s), juce::roundToInt (r.y * s),
                      juce::roundToInt (r.w * s), juce::roundToInt (r.h * s));
     };
 
-    place (wobbleKnob, wobbleArea);
-    place (wearKnob, wearArea);
-    place (mixKnob, mixArea);
-    place (driveKnob, driveArea);
-    place (vuIn, vuInArea);
-    place (vuOut, vuOutArea);
+    place (wobbleKnob, FaceplateLayout::wobbleKnob);
+    place (wearKnob, FaceplateLayout::wearKnob);
+    place (mixKnob, FaceplateLayout::mixKnob);
+    place (driveKnob, FaceplateLayout::driveKnob);
+    place (vuIn, FaceplateLayout::vuIn);
+    place (vuOut, FaceplateLayout::vuOut);
     if (tapeButtons != nullptr)
-        place (*tapeButtons, tapeButtonsArea);
+        place (*tapeButtons, FaceplateLayout::tapeButtons);
 
     keepOverlaysOnTop();
 }

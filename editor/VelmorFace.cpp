@@ -16,16 +16,18 @@ VelmorFace::VelmorFace()
 
 juce::Rectangle<float> VelmorFace::logoPlate (float scale)
 {
-    return { 856.0f * scale, 470.0f * scale, 144.0f * scale, 150.0f * scale };
+    constexpr auto plate = FaceplateLayout::logoPlate;
+    return { plate.x * scale, plate.y * scale, plate.w * scale, plate.h * scale };
 }
 
 void VelmorFace::mouseUp (const juce::MouseEvent& e)
 {
+    constexpr auto plate = FaceplateLayout::logoPlate;
     const auto s = designScale();
     const auto p = e.position;
 
     // Only the release position counts: left and top edges inside, right and bottom outside.
-    if (p.x >= 856.0f * s && p.y >= 470.0f * s && p.x < 1000.0f * s && p.y < 620.0f * s && onLogoClick)
+    if (p.x >= plate.x * s && p.y >= plate.y * s && p.x < plate.right() * s && p.y < plate.bottom() * s && onLogoClick)
         onLogoClick();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/FaceplateLayout.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -22,7 +24,7 @@ public:
     juce::Font font;
 
 private:
-    float designScale() const { return (float) getWidth() / 1000.0f; }
+    float designScale() const { return (float) getWidth() / FaceplateLayout::faceWidth; }
     void paintFace (juce::Graphics& g);
 
     // Nothing on the face moves, but the meters above it repaint 30 times a second: keep

@@ -32,7 +32,6 @@ float VelmorVu::targetPosition (float linearLevel)
 void VelmorVu::timerCallback()
 {
     const auto target = targetPosition (levelSource ? levelSource() : 0.0f);
-    const auto previous = level;
 
     if (target > level)
         level += (target - level) * riseRate;
@@ -41,12 +40,14 @@ void VelmorVu::timerCallback()
 
     // The meters tick 30 times a second for the editor's whole life; a needle at rest
     // costs nothing.
-    if (std::abs (level - previous) >= visibleStep)
+    if (std::abs (level - drawnLevel) >= visibleStep)
         repaint();
 }
 
 void VelmorVu::paint (juce::Graphics& g)
 {
+    drawnLevel = level;
+
     const auto W = (float) getWidth();
     const auto H = (float) getHeight();
     const auto cx = 0.5f * W;

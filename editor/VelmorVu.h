@@ -29,5 +29,9 @@ public:
     bool useCustomFont = false;
 
 private:
+    // The needle position of the last paint: a slow fade moves the needle less than a visible
+    // step per tick, so it is compared with what the screen shows, not with the last tick.
+    float drawnLevel = 0.0f;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorVu)
 };

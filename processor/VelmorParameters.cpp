@@ -1,8 +1,10 @@
 #include "processor/VelmorParameters.h"
 
-#include "processor/TapeTypeNames.h"
+#include "engine/TapeTables.h"
 
 #include <cmath>
+
+static_assert (numTapeTypes == TapeTables::numTapeTypes, "every tape type has its row in the engine's tables");
 
 juce::String percentText (float value, int /*maximumLength*/)
 {
@@ -12,36 +14,48 @@ juce::String percentText (float value, int /*maximumLength*/)
     return juce::String ((juce::int64) std::round (juce::jlimit (-1.0e15f, 1.0e15f, value))) + " %";
 }
 
+juce::StringArray choiceNames (const ParameterInfo& info)
+{
+    return juce::StringArray (info.choices, info.numChoices);
+}
+
 namespace
 {
-    // 0 to 100 in steps of 0.1, linear. The framework's own snapping keeps a NaN (its limits
+    // Linear, snapped to the row's step. The framework's own snapping keeps a NaN (its limits
     // compare), which the parameter would then store, report to the host and save. Every
     // value a parameter takes is snapped, so here a NaN, from a host, typed text or a state,
     // becomes the default. (Infinities are clamped to the range before they get here.)
-    juce::NormalisableRange<float> percentRange (float defaultValue)
+    juce::NormalisableRange<float> snappedRange (const ParameterInfo& info)
     {
-        juce::NormalisableRange<float> range (0.0f, 100.0f, {}, {}, [defaultValue] (float start, float end, float value)
+        juce::NormalisableRange<float> range (info.minimum, info.maximum, {}, {},
+                                              [step = info.step, defaultValue = info.defaultValue] (float start, float end, float value)
         {
             if (! std::isfinite (value))
                 return defaultValue;
 
-            constexpr auto step = 0.1f;
             value = start + step * std::floor ((value - start) / step + 0.5f);
             return value <= start ? start : (value >= end ? end : value);
         });
 
-        range.interval = 0.1f;
+        range.interval = info.step;
         range.skew = 1.0f;
         return range;
     }
 
-    std::unique_ptr<juce::AudioParameterFloat> makePercent (const char* id, const char* name, float defaultValue)
+    std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterInfo& info)
     {
-        return std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { id, 1 }, name,
-            percentRange (defaultValue),
-            defaultValue,
-            juce::AudioParameterFloatAttributes().withLabel ("%").withStringFromValueFunction (percentText));
+        const juce::ParameterID id { info.id, 1 };
+
+        if (info.isChoice())
+            return std::make_unique<juce::AudioParameterChoice> (id, info.name, choiceNames (info),
+                                                                 (int) info.defaultValue);
+
+        auto attributes = juce::AudioParameterFloatAttributes().withLabel (info.unit);
+
+        if (juce::String (info.unit) == "%")
+            attributes = attributes.withStringFromValueFunction (percentText);
+
+        return std::make_unique<juce::AudioParameterFloat> (id, info.name, snappedRange (info), info.defaultValue, attributes);
     }
 }
 
@@ -49,12 +63,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (makePercent (VelmorParameterIds::wobble, "Wobble", 25.0f));
-    layout.add (makePercent (VelmorParameterIds::wear, "Wear", 30.0f));
-    layout.add (makePercent (VelmorParameterIds::mix, "Mix", 100.0f));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID { VelmorParameterIds::tape, 1 }, "Tape Type", tapeTypeNames, 0));
-    layout.add (makePercent (VelmorParameterIds::drive, "Drive", 0.0f));
+    for (const auto& info : parameterTable)
+        layout.add (makeParameter (info));
 
     return layout;
 }

@@ -1,18 +1,13 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "processor/ParameterTable.h"
 
-// Parameter IDs: the editor and the tools address parameters only by these.
-namespace VelmorParameterIds
-{
-    inline constexpr const char* wobble = "wobble";
-    inline constexpr const char* wear = "wear";
-    inline constexpr const char* mix = "mix";
-    inline constexpr const char* tape = "tape";
-    inline constexpr const char* drive = "drive";
-}
+#include <juce_audio_processors/juce_audio_processors.h>
 
 // Whole percent, rounded half away from zero: 24.5 gives "25 %".
 juce::String percentText (float value, int maximumLength);
+
+// A choice parameter's names as the framework wants them.
+juce::StringArray choiceNames (const ParameterInfo& info);
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

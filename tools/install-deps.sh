@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick python3
-  jackd2 lilv-utils sox
+  jackd2 lilv-utils sox desktop-file-utils
   lv2-dev sordi lv2file jalv ecasound libxtst-dev
   fonts-dejavu-core
 )

@@ -19,6 +19,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
+#include <iostream>
 
 namespace
 {
@@ -165,3 +167,16 @@ private:
 };
 
 JUCE_CREATE_APPLICATION_DEFINE (VelmorStandaloneApp)
+
+// "velmor --version" answers without starting the GUI, so it works on a machine without a display.
+extern "C" JUCE_MAIN_FUNCTION
+{
+    if (argc == 2 && std::strcmp (argv[1], "--version") == 0)
+    {
+        std::cout << "velmor " << JucePlugin_VersionString << "\n";
+        return 0;
+    }
+
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (JUCE_MAIN_FUNCTION_ARGS);
+}

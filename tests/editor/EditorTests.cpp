@@ -1,8 +1,10 @@
 #include "EditorTestSupport.h"
 #include "editor/VelmorEditor.h"
+#include "processor/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 
 namespace
 {
@@ -34,18 +36,26 @@ namespace
     {
         const char* name;
         juce::Component* (*get) (VelmorEditor&);
-        juce::Rectangle<int> facePixels;
+        FaceplateLayout::Area area;
     };
 
     const Placement placements[] = {
-        { "wobbleKnob", [] (VelmorEditor& e) -> juce::Component* { return &e.wobbleKnob; }, { 174, 343, 96, 96 } },
-        { "wearKnob", [] (VelmorEditor& e) -> juce::Component* { return &e.wearKnob; }, { 326, 343, 96, 96 } },
-        { "mixKnob", [] (VelmorEditor& e) -> juce::Component* { return &e.mixKnob; }, { 484, 343, 96, 96 } },
-        { "driveKnob", [] (VelmorEditor& e) -> juce::Component* { return &e.driveKnob; }, { 89, 272, 51, 51 } },
-        { "vuIn", [] (VelmorEditor& e) -> juce::Component* { return &e.vuIn; }, { 103, 148, 115, 86 } },
-        { "vuOut", [] (VelmorEditor& e) -> juce::Component* { return &e.vuOut; }, { 542, 148, 115, 86 } },
-        { "tapeButtons", [] (VelmorEditor& e) -> juce::Component* { return e.tapeButtons.get(); }, { 54, 357, 122, 18 } },
+        { "wobbleKnob", [] (VelmorEditor& e) -> juce::Component* { return &e.wobbleKnob; }, FaceplateLayout::wobbleKnob },
+        { "wearKnob", [] (VelmorEditor& e) -> juce::Component* { return &e.wearKnob; }, FaceplateLayout::wearKnob },
+        { "mixKnob", [] (VelmorEditor& e) -> juce::Component* { return &e.mixKnob; }, FaceplateLayout::mixKnob },
+        { "driveKnob", [] (VelmorEditor& e) -> juce::Component* { return &e.driveKnob; }, FaceplateLayout::driveKnob },
+        { "vuIn", [] (VelmorEditor& e) -> juce::Component* { return &e.vuIn; }, FaceplateLayout::vuIn },
+        { "vuOut", [] (VelmorEditor& e) -> juce::Component* { return &e.vuOut; }, FaceplateLayout::vuOut },
+        { "tapeButtons", [] (VelmorEditor& e) -> juce::Component* { return e.tapeButtons.get(); }, FaceplateLayout::tapeButtons },
     };
+
+    // A design-unit rectangle on the 750 px face (0.75 px per unit), each edge rounded to
+    // the nearest pixel, halves to even: wobbleKnob 232, 457, 128, 128 gives 174, 343, 96, 96.
+    juce::Rectangle<int> facePixels (FaceplateLayout::Area a)
+    {
+        const auto px = [] (float units) { return (int) std::nearbyint (units * 0.75f); };
+        return { px (a.x), px (a.y), px (a.w), px (a.h) };
+    }
 }
 
 TEST_F (EditorTest, ControlsKeepTheirDesignPositionsAtEveryWindowSize)
@@ -65,12 +75,13 @@ TEST_F (EditorTest, ControlsKeepTheirDesignPositionsAtEveryWindowSize)
             auto* control = p.get (*editor);
             ASSERT_NE (control, nullptr);
             EXPECT_EQ (control->getParentComponent(), &editor->face);
-            EXPECT_EQ (control->getBounds(), p.facePixels);
+            const auto expected = facePixels (p.area);
+            EXPECT_EQ (control->getBounds(), expected);
 
             // In window coordinates only the rack's scale applies.
             const auto inWindow = editor->getLocalArea (control, control->getLocalBounds().toFloat());
-            EXPECT_NEAR (inWindow.getX(), (float) p.facePixels.getX() * scale, 0.01f);
-            EXPECT_NEAR (inWindow.getWidth(), (float) p.facePixels.getWidth() * scale, 0.01f);
+            EXPECT_NEAR (inWindow.getX(), (float) expected.getX() * scale, 0.01f);
+            EXPECT_NEAR (inWindow.getWidth(), (float) expected.getWidth() * scale, 0.01f);
         }
     }
 }
@@ -134,19 +145,20 @@ TEST_F (EditorTest, KnobsMoveWithVerticalDragsOnlyAndStopAtTheEnds)
 
 TEST_F (EditorTest, DoubleClickOrAltClickReturnsAKnobToItsDefault)
 {
-    struct Case { const char* id; juce::Slider& knob; float defaultValue; };
-    const Case cases[] = { { "wobble", editor->wobbleKnob, 25.0f }, { "wear", editor->wearKnob, 30.0f },
-                           { "mix", editor->mixKnob, 100.0f }, { "drive", editor->driveKnob, 0.0f } };
+    struct Case { const char* id; juce::Slider& knob; };
+    const Case cases[] = { { VelmorParameterIds::wobble, editor->wobbleKnob }, { VelmorParameterIds::wear, editor->wearKnob },
+                           { VelmorParameterIds::mix, editor->mixKnob }, { VelmorParameterIds::drive, editor->driveKnob } };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
-        drag (c.knob, { 0.0f, c.defaultValue > 50.0f ? 60.0f : -60.0f });
-        ASSERT_GT (std::abs (value (c.id) - c.defaultValue), 10.0f);
+        const auto defaultValue = findParameterInfo (c.id)->defaultValue;
+        drag (c.knob, { 0.0f, defaultValue > 50.0f ? 60.0f : -60.0f });
+        ASSERT_GT (std::abs (value (c.id) - defaultValue), 10.0f);
 
         const juce::Point<float> centre (20.0f, 20.0f);
         c.knob.mouseDoubleClick (editortest::mouseAt (c.knob, centre, centre, 2));
-        EXPECT_FLOAT_EQ (value (c.id), c.defaultValue);
+        EXPECT_FLOAT_EQ (value (c.id), defaultValue);
     }
 
     drag (editor->wearKnob, { 0.0f, -80.0f });
@@ -206,7 +218,7 @@ TEST_F (EditorTest, PaintedWindowShowsTheControlsWhereTheyBelong)
         const auto image = editortest::snapshot (*editor);
 
         // Wobble at its default 25 %: the cream pointer sits in the knob's upper-left quarter.
-        const auto knobArea = (juce::Rectangle<float> (174, 343, 96, 96) * scale).toNearestInt();
+        const auto knobArea = (facePixels (FaceplateLayout::wobbleKnob).toFloat() * scale).toNearestInt();
         int count = 0;
         const auto pointer = editortest::centroidOf (image.getClippedImage (knobArea), juce::Colour (0xfff2e8d5), 30.0f, &count);
         ASSERT_GT (count, 20);
@@ -214,11 +226,11 @@ TEST_F (EditorTest, PaintedWindowShowsTheControlsWhereTheyBelong)
         EXPECT_LT (pointer.y, (float) knobArea.getHeight() * 0.45f);
 
         // Ferric is selected: the first tape button is amber.
-        const auto button = juce::Point<float> (54 + 18, 357 + 2) * scale;
+        const auto button = (facePixels (FaceplateLayout::tapeButtons).getPosition() + juce::Point<int> (18, 2)).toFloat() * scale;
         EXPECT_LT (editortest::colourDistance (image.getPixelAt ((int) button.x, (int) button.y), juce::Colour (0xffe8973a)), 20.0f);
 
         // The meter face is cream, the product name is on the logo plate.
-        const auto meter = juce::Point<float> (542 + 20, 148 + 40) * scale;
+        const auto meter = (facePixels (FaceplateLayout::vuOut).getPosition() + juce::Point<int> (20, 40)).toFloat() * scale;
         EXPECT_LT (editortest::colourDistance (image.getPixelAt ((int) meter.x, (int) meter.y), juce::Colour (0xfff2f0e3)), 20.0f);
     }
 }

@@ -31,17 +31,22 @@ namespace
 
 TEST_F (FaceTest, OnlyAReleaseOnTheLogoPlateOpensTheAboutBox)
 {
-    // s = 0.75: the plate spans x 642 to 750 and y 352.5 to 465.
+    // The face is 750 px wide: 0.75 px per design unit.
+    constexpr auto plate = FaceplateLayout::logoPlate;
+    const auto left = plate.x * 0.75f, top = plate.y * 0.75f;
+    const auto right = plate.right() * 0.75f, bottom = plate.bottom() * 0.75f;
+    const juce::Point<float> inside { (left + right) / 2.0f, (top + bottom) / 2.0f };
+
     struct Case { const char* what; juce::Point<float> release, press; bool opens; };
     const Case cases[] = {
-        { "top-left corner 856/470 is inside", { 642.0f, 352.5f }, { 642.0f, 352.5f }, true },
-        { "right edge 1000 is outside", { 750.0f, 400.0f }, { 700.0f, 400.0f }, false },
-        { "bottom edge 620 is outside", { 700.0f, 465.0f }, { 700.0f, 400.0f }, false },
-        { "just left of the plate", { 641.9f, 400.0f }, { 641.9f, 400.0f }, false },
-        { "just above the plate", { 700.0f, 352.4f }, { 700.0f, 352.4f }, false },
-        { "press on the plate, release outside", { 300.0f, 200.0f }, { 700.0f, 400.0f }, false },
-        { "press outside, release on the plate", { 749.0f, 464.0f }, { 100.0f, 100.0f }, true },
-        { "outside 1000/620 in design units", { 750.0f, 465.0f }, { 750.0f, 465.0f }, false },
+        { "top-left corner is inside", { left, top }, { left, top }, true },
+        { "right edge is outside", { right, inside.y }, inside, false },
+        { "bottom edge is outside", { inside.x, bottom }, inside, false },
+        { "just left of the plate", { left - 0.1f, inside.y }, { left - 0.1f, inside.y }, false },
+        { "just above the plate", { inside.x, top - 0.1f }, { inside.x, top - 0.1f }, false },
+        { "press on the plate, release outside", { 300.0f, 200.0f }, inside, false },
+        { "press outside, release on the plate", { right - 1.0f, bottom - 1.0f }, { 100.0f, 100.0f }, true },
+        { "bottom-right corner is outside", { right, bottom }, { right, bottom }, false },
     };
 
     for (const auto& c : cases)
@@ -53,7 +58,7 @@ TEST_F (FaceTest, OnlyAReleaseOnTheLogoPlateOpensTheAboutBox)
     }
 
     face.onLogoClick = nullptr;
-    face.mouseUp (editortest::mouseAt (face, { 700.0f, 400.0f })); // nothing to call: no crash
+    face.mouseUp (editortest::mouseAt (face, inside)); // nothing to call: no crash
 }
 
 TEST_F (FaceTest, PictureIsStretchedEdgeToEdgeAtEveryScale)

@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 #include "editor/TapeButtons.h"
-#include "processor/TapeTypeNames.h"
+#include "processor/ParameterTable.h"
 #include "processor/VelmorProcessor.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ namespace
 
         VelmorProcessor processor;
         juce::RangedAudioParameter& tape = *processor.parameters.getParameter ("tape");
-        TapeButtons buttons { tape, tapeTypeNames };
+        TapeButtons buttons { tape, juce::StringArray (tapeTypeNames.data(), numTapeTypes) };
         GestureCounter gestures;
     };
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 TEST (VelmorVu, LevelMapsOntoA30DecibelScale)
 {
     struct Case { float level; float position; };
@@ -51,6 +54,75 @@ TEST (VelmorVu, FullScaleSineSettlesInsideTheRedZone)
         vu.timerCallback();
     EXPECT_NEAR (vu.level, 0.833f, 1.0e-3f);
     EXPECT_LT (vu.level, 5.0f / 6.0f);
+}
+
+namespace
+{
+    // Stands in for the screen: every repaint the meter asks for is painted at once, and the
+    // needle position that paint showed is kept.
+    struct Screen : juce::CachedComponentImage
+    {
+        explicit Screen (VelmorVu& meterToShow) : meter (meterToShow) {}
+
+        bool invalidateAll() override
+        {
+            juce::Image image (juce::Image::ARGB, meter.getWidth(), meter.getHeight(), true);
+            juce::Graphics g (image);
+            meter.paint (g);
+            shown = meter.level;
+            ++repaints;
+            return false;
+        }
+
+        bool invalidate (const juce::Rectangle<int>&) override { return invalidateAll(); }
+        void paint (juce::Graphics&) override {}
+        void releaseResources() override {}
+
+        VelmorVu& meter;
+        float shown = 0.0f;
+        int repaints = 0;
+    };
+}
+
+TEST (VelmorVu, NeedleOnScreenFollowsASlowFadeAndRestsWithoutRepaints)
+{
+    double dB = -10.0;
+    VelmorVu vu ([&] { return (float) std::pow (10.0, dB / 20.0); });
+    vu.stopTimer();
+    vu.setSize (115, 86);
+    vu.setVisible (true);
+    auto* screen = new Screen (vu);
+    vu.setCachedComponentImage (screen); // the meter owns it
+
+    for (int tick = 0; tick < 90; ++tick)
+        vu.timerCallback();
+
+    // 0.05 dB a second moves the needle far less than a visible step per tick, yet a tenth
+    // of the scale in a minute: the screen must keep up all the same.
+    const auto start = vu.level;
+    float worstLag = 0.0f;
+
+    for (int tick = 0; tick < 60 * 30; ++tick)
+    {
+        dB -= 0.05 / 30.0;
+        vu.timerCallback();
+        worstLag = std::max (worstLag, std::abs (vu.level - screen->shown));
+    }
+
+    EXPECT_GT (start - vu.level, 0.09f);
+    EXPECT_LT (worstLag, 1.0e-3f);
+
+    // A steady level settles, and then the meter stops asking to be drawn.
+    for (int tick = 0; tick < 90; ++tick)
+        vu.timerCallback();
+
+    const auto repaintsWhenSettled = screen->repaints;
+
+    for (int tick = 0; tick < 90; ++tick)
+        vu.timerCallback();
+
+    EXPECT_EQ (screen->repaints, repaintsWhenSettled);
+    EXPECT_LT (std::abs (vu.level - screen->shown), 1.0e-4f);
 }
 
 namespace

@@ -14,20 +14,12 @@ keep="${2:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
 
 # A private X server, home, update folder and JACK server, so nothing here touches another run.
-source "$here/../support/e2e-session.sh"
-e2e_begin "$@"
+source "$here/../../tools/session.sh"
+session_in_xvfb "$@"
+session_begin
 
-# Open JACK at once, and let the input through (the wrapper mutes it by default).
-cat > "$HOME/.config/Velmor.settings" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="512"/>
-  </VALUE>
-  <VALUE name="shouldMuteInput" val="0"/>
-</PROPERTIES>
-XML
+# Open JACK at once, and let the input through.
+session_write_settings jack unmuted
 
 wait_for_port()
 {
@@ -39,41 +31,26 @@ wait_for_port()
     return 1
 }
 
-stop_session()
-{
-    kill "$app_pid" "$jack_pid" 2>/dev/null || true
-    wait "$app_pid" "$jack_pid" 2>/dev/null || true
-    pids=()
-}
-
 # A private JACK server, then the application, which opens JACK when it starts. JACK's
 # client set-up occasionally fails when several servers start at once on a busy machine:
 # that is the test rig, not the application, so the set-up is tried up to three times.
 start_session()
 {
-    export JACK_DEFAULT_SERVER="velmor-e2e-$$-$1"
-    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
-    jack_pid=$!
-    pids+=($jack_pid)
-    jack_wait -w -t 10 > /dev/null || return 1
-
-    "$app" > "$work/app.log" 2>&1 &
-    app_pid=$!
-    pids+=($app_pid)
-
-    window="$(timeout 20 xdotool search --sync --name '^Velmor$' | head -1)" || return 1
+    session_start_jack || return 1
+    session_app_start "$app" "$session_dir/app.log" || return 1
     inputs="$(wait_for_port '^Velmor:in' 2)" || return 1
 }
 
-app_pid=""
-jack_pid=""
 for attempt in 1 2 3; do
-    start_session "$attempt" && break
+    start_session && break
     echo "JACK session set-up failed (attempt $attempt)" >&2
-    [ "$attempt" = 3 ] && fail "Velmor did not come up with JACK inputs"
-    stop_session
+    [ "$attempt" = 3 ] && session_fail "Velmor did not come up with JACK inputs"
+    [ -n "$session_app_pid" ] && session_stop "$session_app_pid"
+    session_stop "$session_jack_pid"
     sleep 1
 done
+app_pid=$session_app_pid
+window=$session_app_window
 
 # CPU use of the application over the measuring time, in percent of one core.
 measure_cpu()
@@ -90,46 +67,46 @@ measure_cpu()
 
 sleep 1.5
 measure_cpu "(window open, audio running, silence: needles at rest)"
-import -window root "$work/rest.png"
+import -window root "$session_dir/rest.png"
 
-jack_metro -n tone -b 60 -f 440 -A 0.8 -D 990 -a 1 -d 1 > "$work/tone.log" 2>&1 &
-pids+=($!)
-tone="$(wait_for_port '^tone:')" || fail "no tone port"
+jack_metro -n tone -b 60 -f 440 -A 0.8 -D 990 -a 1 -d 1 > "$session_dir/tone.log" 2>&1 &
+session_track $!
+tone="$(wait_for_port '^tone:')" || session_fail "no tone port"
 for input in $inputs; do
     jack_connect "$tone" "$input"
 done
 
 sleep 2
 measure_cpu "(window open, audio running, 440 Hz tone: needles moving)"
-import -window root "$work/playing.png"
-import -window "$window" "$work/window.png"
+import -window root "$session_dir/playing.png"
+import -window "$window" "$session_dir/window.png"
 
 if [ -n "$keep" ]; then
     mkdir -p "$keep"
-    cp "$work/rest.png" "$work/playing.png" "$work/window.png" "$keep/"
+    cp "$session_dir/rest.png" "$session_dir/playing.png" "$session_dir/window.png" "$keep/"
 fi
 
-convert "$work/rest.png" "$work/rest.ppm"
-convert "$work/playing.png" "$work/playing.ppm"
-python3 "$here/screen-check.py" needle "$work/rest.ppm" "$work/playing.ppm" | tee "$work/needle.txt" || fail "needle check"
+convert "$session_dir/rest.png" "$session_dir/rest.ppm"
+convert "$session_dir/playing.png" "$session_dir/playing.ppm"
+python3 "$here/screen-check.py" needle "$session_dir/rest.ppm" "$session_dir/playing.ppm" | tee "$session_dir/needle.txt" || session_fail "needle check"
 
 # An upward mouse drag on the Wobble knob turns it.
-read -r _ knob_x knob_y knob_r < <(grep '^wobble ' "$work/needle.txt")
+read -r _ knob_x knob_y knob_r < <(grep '^wobble ' "$session_dir/needle.txt")
 xdotool mousemove "$knob_x" "$knob_y" mousedown 1 mousemove "$knob_x" $((knob_y - 20)) \
         mousemove "$knob_x" $((knob_y - 40)) mouseup 1
 sleep 0.5
-import -window root "$work/dragged.png"
-convert "$work/dragged.png" "$work/dragged.ppm"
-python3 "$here/screen-check.py" knob "$work/playing.ppm" "$work/dragged.ppm" "$knob_x" "$knob_y" "$knob_r" || fail "knob drag"
+import -window root "$session_dir/dragged.png"
+convert "$session_dir/dragged.png" "$session_dir/dragged.ppm"
+python3 "$here/screen-check.py" knob "$session_dir/playing.ppm" "$session_dir/dragged.ppm" "$knob_x" "$knob_y" "$knob_r" || session_fail "knob drag"
 
 # A click on the logo plate opens the about box: a second window named Velmor.
-read -r _ plate_x plate_y < <(grep '^plate ' "$work/needle.txt")
+read -r _ plate_x plate_y < <(grep '^plate ' "$session_dir/needle.txt")
 xdotool mousemove "$plate_x" "$plate_y" click 1
 for _ in $(seq 50); do
     [ "$(xdotool search --name '^Velmor$' | wc -l)" -ge 2 ] && break
     sleep 0.1
 done
-[ "$(xdotool search --name '^Velmor$' | wc -l)" -ge 2 ] || fail "the logo plate opened no about box"
+[ "$(xdotool search --name '^Velmor$' | wc -l)" -ge 2 ] || session_fail "the logo plate opened no about box"
 [ -n "$keep" ] && import -window root "$keep/about.png"
 echo "about box open"
 echo "1 passed, 0 failed"

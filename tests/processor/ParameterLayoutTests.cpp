@@ -1,88 +1,79 @@
 #include "ProcessorTestSupport.h"
 
-#include "processor/TapeTypeNames.h"
 #include "processor/VelmorParameters.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-namespace
+// Saved states and host automation know the parameters by these IDs and the tape types by
+// these names and indices: changing one breaks every session saved before.
+TEST (ParameterLayout, IdsAndTapeNamesStayAsSavedSessionsKnowThem)
 {
-    struct PercentParameterCase
-    {
-        int index;
-        const char* id;
-        const char* name;
-        float defaultValue;
-    };
+    std::vector<std::string> ids;
+    for (const auto& info : parameterTable)
+        ids.push_back (info.id);
 
-    const PercentParameterCase percentParameters[] = {
-        { 0, "wobble", "Wobble", 25.0f },
-        { 1, "wear", "Wear", 30.0f },
-        { 2, "mix", "Mix", 100.0f },
-        { 4, "drive", "Drive", 0.0f },
-    };
+    EXPECT_EQ (ids, (std::vector<std::string> { "wobble", "wear", "mix", "tape", "drive" }));
+    EXPECT_EQ (juce::StringArray (tapeTypeNames.data(), numTapeTypes), juce::StringArray ({ "Ferric", "Chrome", "Metal" }));
 }
 
-TEST (ParameterLayout, HostSeesFiveParametersInDeclaredOrder)
+TEST (ParameterLayout, HostSeesEveryRowOfTheTableInOrder)
 {
     VelmorProcessor processor;
     const auto& list = processor.getParameters();
 
-    ASSERT_EQ (list.size(), 5);
-    const char* ids[] = { "wobble", "wear", "mix", "tape", "drive" };
+    ASSERT_EQ ((size_t) list.size(), std::size (parameterTable));
 
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < list.size(); ++i)
     {
+        const auto& info = parameterTable[i];
+        SCOPED_TRACE (info.id);
+
         auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (list[i]);
         ASSERT_NE (withId, nullptr);
-        EXPECT_EQ (withId->getParameterID(), ids[i]);
+        EXPECT_EQ (withId->getParameterID(), info.id);
+        EXPECT_EQ (withId->getName (100), info.name);
+        EXPECT_EQ (withId->getLabel(), info.unit);
         EXPECT_EQ (withId->getVersionHint(), 1);
         EXPECT_TRUE (withId->isAutomatable());
         EXPECT_FALSE (withId->isMetaParameter());
         EXPECT_FALSE (withId->isOrientationInverted());
         EXPECT_EQ (withId->getCategory(), juce::AudioProcessorParameter::genericParameter);
+
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (withId);
+        ASSERT_NE (ranged, nullptr);
+        const auto& range = ranged->getNormalisableRange();
+        EXPECT_EQ (range.start, info.minimum);
+        EXPECT_EQ (range.end, info.maximum);
+        EXPECT_FLOAT_EQ (range.interval, info.step);
+        EXPECT_EQ (range.skew, 1.0f);
+        EXPECT_FALSE (range.symmetricSkew);
+        EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (withId->getDefaultValue()), info.defaultValue);
+        EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (withId->getValue()), info.defaultValue);
+
+        if (info.isChoice())
+        {
+            auto* choice = dynamic_cast<juce::AudioParameterChoice*> (withId);
+            ASSERT_NE (choice, nullptr);
+            EXPECT_EQ (choice->choices, choiceNames (info));
+            EXPECT_EQ (withId->getNumSteps(), info.numChoices);
+        }
+        else
+        {
+            EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (withId), nullptr);
+        }
     }
 }
 
-TEST (ParameterLayout, PercentParametersHaveRangeStepDefaultAndLabel)
+TEST (ParameterLayout, TapeTypeTextsAreTheSharedNames)
 {
     VelmorProcessor processor;
-
-    for (const auto& c : percentParameters)
-    {
-        SCOPED_TRACE (c.id);
-        auto* p = dynamic_cast<juce::AudioParameterFloat*> (processor.getParameters()[c.index]);
-        ASSERT_NE (p, nullptr);
-
-        EXPECT_EQ (p->getName (100), c.name);
-        EXPECT_EQ (p->getLabel(), "%");
-        EXPECT_EQ (p->range.start, 0.0f);
-        EXPECT_EQ (p->range.end, 100.0f);
-        EXPECT_FLOAT_EQ (p->range.interval, 0.1f);
-        EXPECT_EQ (p->range.skew, 1.0f);
-        EXPECT_FALSE (p->range.symmetricSkew);
-        EXPECT_FLOAT_EQ (p->convertFrom0to1 (static_cast<juce::AudioProcessorParameter*> (p)->getDefaultValue()), c.defaultValue);
-        EXPECT_FLOAT_EQ (p->get(), c.defaultValue);
-    }
-}
-
-TEST (ParameterLayout, TapeTypeIsAChoiceOfTheSharedNames)
-{
-    VelmorProcessor processor;
-    auto* tape = dynamic_cast<juce::AudioParameterChoice*> (processor.getParameters()[3]);
+    auto* tape = processor.parameters.getParameter (VelmorParameterIds::tape);
     ASSERT_NE (tape, nullptr);
 
-    EXPECT_EQ (tapeTypeNames, juce::StringArray ({ "Ferric", "Chrome", "Metal" }));
-    EXPECT_EQ (tape->choices, tapeTypeNames);
-    EXPECT_EQ (tape->getName (100), "Tape Type");
-    EXPECT_EQ (tape->getLabel(), "");
-    EXPECT_EQ (tape->getIndex(), 0);
-    juce::AudioProcessorParameter& asParameter = *tape;
-    EXPECT_EQ (asParameter.getNumSteps(), 3);
-    EXPECT_EQ (asParameter.getText (tape->convertTo0to1 (2.0f), 100), "Metal");
-    EXPECT_EQ (tape->convertFrom0to1 (asParameter.getValueForText ("Chrome")), 1.0f);
+    EXPECT_EQ (tape->getText (tape->convertTo0to1 (2.0f), 100), "Metal");
+    EXPECT_EQ (tape->convertFrom0to1 (tape->getValueForText ("Chrome")), 1.0f);
 }
 
 TEST (ParameterLayout, PercentTextRoundsHalfAwayFromZero)

@@ -1,5 +1,6 @@
 #include "ProcessorTestSupport.h"
 
+#include "processor/ParameterTable.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -8,15 +9,13 @@ using namespace proctest;
 
 namespace
 {
-    const char* const parameterIds[] = { "wobble", "wear", "mix", "tape", "drive" };
-
     // Moves every parameter to a random legal value, as host automation would.
     void automate (VelmorProcessor& processor, std::minstd_rand& random)
     {
         std::uniform_real_distribution<float> unit (0.0f, 1.0f);
 
-        for (auto* id : parameterIds)
-            processor.parameters.getParameter (id)->setValueNotifyingHost (unit (random));
+        for (const auto& info : parameterTable)
+            processor.parameters.getParameter (info.id)->setValueNotifyingHost (unit (random));
     }
 
     struct RunResult

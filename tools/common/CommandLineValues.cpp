@@ -1,6 +1,6 @@
 #include "CommandLineValues.h"
 
-#include "processor/TapeTypeNames.h"
+#include "processor/ParameterTable.h"
 
 #include <cmath>
 
@@ -36,16 +36,21 @@ std::optional<float> CommandLineValues::parsePercent (const juce::String& what, 
 
 std::optional<int> CommandLineValues::parseTapeType (const juce::String& what, const juce::String& text, juce::String& error)
 {
-    for (int t = 0; t < tapeTypeNames.size(); ++t)
-        if (tapeTypeNames[t].equalsIgnoreCase (text.trim()))
+    for (int t = 0; t < numTapeTypes; ++t)
+        if (text.trim().equalsIgnoreCase (tapeTypeNames[(size_t) t]))
             return t;
 
-    juce::String names;
-    for (int t = 0; t < tapeTypeNames.size(); ++t)
-        names << (t == 0 ? "" : t == tapeTypeNames.size() - 1 ? " or " : ", ") << tapeTypeNames[t].toLowerCase();
-
-    error = what + ": unknown tape type '" + text + "' (use " + names + ")";
+    error = what + ": unknown tape type '" + text + "' (use " + tapeTypeChoices() + ")";
     return std::nullopt;
+}
+
+juce::String CommandLineValues::tapeTypeChoices()
+{
+    juce::String names;
+    for (int t = 0; t < numTapeTypes; ++t)
+        names << (t == 0 ? "" : t == numTapeTypes - 1 ? " or " : ", ") << juce::String (tapeTypeNames[(size_t) t]).toLowerCase();
+
+    return names;
 }
 
 std::optional<int> CommandLineValues::parseBlockSize (const juce::String& what, const juce::String& text, juce::String& error)

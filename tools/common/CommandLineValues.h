@@ -18,6 +18,9 @@ namespace CommandLineValues
     // The tape type by name in any case; the result is its index in tapeTypeNames.
     std::optional<int> parseTapeType (const juce::String& what, const juce::String& text, juce::String& error);
 
+    // The tape types as the options take them: "ferric, chrome or metal".
+    juce::String tapeTypeChoices();
+
     // A processing block size from 1 to 65536 samples.
     std::optional<int> parseBlockSize (const juce::String& what, const juce::String& text, juce::String& error);
 }

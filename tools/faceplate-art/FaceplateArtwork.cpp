@@ -1,6 +1,7 @@
 #include "FaceplateArtwork.h"
 
 #include "ArtMaterials.h"
+#include "editor/FaceplateLayout.h"
 
 #include <cmath>
 
@@ -14,11 +15,13 @@ namespace FaceplateArtwork
         using juce::Point;
         using juce::Rectangle;
 
-        constexpr float faceWidth = 1000.0f;
-        constexpr float faceHeight = 640.0f;
+        using FaceplateLayout::faceHeight;
+        using FaceplateLayout::faceWidth;
 
         const Colour panelColour { 0xff1f1c1a };
         const Colour inkColour { 0xffdcd1bb };
+
+        Rectangle<float> toRectangle (FaceplateLayout::Area a) { return { a.x, a.y, a.w, a.h }; }
 
         struct KnobSeat
         {
@@ -27,20 +30,24 @@ namespace FaceplateArtwork
             const char* caption;
         };
 
-        // Centres and radii follow the editor's knob rectangles: a 128-unit rectangle is drawn
-        // as a knob 2 px (at 0.75 px per unit) inside its edge.
-        const KnobSeat largeKnobs[] = {
-            { { 296.0f, 521.0f }, 61.3f, "WOBBLE" },
-            { { 498.0f, 521.0f }, 61.3f, "WEAR" },
-            { { 710.0f, 521.0f }, 61.3f, "MIX" },
-        };
-        const KnobSeat driveKnob { { 153.0f, 396.0f }, 31.3f, "DRIVE" };
+        // A knob is drawn 2 px (at 0.75 px per unit) inside its rectangle.
+        KnobSeat seatFor (FaceplateLayout::Area a, const char* caption)
+        {
+            return { { a.centreX(), a.centreY() }, a.w * 0.5f - 2.7f, caption };
+        }
 
-        const Rectangle<float> vuInArea { 137.0f, 198.0f, 153.0f, 115.0f };
-        const Rectangle<float> vuOutArea { 723.0f, 198.0f, 153.0f, 115.0f };
-        const Rectangle<float> tapeButtonsArea { 72.0f, 476.0f, 162.0f, 24.0f };
+        const KnobSeat largeKnobs[] = {
+            seatFor (FaceplateLayout::wobbleKnob, "WOBBLE"),
+            seatFor (FaceplateLayout::wearKnob, "WEAR"),
+            seatFor (FaceplateLayout::mixKnob, "MIX"),
+        };
+        const KnobSeat driveKnob = seatFor (FaceplateLayout::driveKnob, "DRIVE");
+
+        const Rectangle<float> vuInArea = toRectangle (FaceplateLayout::vuIn);
+        const Rectangle<float> vuOutArea = toRectangle (FaceplateLayout::vuOut);
+        const Rectangle<float> tapeButtonsArea = toRectangle (FaceplateLayout::tapeButtons);
+        const Rectangle<float> logoPlate = toRectangle (FaceplateLayout::logoPlate);
         const Rectangle<float> cassetteWindow { 330.0f, 132.0f, 340.0f, 236.0f };
-        const Rectangle<float> logoPlate { 856.0f, 470.0f, 144.0f, 150.0f };
 
         juce::Font letteringFont (const juce::Typeface::Ptr& typeface, float height)
         {

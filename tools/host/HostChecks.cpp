@@ -1,7 +1,8 @@
 #include "HostChecks.h"
 
-#include "support/AllocationCounter.h"
 #include "HostedPlugin.h"
+#include "processor/ParameterTable.h"
+#include "support/AllocationCounter.h"
 
 #include <atomic>
 #include <cmath>
@@ -62,13 +63,13 @@ namespace
                 buffer.setSample (ch, i, noise (random));
     }
 
-    // The product's five parameters, found by name; the formats add others (bypass).
+    // The product's parameters, found by ID; the formats add others (bypass).
     juce::Array<juce::AudioProcessorParameter*> productParameters (juce::AudioProcessor& plugin)
     {
         juce::Array<juce::AudioProcessorParameter*> result;
 
-        for (auto* key : { "wobble", "wear", "mix", "tape", "drive" })
-            if (auto* parameter = findParameter (plugin, key))
+        for (const auto& info : parameterTable)
+            if (auto* parameter = findParameter (plugin, info.id))
                 result.add (parameter);
 
         return result;
@@ -222,16 +223,11 @@ namespace
 
     void checkParameters (Report& report, juce::AudioPluginInstance& plugin)
     {
-        struct Expected { const char* key; const char* name; float defaultPlain; float maximum; };
-        const Expected expected[] = {
-            { "wobble", "Wobble", 25.0f, 100.0f }, { "wear", "Wear", 30.0f, 100.0f }, { "mix", "Mix", 100.0f, 100.0f },
-            { "tape", "Tape Type", 0.0f, 2.0f }, { "drive", "Drive", 0.0f, 100.0f },
-        };
-
-        for (const auto& e : expected)
+        // Every range starts at 0, so a plain value is the normalised one times the maximum.
+        for (const auto& info : parameterTable)
         {
-            auto* parameter = findParameter (plugin, e.key);
-            const juce::String name = juce::String ("parameter ") + e.name;
+            auto* parameter = findParameter (plugin, info.id);
+            const juce::String name = juce::String ("parameter ") + info.name;
 
             if (parameter == nullptr)
             {
@@ -239,8 +235,8 @@ namespace
                 continue;
             }
 
-            const auto defaultPlain = parameter->getDefaultValue() * e.maximum;
-            report.check (name + " default", std::abs (defaultPlain - e.defaultPlain) < 0.01f,
+            const auto defaultPlain = parameter->getDefaultValue() * info.maximum;
+            report.check (name + " default", std::abs (defaultPlain - info.defaultValue) < 0.01f,
                           "default " + juce::String (defaultPlain));
         }
 
@@ -253,22 +249,22 @@ namespace
                 names.add (tape->getText ((float) step / (float) juce::jmax (1, tape->getNumSteps() - 1), 64));
 
             report.check ("Tape Type lists Ferric, Chrome, Metal",
-                          tape->isDiscrete() && tape->getNumSteps() == 3 && names == juce::StringArray { "Ferric", "Chrome", "Metal" },
+                          tape->isDiscrete() && tape->getNumSteps() == numTapeTypes && names == juce::StringArray (tapeTypeNames.data(), numTapeTypes),
                           juce::String (tape->getNumSteps()) + " steps, names '" + names.joinIntoString ("', '") + "'");
         }
 
         // Values set through the parameters' own text parsing, read back as plain values.
-        struct TextCase { const char* key; const char* text; float plain; float maximum; };
+        struct TextCase { const char* key; const char* text; float plain; };
         const TextCase cases[] = {
-            { "wobble", "37.5", 37.5f, 100.0f }, { "wear", "0", 0.0f, 100.0f }, { "mix", "80", 80.0f, 100.0f },
-            { "tape", "Metal", 2.0f, 2.0f }, { "tape", "Chrome", 1.0f, 2.0f }, { "drive", "100", 100.0f, 100.0f },
+            { "wobble", "37.5", 37.5f }, { "wear", "0", 0.0f }, { "mix", "80", 80.0f },
+            { "tape", "Metal", 2.0f }, { "tape", "Chrome", 1.0f }, { "drive", "100", 100.0f },
         };
 
         for (const auto& c : cases)
             if (auto* parameter = findParameter (plugin, c.key))
             {
                 parameter->setValueNotifyingHost (parameter->getValueForText (c.text));
-                const auto plain = parameter->getValue() * c.maximum;
+                const auto plain = parameter->getValue() * findParameterInfo (c.key)->maximum;
                 report.check (juce::String ("text '") + c.text + "' sets " + c.key, std::abs (plain - c.plain) < 0.01f,
                               "got " + juce::String (plain) + " (" + parameter->getCurrentValueAsText() + ")");
             }

@@ -1,7 +1,6 @@
 #include "HostedPlugin.h"
 
-#include "processor/TapeTypeNames.h"
-#include "processor/VelmorParameters.h"
+#include "processor/ParameterTable.h"
 #include "tools/common/CommandLineValues.h"
 
 namespace
@@ -155,10 +154,9 @@ bool applyAssignments (juce::AudioProcessor& plugin, const juce::StringArray& as
         if (id == VelmorParameterIds::tape)
         {
             if (const auto index = CommandLineValues::parseTapeType (key, text, error))
-                canonical = tapeTypeNames[*index];
+                canonical = juce::String (tapeTypeNames[(size_t) *index]);
         }
-        else if (id == VelmorParameterIds::wobble || id == VelmorParameterIds::wear
-                 || id == VelmorParameterIds::mix || id == VelmorParameterIds::drive)
+        else if (findParameterInfo (id.toRawUTF8()) != nullptr) // every other one is a percentage
         {
             if (const auto percent = CommandLineValues::parsePercent (key, text, error))
                 canonical = juce::String (*percent);

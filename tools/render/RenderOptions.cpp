@@ -4,6 +4,8 @@
 
 #include "tools/common/CommandLineValues.h"
 
+#include <cmath>
+
 namespace
 {
     // An option that takes a value. apply() stores it, or returns why it cannot.
@@ -13,7 +15,18 @@ namespace
         const char* valueName;
         const char* help;
         juce::String (*apply) (RenderOptions&, const juce::String& option, const juce::String& value);
+        const char* parameter = nullptr; // the parameter it sets, whose default the help shows
     };
+
+    // " (default 25)", " (default ferric)": what a parameter option starts from.
+    juce::String defaultNote (const char* parameter)
+    {
+        const auto& info = *findParameterInfo (parameter);
+        const auto value = info.defaultValue;
+        const auto text = info.isChoice() ? juce::String (info.choices[(int) value]).toLowerCase()
+                                          : (std::floor (value) == value ? juce::String ((int) value) : juce::String (value));
+        return " (default " + text + ")";
+    }
 
     template <float RenderOptions::* member>
     juce::String setPercent (RenderOptions& options, const juce::String& option, const juce::String& value)
@@ -26,11 +39,11 @@ namespace
     }
 
     const ValueOption valueOptions[] {
-        { "--wobble", "P", "wow and flutter (default 25)", setPercent<&RenderOptions::wobble> },
-        { "--wear", "P", "tape wear (default 30)", setPercent<&RenderOptions::wear> },
-        { "--mix", "P", "dry/wet mix (default 100)", setPercent<&RenderOptions::mix> },
-        { "--drive", "P", "drive into the saturator (default 0)", setPercent<&RenderOptions::drive> },
-        { "--tape", "TYPE", "ferric, chrome or metal, in any case (default ferric)",
+        { "--wobble", "P", "wow and flutter", setPercent<&RenderOptions::wobble>, VelmorParameterIds::wobble },
+        { "--wear", "P", "tape wear", setPercent<&RenderOptions::wear>, VelmorParameterIds::wear },
+        { "--mix", "P", "dry/wet mix", setPercent<&RenderOptions::mix>, VelmorParameterIds::mix },
+        { "--drive", "P", "drive into the saturator", setPercent<&RenderOptions::drive>, VelmorParameterIds::drive },
+        { "--tape", "TYPE", "in any case",
           [] (RenderOptions& options, const juce::String& option, const juce::String& value)
           {
               juce::String error;
@@ -38,7 +51,8 @@ namespace
                   options.tapeType = *t;
 
               return error;
-          } },
+          },
+          VelmorParameterIds::tape },
         { "--block", "N", "processing block size in samples, 1 to 65536 (default 512)",
           [] (RenderOptions& options, const juce::String& option, const juce::String& value)
           {
@@ -97,7 +111,17 @@ juce::String renderUsage()
              "Options (percentages 0 to 100):\n";
 
     for (const auto& option : valueOptions)
-        usage << "  " << (juce::String (option.name) + " " + option.valueName).paddedRight (' ', 20) << option.help << "\n";
+    {
+        juce::String help (option.help);
+
+        if (option.parameter == VelmorParameterIds::tape)
+            help = CommandLineValues::tapeTypeChoices() + ", " + help;
+
+        if (option.parameter != nullptr)
+            help << defaultNote (option.parameter);
+
+        usage << "  " << (juce::String (option.name) + " " + option.valueName).paddedRight (' ', 20) << help << "\n";
+    }
 
     usage << "  " << juce::String ("-o FOLDER").paddedRight (' ', 20) << "render every IN into FOLDER\n";
     usage << "  " << juce::String ("--version").paddedRight (' ', 20) << "print the version\n";

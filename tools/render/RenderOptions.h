@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/ParameterTable.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -11,11 +13,11 @@ struct RenderOptions
     juce::File output;          // one input: the output file; with -o, the folder for all outputs
     bool outputIsFolder = false;
     juce::String folderType = ".wav"; // with -o, the type of every output (--type)
-    float wobble = 25.0f;
-    float wear = 30.0f;
-    float mix = 100.0f;
-    float drive = 0.0f;
-    int tapeType = 0;
+    float wobble = parameterDefault (VelmorParameterIds::wobble);
+    float wear = parameterDefault (VelmorParameterIds::wear);
+    float mix = parameterDefault (VelmorParameterIds::mix);
+    float drive = parameterDefault (VelmorParameterIds::drive);
+    int tapeType = (int) parameterDefault (VelmorParameterIds::tape);
     int blockSize = 512;
     int bits = 0; // 0: 32-bit float; 16, 24 or 32: integer PCM
     bool clearEngine = false; // --engine clear: the reference engine instead of the fast one

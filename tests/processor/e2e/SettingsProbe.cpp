@@ -2,21 +2,20 @@
 // so that end-to-end scripts can seed it and check what the application saved.
 //
 //   velmor-settings-probe seed <settings file> [id=value ...]
-//       writes a settings file that selects the JACK "system" ports at 48 kHz / 512 and
-//       holds a processor state with the given plain parameter values
+//       stores a processor state with the given plain parameter values in the settings
+//       file, keeping what else it holds (the audio set-up the session wrote)
 //   velmor-settings-probe read <settings file>
-//       prints "id=value" for the five parameters of the saved state; exit 2 if there is none
+//       prints "id=value" for every parameter of the saved state; exit 2 if there is none
 //   velmor-settings-probe xml <settings file>
 //       prints the XML text of the saved state as it is, without restoring it
 
+#include "processor/ParameterTable.h"
 #include "processor/VelmorProcessor.h"
 
 #include <iostream>
 
 namespace
 {
-    const char* const ids[] = { "wobble", "wear", "mix", "tape", "drive" };
-
     juce::PropertiesFile openSettings (const juce::String& path)
     {
         juce::PropertiesFile::Options options;
@@ -48,13 +47,6 @@ namespace
         juce::File (path).getParentDirectory().createDirectory();
         auto settings = openSettings (path);
 
-        juce::XmlElement setup ("DEVICESETUP");
-        setup.setAttribute ("deviceType", "JACK");
-        setup.setAttribute ("audioOutputDeviceName", "system");
-        setup.setAttribute ("audioInputDeviceName", "system");
-        setup.setAttribute ("audioDeviceRate", 48000.0);
-        setup.setAttribute ("audioDeviceBufferSize", 512);
-        settings.setValue ("audioSetup", &setup);
         settings.setValue ("filterState", state.toBase64Encoding());
 
         return settings.save() ? 0 : 1;
@@ -102,8 +94,8 @@ namespace
         VelmorProcessor processor;
         processor.setStateInformation (state.getData(), (int) state.getSize());
 
-        for (auto* id : ids)
-            std::cout << id << "=" << processor.parameters.getRawParameterValue (id)->load() << "\n";
+        for (const auto& info : parameterTable)
+            std::cout << info.id << "=" << processor.parameters.getRawParameterValue (info.id)->load() << "\n";
 
         return 0;
     }

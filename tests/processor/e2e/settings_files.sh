@@ -4,18 +4,19 @@
 # too deep or holding non-finite values starts with the defaults, a symbolic link is written
 # through, and a folder in the file's place is reported. Every run must start and quit.
 #
-# usage (inside an X server): settings_files.sh <Velmor binary> <velmor-settings-probe>
+# usage: settings_files.sh <Velmor binary> <velmor-settings-probe>
 set -euo pipefail
+
+source "$(dirname "$0")/../../../tools/session.sh"
+session_in_xvfb "$@"
 
 app=$1
 probe=$2
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../../../tools/standalone-session.sh"
 
-trap velmor_session_end EXIT
-velmor_session_begin
+session_begin
+session_start_jack
 
-settings=$(velmor_session_settings_file)
+settings=$(session_settings_file)
 config=$(dirname "$settings")
 failures=0
 run=0
@@ -26,32 +27,27 @@ fail_case () { echo "FAIL ($1): $2" >&2; failures=$((failures + 1)); }
 run_app ()
 {
     run=$((run + 1))
-    log="$VELMOR_SESSION_DIR/app-$run.log"
-    velmor_app_start "$app" "$log" || return 1
+    log="$session_dir/app-$run.log"
+    session_app_start "$app" "$log" || return 1
     sleep 0.5
-    velmor_app_close
+    session_app_close
 }
 
-# settings_with_state <file> <state XML or "@deep">: a settings file on the private JACK
-# server whose processor state wraps the given XML text.
+# settings_with_state <state XML or "@deep">: the session's settings on the private JACK
+# server, with a processor state that wraps the given XML text.
 settings_with_state ()
 {
-    python3 - "$1" "$2" <<'PY'
+    session_write_settings jack
+    python3 - "$settings" "$1" <<'PY'
 import base64, struct, sys
 path, xml = sys.argv[1], sys.argv[2]
 if xml == "@deep":
     xml = "<PARAMS>" + "<PARAM>" * 50000 + "</PARAM>" * 50000 + "</PARAMS>"
 text = xml.encode()
 block = struct.pack("<II", 0x21324356, len(text)) + text + b"\0"
-open(path, "w").write(f"""<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="512"/>
-  </VALUE>
-  <VALUE name="filterState" val="{base64.b64encode(block).decode()}"/>
-</PROPERTIES>
-""")
+state = f'  <VALUE name="filterState" val="{base64.b64encode(block).decode()}"/>\n'
+settings = open(path).read().replace("</PROPERTIES>", state + "</PROPERTIES>")
+open(path, "w").write(settings)
 PY
 }
 
@@ -63,14 +59,14 @@ unreadable_case ()
 {
     local name=$1
     rm -rf "$config" && mkdir -p "$config"
-    cp "$VELMOR_SESSION_DIR/bad" "$settings"
+    cp "$session_dir/bad" "$settings"
 
     run_app || { fail_case "$name" "the application did not start and quit"; cat "$log" >&2; return; }
 
     local kept=("$settings".bad-*)
     if [ ${#kept[@]} -ne 1 ] || [ ! -f "${kept[0]}" ]; then
         fail_case "$name" "expected one kept copy beside the settings, found: ${kept[*]}"
-    elif ! cmp -s "${kept[0]}" "$VELMOR_SESSION_DIR/bad"; then
+    elif ! cmp -s "${kept[0]}" "$session_dir/bad"; then
         fail_case "$name" "the kept copy differs from the unreadable file"
     fi
 
@@ -78,12 +74,12 @@ unreadable_case ()
     saved_state "$settings" > /dev/null || fail_case "$name" "no readable settings were saved"
 }
 
-make_bad () { cat > "$VELMOR_SESSION_DIR/bad"; }
+make_bad () { cat > "$session_dir/bad"; }
 
 mkdir -p "$config"
-velmor_session_select_jack
-cp "$settings" "$VELMOR_SESSION_DIR/jack.settings"
-head -c 60 "$VELMOR_SESSION_DIR/jack.settings" | make_bad;          unreadable_case truncated
+session_write_settings jack
+cp "$settings" "$session_dir/jack.settings"
+head -c 60 "$session_dir/jack.settings" | make_bad;          unreadable_case truncated
 head -c 3000 /dev/urandom | make_bad;                               unreadable_case binary
 printf '<?xml version="1.0"?>\n<PROPERTIES>\n  <VALUE name="a" val="1"/>\n' | make_bad
 unreadable_case "unclosed tag"
@@ -92,7 +88,7 @@ unreadable_case "50000 nested elements"
 
 # A readable file whose state block is nested too deep: the defaults, nothing kept aside.
 rm -rf "$config" && mkdir -p "$config"
-settings_with_state "$settings" @deep
+settings_with_state @deep
 if run_app; then
     [ "$(saved_state "$settings")" = "$defaults" ] || fail_case "deep state" "saved $(saved_state "$settings")"
     ls "$settings".bad-* > /dev/null 2>&1 && fail_case "deep state" "a readable settings file was kept aside"
@@ -102,7 +98,7 @@ fi
 
 # Non-finite values are never taken nor saved back.
 rm -rf "$config" && mkdir -p "$config"
-settings_with_state "$settings" '<PARAMS><PARAM id="wobble" value="nan"/><PARAM id="wear" value="inf"/><PARAM id="mix" value="-inf"/><PARAM id="drive" value="1e39"/><PARAM id="tape" value="nan"/></PARAMS>'
+settings_with_state '<PARAMS><PARAM id="wobble" value="nan"/><PARAM id="wear" value="inf"/><PARAM id="mix" value="-inf"/><PARAM id="drive" value="1e39"/><PARAM id="tape" value="nan"/></PARAMS>'
 if run_app; then
     [ "$(saved_state "$settings")" = "$defaults" ] || fail_case "non-finite" "saved $(saved_state "$settings")"
     "$probe" xml "$settings" | grep -qi "nan\|inf" && fail_case "non-finite" "saved back: $("$probe" xml "$settings")"
@@ -111,14 +107,14 @@ else
 fi
 
 # A symbolic link is written through: the target gets the state, the link stays.
-rm -rf "$config" "$VELMOR_SESSION_DIR/elsewhere" && mkdir -p "$config" "$VELMOR_SESSION_DIR/elsewhere"
-velmor_session_select_jack
-mv "$settings" "$VELMOR_SESSION_DIR/elsewhere/real.settings"
+rm -rf "$config" "$session_dir/elsewhere" && mkdir -p "$config" "$session_dir/elsewhere"
+session_write_settings jack
+mv "$settings" "$session_dir/elsewhere/real.settings"
 ln -s ../../elsewhere/real.settings "$settings"
 if run_app; then
     [ -L "$settings" ] && [ "$(readlink "$settings")" = ../../elsewhere/real.settings ] \
         || fail_case symlink "the link was replaced"
-    saved_state "$VELMOR_SESSION_DIR/elsewhere/real.settings" > /dev/null || fail_case symlink "the target holds no state"
+    saved_state "$session_dir/elsewhere/real.settings" > /dev/null || fail_case symlink "the target holds no state"
 else
     fail_case symlink "the application did not start and quit"
 fi

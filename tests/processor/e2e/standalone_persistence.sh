@@ -4,32 +4,34 @@
 # after the change) and checks that the settings file holds the restored state plus exactly
 # the change made in that run.
 #
-# usage (inside an X server): standalone_persistence.sh <Velmor binary> <velmor-settings-probe> [cycles]
+# usage: standalone_persistence.sh <Velmor binary> <velmor-settings-probe> [cycles]
 set -euo pipefail
+
+source "$(dirname "$0")/../../../tools/session.sh"
+session_in_xvfb "$@"
 
 app=$1
 probe=$2
 cycles=${3:-20}
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../../../tools/standalone-session.sh"
 
-trap velmor_session_end EXIT
-velmor_session_begin
+session_begin
+session_start_jack
+session_write_settings jack
 
-settings=$(velmor_session_settings_file)
+settings=$(session_settings_file)
 "$probe" seed "$settings" wobble=40 wear=60 mix=50 tape=2 drive=20
 previous=$("$probe" read "$settings")
 
 failures=0
 
 for cycle in $(seq 1 "$cycles"); do
-    velmor_app_start "$app" "$VELMOR_SESSION_DIR/app-$cycle.log"
+    session_app_start "$app" "$session_dir/app-$cycle.log"
     sleep 0.4
 
     # Drag diagonally (up and right on odd cycles, down and left on even ones) from the point
     # where a control sits in every editor layout, so the value moves both ways and never pins.
     step=$(( cycle % 2 == 1 ? 6 : -6 ))
-    eval "$(xdotool getwindowgeometry --shell "$VELMOR_APP_WINDOW")"
+    eval "$(xdotool getwindowgeometry --shell "$session_app_window")"
     px=$((X + WIDTH / 2))
     py=$((Y + HEIGHT * 82 / 100))
     xdotool mousemove $px $py mousedown 1
@@ -43,20 +45,20 @@ for cycle in $(seq 1 "$cycles"); do
     # ending would. Each must keep the state.
     status=0
     case $((cycle % 10)) in
-        0|5) velmor_app_signal INT || status=$? ;;
-        3|8) velmor_app_signal TERM || status=$? ;;
+        0|5) session_app_signal INT || status=$? ;;
+        3|8) session_app_signal TERM || status=$? ;;
         4)
             # Killed outright, as by a crash: the state written while running must be there.
             sleep 4.5
-            velmor_app_signal KILL || status=$?
+            session_app_signal KILL || status=$?
             [ $status -eq 137 ] && status=0
             ;;
-        *) velmor_app_close || status=$? ;;
+        *) session_app_close || status=$? ;;
     esac
 
     if [ $status -ne 0 ]; then
         echo "cycle $cycle: the application exited with status $status" >&2
-        cat "$VELMOR_SESSION_DIR/app-$cycle.log" >&2
+        cat "$session_dir/app-$cycle.log" >&2
         failures=$((failures + 1))
         continue
     fi

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The committed icons are what the generator draws: draw them again and compare pixel by pixel
+# (PNG bytes may differ with the compressor; the pixels may not).
+# Usage: icon-matches.sh <velmor-app-icon> <repository root>
+set -euo pipefail
+generator="$1"
+root="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+"$generator" "$work" > /dev/null
+status=0
+for drawn in "$work"/velmor-*.png; do
+    committed="$root/assets/icons/$(basename "$drawn")"
+    [ -f "$committed" ] || { echo "missing $committed"; status=1; continue; }
+    differing="$(compare -metric AE "$drawn" "$committed" null: 2>&1 || true)"
+    echo "$(basename "$drawn"): $differing pixels differ"
+    [ "$differing" = "0" ] || status=1
+done
+[ $status -eq 0 ] || echo "regenerate them with tools/app-icon/regenerate.sh"
+exit $status
