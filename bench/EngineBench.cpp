@@ -1,7 +1,9 @@
-// Engine cost per stereo frame at 48 kHz in 512-sample blocks, on music-like material.
+// Engine cost per stereo frame at 48 kHz in 512-sample blocks, on music-like material: the
+// clear engine, and the fast engine on each path this processor runs.
 
 #include "AudioBenchSupport.h"
 
+#include "engine/FastTapeEngine.h"
 #include "engine/TapeEngine.h"
 
 #include <algorithm>
@@ -9,33 +11,57 @@
 
 using namespace audiobench;
 
+namespace
+{
+    template <typename Engine>
+    void timeEngine (benchmark::State& state, Engine& engine)
+    {
+        const auto source = musicLike();
+        std::vector<float> left (blockSize), right (blockSize);
+
+        engine.prepare (sampleRate, blockSize);
+        engine.wobble = 0.4f;
+        engine.wear = 0.5f;
+        engine.drive = 0.3f;
+
+        juce::ScopedNoDenormals noDenormals;
+        int position = 0;
+        double cpuNanoseconds = 0.0;
+
+        for (auto _ : state)
+        {
+            const double started = threadCpuNanoseconds();
+            std::copy_n (source.getReadPointer (0, position), blockSize, left.begin());
+            std::copy_n (source.getReadPointer (1, position), blockSize, right.begin());
+            engine.process (left.data(), right.data(), blockSize);
+            benchmark::DoNotOptimize (left.data());
+            cpuNanoseconds += threadCpuNanoseconds() - started;
+            position = (position + blockSize) % (source.getNumSamples() - blockSize);
+        }
+
+        reportFigures (state, cpuNanoseconds);
+    }
+}
+
 static void BM_EngineStereo48k512 (benchmark::State& state)
 {
-    const auto source = musicLike();
-    std::vector<float> left (blockSize), right (blockSize);
-
     TapeEngine engine;
-    engine.prepare (sampleRate, blockSize);
-    engine.wobble = 0.4f;
-    engine.wear = 0.5f;
-    engine.drive = 0.3f;
+    timeEngine (state, engine);
+}
 
-    juce::ScopedNoDenormals noDenormals;
-    int position = 0;
-    double cpuNanoseconds = 0.0;
-
-    for (auto _ : state)
+static void BM_FastEngineStereo48k512 (benchmark::State& state, FastTapePath path)
+{
+    if (! FastTapeEngine::processorHas (path))
     {
-        const double started = threadCpuNanoseconds();
-        std::copy_n (source.getReadPointer (0, position), blockSize, left.begin());
-        std::copy_n (source.getReadPointer (1, position), blockSize, right.begin());
-        engine.process (left.data(), right.data(), blockSize);
-        benchmark::DoNotOptimize (left.data());
-        cpuNanoseconds += threadCpuNanoseconds() - started;
-        position = (position + blockSize) % (source.getNumSamples() - blockSize);
+        state.SkipWithError ("this processor lacks the instruction set");
+        return;
     }
 
-    reportFigures (state, cpuNanoseconds);
+    FastTapeEngine engine;
+    engine.usePath (path);
+    timeEngine (state, engine);
 }
 
 BENCHMARK (BM_EngineStereo48k512)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (BM_FastEngineStereo48k512, sse2, FastTapePath::sse2)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (BM_FastEngineStereo48k512, avx2, FastTapePath::avx2)->Unit (benchmark::kMicrosecond);

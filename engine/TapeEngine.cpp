@@ -3,6 +3,7 @@
 #include "engine/HeadStage.h"
 #include "engine/OutputStage.h"
 #include "engine/TapeCoefficients.h"
+#include "engine/TapeRandom.h"
 #include "engine/WowFlutterDelay.h"
 
 #include <algorithm>
@@ -65,12 +66,7 @@ void TapeEngine::reset()
 
 float TapeEngine::nextRandom()
 {
-    auto x = rngState;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    rngState = x;
-    return (float) (std::int32_t) x * 0x1p-31f;
+    return nextTapeRandom (rngState);
 }
 
 void TapeEngine::process (float* left, float* right, int numSamples)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TapeEngine.h"
+#include "engine/SelectableTapeEngine.h"
 #include "processor/BypassCrossfade.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -46,7 +46,7 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<float> meterIn { 0.0f };
     std::atomic<float> meterOut { 0.0f };
-    TapeEngine engine;
+    SelectableTapeEngine engine;  // the fast engine unless a tool asks for the clear one
 
 private:
     void runTape (juce::AudioBuffer<float>& buffer, bool bypassed);

@@ -3,36 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <xmmintrin.h>
 
 namespace enginetest
 {
-    namespace
-    {
-        // Flushes denormal results and inputs to zero while alive, as the processor's audio
-        // callback does.
-        class ScopedNoDenormals
-        {
-        public:
-            ScopedNoDenormals() : saved (_mm_getcsr()) { _mm_setcsr (saved | flushToZero | denormalsAreZero); }
-            ~ScopedNoDenormals() { _mm_setcsr (saved); }
-
-        private:
-            static constexpr unsigned flushToZero = 0x8000;
-            static constexpr unsigned denormalsAreZero = 0x0040;
-            unsigned saved;
-        };
-    }
-
-    void applyControls (TapeEngine& engine, const Controls& controls)
-    {
-        engine.wobble = controls.wobble;
-        engine.wear = controls.wear;
-        engine.mix = controls.mix;
-        engine.drive = controls.drive;
-        engine.tapeType = controls.tapeType;
-    }
-
     TapeEngine makeEngine (double sampleRate, const Controls& controls)
     {
         TapeEngine engine;
@@ -62,27 +35,6 @@ namespace enginetest
         }
 
         return out;
-    }
-
-    void processInBlocks (TapeEngine& engine, Stereo& signal, int blockSize)
-    {
-        ScopedNoDenormals noDenormals;
-        const int total = (int) signal.left.size();
-
-        for (int start = 0; start < total; start += blockSize)
-        {
-            const int n = std::min (blockSize, total - start);
-            engine.process (signal.left.data() + start, signal.right.data() + start, n);
-        }
-    }
-
-    void processInBlocks (TapeEngine& engine, std::vector<float>& mono, int blockSize)
-    {
-        ScopedNoDenormals noDenormals;
-        const int total = (int) mono.size();
-
-        for (int start = 0; start < total; start += blockSize)
-            engine.process (mono.data() + start, nullptr, std::min (blockSize, total - start));
     }
 
     double rms (const std::vector<float>& samples, std::size_t from, std::size_t to)

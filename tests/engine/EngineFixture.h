@@ -2,9 +2,11 @@
 
 #include "engine/TapeEngine.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#include <xmmintrin.h>
 
 // Small helpers for driving the engine the way the processor does.
 namespace enginetest
@@ -23,7 +25,29 @@ namespace enginetest
         std::vector<float> left, right;
     };
 
-    void applyControls (TapeEngine& engine, const Controls& controls);
+    template <typename Engine>
+    void applyControls (Engine& engine, const Controls& controls)
+    {
+        engine.wobble = controls.wobble;
+        engine.wear = controls.wear;
+        engine.mix = controls.mix;
+        engine.drive = controls.drive;
+        engine.tapeType = controls.tapeType;
+    }
+
+    // Flushes denormal results and inputs to zero while alive, as the processor's audio
+    // callback does.
+    class ScopedNoDenormals
+    {
+    public:
+        ScopedNoDenormals() : saved (_mm_getcsr()) { _mm_setcsr (saved | flushToZero | denormalsAreZero); }
+        ~ScopedNoDenormals() { _mm_setcsr (saved); }
+
+    private:
+        static constexpr unsigned flushToZero = 0x8000;
+        static constexpr unsigned denormalsAreZero = 0x0040;
+        unsigned saved;
+    };
 
     // A freshly constructed engine, prepared for the rate, with the controls written.
     TapeEngine makeEngine (double sampleRate, const Controls& controls = {});
@@ -35,8 +59,28 @@ namespace enginetest
 
     // Processes the signal in place in blocks of blockSize (the last block may be shorter),
     // under the same denormal mode the processor uses.
-    void processInBlocks (TapeEngine& engine, Stereo& signal, int blockSize);
-    void processInBlocks (TapeEngine& engine, std::vector<float>& mono, int blockSize);
+    template <typename Engine>
+    void processInBlocks (Engine& engine, Stereo& signal, int blockSize)
+    {
+        ScopedNoDenormals noDenormals;
+        const int total = (int) signal.left.size();
+
+        for (int start = 0; start < total; start += blockSize)
+        {
+            const int n = std::min (blockSize, total - start);
+            engine.process (signal.left.data() + start, signal.right.data() + start, n);
+        }
+    }
+
+    template <typename Engine>
+    void processInBlocks (Engine& engine, std::vector<float>& mono, int blockSize)
+    {
+        ScopedNoDenormals noDenormals;
+        const int total = (int) mono.size();
+
+        for (int start = 0; start < total; start += blockSize)
+            engine.process (mono.data() + start, nullptr, std::min (blockSize, total - start));
+    }
 
     double rms (const std::vector<float>& samples, std::size_t from, std::size_t to);
 

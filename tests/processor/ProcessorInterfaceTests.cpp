@@ -1,5 +1,6 @@
 #include "ProcessorTestSupport.h"
 
+#include "engine/FastTapeEngine.h"
 #include "engine/TapeEngine.h"
 
 #include <gtest/gtest.h>
@@ -138,45 +139,66 @@ TEST (ProcessorInterface, ClampsOutOfRangeRawValues)
     }
 }
 
+namespace
+{
+    // Runs a processor and the engine of the kind it was told to use side by side over the
+    // same noise and expects the same bits and levels.
+    template <typename Engine>
+    void expectProcessorRunsEngine (TapeEngineKind kind)
+    {
+        VelmorProcessor processor;
+        processor.engine.useKind (kind);
+        processor.prepareToPlay (44100.0, 256);
+        setPlain (processor, "wobble", 60.0f);
+        setPlain (processor, "wear", 45.0f);
+        setPlain (processor, "mix", 90.0f);
+        setPlain (processor, "tape", 1.0f);
+        setPlain (processor, "drive", 30.0f);
+
+        Engine reference;
+        reference.prepare (44100.0, 256);
+
+        std::minstd_rand random (7);
+        juce::AudioBuffer<float> buffer (2, 256), expected (2, 256);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 20; ++block)
+        {
+            fillNoise (buffer, random, 0.5f);
+            expected.makeCopyOf (buffer);
+
+            processor.processBlock (buffer, midi);
+
+            // The same mapping and floating-point mode the processor uses.
+            juce::ScopedNoDenormals noDenormals;
+            reference.wobble = 60.0f * 0.01f;
+            reference.wear = 45.0f * 0.01f;
+            reference.mix = 90.0f * 0.01f;
+            reference.drive = 30.0f * 0.01f;
+            reference.tapeType = 1;
+            reference.process (expected.getWritePointer (0), expected.getWritePointer (1), 256);
+
+            for (int ch = 0; ch < 2; ++ch)
+                ASSERT_EQ (0, std::memcmp (buffer.getReadPointer (ch), expected.getReadPointer (ch), 256 * sizeof (float)))
+                    << "block " << block << " channel " << ch;
+
+            EXPECT_EQ (processor.meterIn.load(), reference.inputRms);
+            EXPECT_EQ (processor.meterOut.load(), reference.outputRms);
+        }
+    }
+}
+
 TEST (ProcessorInterface, ProcessesLikeTheEngineRunDirectly)
 {
-    VelmorProcessor processor;
-    processor.prepareToPlay (44100.0, 256);
-    setPlain (processor, "wobble", 60.0f);
-    setPlain (processor, "wear", 45.0f);
-    setPlain (processor, "mix", 90.0f);
-    setPlain (processor, "tape", 1.0f);
-    setPlain (processor, "drive", 30.0f);
+    EXPECT_EQ (VelmorProcessor().engine.currentKind(), TapeEngineKind::fast);
 
-    TapeEngine reference;
-    reference.prepare (44100.0, 256);
-
-    std::minstd_rand random (7);
-    juce::AudioBuffer<float> buffer (2, 256), expected (2, 256);
-    juce::MidiBuffer midi;
-
-    for (int block = 0; block < 20; ++block)
     {
-        fillNoise (buffer, random, 0.5f);
-        expected.makeCopyOf (buffer);
-
-        processor.processBlock (buffer, midi);
-
-        // The same mapping and floating-point mode the processor uses.
-        juce::ScopedNoDenormals noDenormals;
-        reference.wobble = 60.0f * 0.01f;
-        reference.wear = 45.0f * 0.01f;
-        reference.mix = 90.0f * 0.01f;
-        reference.drive = 30.0f * 0.01f;
-        reference.tapeType = 1;
-        reference.process (expected.getWritePointer (0), expected.getWritePointer (1), 256);
-
-        for (int ch = 0; ch < 2; ++ch)
-            ASSERT_EQ (0, std::memcmp (buffer.getReadPointer (ch), expected.getReadPointer (ch), 256 * sizeof (float)))
-                << "block " << block << " channel " << ch;
-
-        EXPECT_EQ (processor.meterIn.load(), reference.inputRms);
-        EXPECT_EQ (processor.meterOut.load(), reference.outputRms);
+        SCOPED_TRACE ("fast engine");
+        expectProcessorRunsEngine<FastTapeEngine> (TapeEngineKind::fast);
+    }
+    {
+        SCOPED_TRACE ("clear engine");
+        expectProcessorRunsEngine<TapeEngine> (TapeEngineKind::clear);
     }
 }
 
@@ -184,7 +206,7 @@ TEST (ProcessorInterface, MonoProcessesChannelZeroOnlyAndExtraChannelsStayUntouc
 {
     VelmorProcessor mono;
     mono.prepareToPlay (48000.0, 128);
-    TapeEngine reference;
+    FastTapeEngine reference;
     reference.prepare (48000.0, 128);
 
     std::minstd_rand random (3);

@@ -52,9 +52,11 @@ namespace
         // What the application would output for this input at these settings.
         static juce::AudioBuffer<float> processLikeTheApplication (juce::AudioBuffer<float> buffer, double rate,
                                                                    int blockSize, float wobble, float wear,
-                                                                   float mix, float drive, int tape)
+                                                                   float mix, float drive, int tape,
+                                                                   TapeEngineKind engine = TapeEngineKind::fast)
         {
             VelmorProcessor processor;
+            processor.engine.useKind (engine);
             const auto set = juce::AudioChannelSet::canonicalChannelSet (buffer.getNumChannels());
             juce::AudioProcessor::BusesLayout layout;
             layout.inputBuses.add (set);
@@ -122,6 +124,30 @@ TEST_F (RenderTool, FloatOutputMatchesTheProcessorBitForBit)
                                                          c.wobble, c.wear, c.mix, c.drive, c.tape);
         EXPECT_TRUE (sameSamples (rendered, expected));
     }
+}
+
+// --engine clear renders with the reference engine, so anyone can compare the two engines on
+// their own material; the default is the fast engine the application runs.
+TEST_F (RenderTool, EngineOptionChoosesTheReferenceEngine)
+{
+    juce::WavAudioFormat wav;
+    const auto input = writeInput ("engines.wav", 2, 48000.0, 20000, wav);
+    const auto clearOut = dir.getChildFile ("clear.wav");
+    const auto fastOut = dir.getChildFile ("fast.wav");
+
+    ASSERT_EQ (runRender ({ input.getFullPathName(), clearOut.getFullPathName(), "--engine", "clear" }).exitCode, 0);
+    ASSERT_EQ (runRender ({ input.getFullPathName(), fastOut.getFullPathName(), "--engine", "fast" }).exitCode, 0);
+
+    const auto clear = read (clearOut);
+    const auto fast = read (fastOut);
+    EXPECT_TRUE (sameSamples (clear, processLikeTheApplication (read (input), 48000.0, 512, 25.0f, 30.0f, 100.0f, 0.0f, 0,
+                                                                 TapeEngineKind::clear)));
+    EXPECT_TRUE (sameSamples (fast, processLikeTheApplication (read (input), 48000.0, 512, 25.0f, 30.0f, 100.0f, 0.0f, 0)));
+    EXPECT_FALSE (sameSamples (clear, fast));
+
+    const auto wrong = runRender ({ input.getFullPathName(), clearOut.getFullPathName(), "--engine", "quick" });
+    EXPECT_EQ (wrong.exitCode, 2) << wrong.output;
+    EXPECT_TRUE (wrong.output.contains ("--engine")) << wrong.output;
 }
 
 TEST_F (RenderTool, FlacInputRendersExactlyLikeTheSameSamplesInWav)
@@ -247,6 +273,6 @@ TEST_F (RenderTool, HelpDescribesEveryOption)
 {
     const auto run = runRender ({ "--help" });
     EXPECT_EQ (run.exitCode, 0);
-    for (auto option : { "--wobble", "--wear", "--mix", "--drive", "--tape", "--block", "--bits" })
+    for (auto option : { "--wobble", "--wear", "--mix", "--drive", "--tape", "--block", "--bits", "--engine" })
         EXPECT_TRUE (run.output.contains (option)) << option;
 }

@@ -1,6 +1,7 @@
 // velmor-host: loads the built Velmor LV2 or VST3 plug-in with JUCE's plug-in hosting, lists
 // its parameters, renders files through it and runs validator-style checks against it.
 
+#include "HostBench.h"
 #include "HostChecks.h"
 #include "HostedPlugin.h"
 #include "tools/common/AudioInput.h"
@@ -20,12 +21,48 @@ namespace
         "  velmor-host render FORMAT BUNDLE IN OUT [--block N] [NAME=VALUE ...]\n"
         "  velmor-host check FORMAT BUNDLE\n"
         "  velmor-host compare A.wav B.wav\n"
+        "  velmor-host bench FORMAT BUNDLE [--repetitions N] [--peer URI] [--peer-path DIR]\n"
         "\n"
         "FORMAT is lv2 or vst3; BUNDLE the built .lv2 or .vst3 folder. Parameters are named by\n"
         "name or first word (wobble, wear, mix, tape, drive) and set from text as a host's\n"
         "text entry does (\"37.5\", \"metal\"), checked as velmor-render checks its options.\n"
         "render reads and writes files as velmor-render does and writes 32-bit float WAV;\n"
-        "compare exits 0 only when both files hold the same samples bit for bit.\n";
+        "compare exits 0 only when both files hold the same samples bit for bit. bench times the\n"
+        "plug-in against a peer LV2 plug-in (by default the Calf Tape Simulator from /usr/lib/lv2)\n"
+        "in this process.\n";
+
+    const char* const calfTapeSimulator = "http://calf.sourceforge.net/plugins/TapeSimulator";
+
+    // Default settings, then the most expensive ones.
+    int bench (std::unique_ptr<juce::AudioPluginInstance> plugin, const juce::String& format, const juce::StringArray& options)
+    {
+        int repetitions = 7;
+        juce::String peerUri = calfTapeSimulator;
+        juce::String peerPath = "/usr/lib/lv2";
+
+        for (int i = 0; i + 1 < options.size(); i += 2)
+        {
+            if (options[i] == "--repetitions")
+                repetitions = juce::jlimit (1, 1000, options[i + 1].getIntValue());
+            else if (options[i] == "--peer")
+                peerUri = options[i + 1];
+            else if (options[i] == "--peer-path")
+                peerPath = options[i + 1];
+        }
+
+        BenchSubject ours { "Velmor (" + format.toUpperCase() + ")", std::move (plugin) };
+        juce::String error;
+        BenchSubject peer { peerUri == calfTapeSimulator ? "Calf Tape Simulator (LV2)" : peerUri,
+                            loadLv2ByUri (peerUri, juce::FileSearchPath (peerPath), 48000.0, 512, error) };
+
+        if (peer.plugin == nullptr)
+            std::cout << "peer skipped: " << error << " (the Calf Tape Simulator comes with the calf-plugins package)\n";
+
+        return runPeerBench (ours, peer.plugin != nullptr ? &peer : nullptr,
+                             { juce::StringArray { "wobble=25", "wear=30", "mix=100", "drive=0", "tape=Ferric" },
+                               juce::StringArray { "wobble=100", "wear=100", "mix=100", "drive=100", "tape=Metal" } },
+                             { "default", "worst" }, repetitions);
+    }
 
     constexpr int exitUsage = 2;
 
@@ -205,7 +242,7 @@ int main (int argc, char** argv)
         return compare (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]),
                         juce::File::getCurrentWorkingDirectory().getChildFile (args[2]));
 
-    if (! (command == "list" || command == "render" || command == "check") || args.size() < 3)
+    if (! (command == "list" || command == "render" || command == "check" || command == "bench") || args.size() < 3)
     {
         std::cerr << usage;
         return 2;
@@ -235,6 +272,9 @@ int main (int argc, char** argv)
 
     if (command == "list")
         return list (*plugin);
+
+    if (command == "bench")
+        return bench (std::move (plugin), format, juce::StringArray (args.begin() + 3, args.size() - 3));
 
     if (args.size() < 5)
     {

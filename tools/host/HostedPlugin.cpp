@@ -88,6 +88,24 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& forma
     return pluginFormat->createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
 }
 
+std::unique_ptr<juce::AudioPluginInstance> loadLv2ByUri (const juce::String& uri, const juce::FileSearchPath& searchPath,
+                                                         double sampleRate, int blockSize, juce::String& error)
+{
+    juce::LV2PluginFormat format;
+    format.searchPathsForPlugins (searchPath, false, false);
+
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    format.findAllTypesForFile (descriptions, uri);
+
+    if (descriptions.size() != 1)
+    {
+        error = "no LV2 plug-in " + uri + " in " + searchPath.toString();
+        return {};
+    }
+
+    return format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+}
+
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& key)
 {
     for (auto* parameter : plugin.getParameters())

@@ -11,6 +11,11 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& forma
                                                        double sampleRate, int blockSize,
                                                        juce::String& error);
 
+// Loads an installed LV2 plug-in by its URI from the folders in searchPath (for instance
+// "/usr/lib/lv2"). Returns null and fills error when it cannot.
+std::unique_ptr<juce::AudioPluginInstance> loadLv2ByUri (const juce::String& uri, const juce::FileSearchPath& searchPath,
+                                                         double sampleRate, int blockSize, juce::String& error);
+
 // Finds a parameter by its name ("Tape Type"), the first word of its name ("tape") or the
 // last part of its ID, ignoring case.
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& key);

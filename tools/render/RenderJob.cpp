@@ -72,6 +72,7 @@ RenderJob::Result RenderJob::run (const RenderOptions& options, std::atomic<std:
     setPlainValue (processor, VelmorParameterIds::drive, options.drive);
     setPlainValue (processor, VelmorParameterIds::tape, (float) options.tapeType);
 
+    processor.engine.useKind (options.clearEngine ? TapeEngineKind::clear : TapeEngineKind::fast);
     processor.setRateAndBufferSizeDetails (sampleRate, options.blockSize);
     processor.prepareToPlay (sampleRate, options.blockSize);
 

@@ -83,6 +83,15 @@ namespace
               options.bits = value.getIntValue();
               return juce::String();
           } },
+        { "--engine", "E", "fast (default) or clear: the reference the fast engine is tested against",
+          [] (RenderOptions& options, const juce::String& option, const juce::String& value)
+          {
+              if (value != "fast" && value != "clear")
+                  return option + ": expected fast or clear, got '" + value + "'";
+
+              options.clearEngine = value == "clear";
+              return juce::String();
+          } },
     };
 }
 

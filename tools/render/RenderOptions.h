@@ -20,6 +20,7 @@ struct RenderOptions
     int tapeType = (int) parameterDefault (VelmorParameterIds::tape);
     int blockSize = 512;
     int bits = 0; // 0: 32-bit float; 16, 24 or 32: integer PCM
+    bool clearEngine = false; // --engine clear: the reference engine instead of the fast one
     bool showHelp = false;
     bool showVersion = false;
 };

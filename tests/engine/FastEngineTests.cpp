@@ -1,0 +1,421 @@
+// The fast engine against the clear one, on every kernel this processor can run.
+
+#include "engine/EngineFixture.h"
+#include "engine/FastTapeEngine.h"
+#include "engine/SelectableTapeEngine.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+using namespace enginetest;
+
+namespace
+{
+    std::vector<FastTapePath> pathsOfThisProcessor()
+    {
+        std::vector<FastTapePath> paths { FastTapePath::sse2 };
+
+        if (FastTapeEngine::processorHas (FastTapePath::avx2))
+            paths.push_back (FastTapePath::avx2);
+
+        return paths;
+    }
+
+    std::string pathName (FastTapePath path) { return path == FastTapePath::avx2 ? "avx2" : "sse2"; }
+
+    FastTapeEngine makeFastEngine (FastTapePath path, double sampleRate, const Controls& controls)
+    {
+        FastTapeEngine engine;
+        engine.usePath (path);
+        engine.prepare (sampleRate, 512);
+        applyControls (engine, controls);
+        return engine;
+    }
+
+    enum class Material
+    {
+        music,        // chords with a decaying envelope and a little noise
+        loudNoise,    // full-scale white noise: every sample moves a lot
+        quietSine,    // 1 kHz at -40 dB: the hysteresis matters most
+        badSamples    // music with NaN and infinities in it
+    };
+
+    Stereo material (Material kind, double rate, int length)
+    {
+        switch (kind)
+        {
+            case Material::loudNoise:
+                return { noise (length, 1.0f, 11), noise (length, 1.0f, 12) };
+
+            case Material::quietSine:
+                return { sine (rate, 1000.0, 0.01f, length), sine (rate, 1000.0, 0.01f, length, 1.0) };
+
+            case Material::music:
+            case Material::badSamples:
+                break;
+        }
+
+        Stereo signal { noise (length, 0.02f, 21), noise (length, 0.02f, 22) };
+        const double notes[] { 110.0, 164.8, 220.0, 277.2, 329.6, 440.0 };
+
+        for (int i = 0; i < length; ++i)
+        {
+            const double t = i / rate;
+            const double envelope = std::exp (-std::fmod (t, 0.5) * 6.0);
+
+            for (size_t n = 0; n < std::size (notes); ++n)
+            {
+                const double s = std::sin (2.0 * M_PI * notes[n] * t) * envelope;
+                signal.left[(size_t) i] += (float) (s * (n % 2 == 0 ? 0.15 : 0.08));
+                signal.right[(size_t) i] += (float) (s * (n % 2 == 0 ? 0.08 : 0.15));
+            }
+        }
+
+        if (kind == Material::badSamples)
+        {
+            for (int i = 1000; i < length; i += 7919)
+            {
+                signal.left[(size_t) i] = std::numeric_limits<float>::quiet_NaN();
+                signal.right[(size_t) i + 1] = std::numeric_limits<float>::infinity();
+                signal.left[(size_t) i + 2] = -std::numeric_limits<float>::infinity();
+            }
+        }
+
+        return signal;
+    }
+
+    struct Difference
+    {
+        double maxAbs = 0.0;
+        double relativeRms = 0.0;
+    };
+
+    Difference difference (const Stereo& expected, const Stereo& actual)
+    {
+        Difference d;
+        double error = 0.0, power = 0.0;
+
+        for (const auto& pair : { std::make_pair (&expected.left, &actual.left), std::make_pair (&expected.right, &actual.right) })
+        {
+            for (size_t i = 0; i < pair.first->size(); ++i)
+            {
+                const double e = (*pair.first)[i], a = (*pair.second)[i];
+                d.maxAbs = std::max (d.maxAbs, std::abs (a - e));
+                error += (a - e) * (a - e);
+                power += e * e;
+            }
+        }
+
+        d.relativeRms = std::sqrt (error / power);
+        return d;
+    }
+
+    // With Wear at 0 the engines agree to rounding; with Wear above 0 the hysteresis direction
+    // test may turn a rounding difference into a short blip of this size, and no more.
+    void expectAgreement (const Stereo& clear, const Stereo& fast, bool wearAboveZero)
+    {
+        const auto d = difference (clear, fast);
+
+        if (wearAboveZero)
+        {
+            EXPECT_LE (d.maxAbs, 1e-3);
+            EXPECT_LE (d.relativeRms, 1e-3);
+        }
+        else
+        {
+            EXPECT_LE (d.maxAbs, 1e-5);
+        }
+    }
+
+    struct MatchCase
+    {
+        const char* name;
+        Material material;
+        Controls controls;
+        double rate;
+        int blockSize;
+        double seconds;
+    };
+
+    const MatchCase matchCases[] {
+        { "Wear0Defaults48k512", Material::music, { 0.25f, 0.0f, 1.0f, 0.0f, 0 }, 48000.0, 512, 1.0 },
+        { "Wear0LoudNoiseFullWobbleDriveChrome44k100", Material::loudNoise, { 1.0f, 0.0f, 1.0f, 1.0f, 1 }, 44100.0, 100, 1.0 },
+        { "Wear0HalfMixMetal96k64", Material::music, { 0.6f, 0.0f, 0.5f, 0.3f, 2 }, 96000.0, 64, 0.5 },
+        { "Wear0NoWobble8kSampleBySample", Material::loudNoise, { 0.0f, 0.0f, 1.0f, 0.5f, 0 }, 8000.0, 1, 1.0 },
+        { "Wear0LoudNoise192k333", Material::loudNoise, { 1.0f, 0.0f, 0.8f, 1.0f, 2 }, 192000.0, 333, 0.25 },
+        { "DefaultsMusic48k512", Material::music, { 0.25f, 0.3f, 1.0f, 0.0f, 0 }, 48000.0, 512, 1.0 },
+        { "WorstCaseMusic48k512", Material::music, { 1.0f, 1.0f, 1.0f, 1.0f, 2 }, 48000.0, 512, 1.0 },
+        { "WorstCaseLoudNoiseFerric44k17", Material::loudNoise, { 1.0f, 1.0f, 1.0f, 1.0f, 0 }, 44100.0, 17, 0.5 },
+        { "MidSettingsChrome96k1024", Material::music, { 0.6f, 0.45f, 0.9f, 0.3f, 1 }, 96000.0, 1024, 0.5 },
+        { "FullWearQuietSine22k64", Material::quietSine, { 0.25f, 1.0f, 1.0f, 0.0f, 0 }, 22050.0, 64, 1.0 },
+        { "BadSamplesInMusic48k256", Material::badSamples, { 0.5f, 0.5f, 1.0f, 0.5f, 1 }, 48000.0, 256, 1.0 },
+        { "Wear0BadSamples48k256", Material::badSamples, { 0.5f, 0.0f, 0.7f, 0.5f, 1 }, 48000.0, 256, 1.0 },
+    };
+
+    class FastMatchesClear : public ::testing::TestWithParam<std::tuple<FastTapePath, MatchCase>>
+    {
+    };
+}
+
+TEST_P (FastMatchesClear, OverTheWholeSignal)
+{
+    const auto [path, c] = GetParam();
+    const int length = (int) (c.rate * c.seconds);
+    const auto input = material (c.material, c.rate, length);
+
+    auto clearEngine = makeEngine (c.rate, c.controls);
+    auto fastEngine = makeFastEngine (path, c.rate, c.controls);
+    auto clear = input;
+    auto fast = input;
+    processInBlocks (clearEngine, clear, c.blockSize);
+    processInBlocks (fastEngine, fast, c.blockSize);
+
+    expectAgreement (clear, fast, c.controls.wear > 0.0f);
+
+    // Same random draws, in the same order, and the same levels.
+    EXPECT_EQ (fastEngine.rngState, clearEngine.rngState);
+    EXPECT_NEAR (fastEngine.inputRms, clearEngine.inputRms, 1e-6f * clearEngine.inputRms);
+    EXPECT_NEAR (fastEngine.outputRms, clearEngine.outputRms, 1e-3f * clearEngine.outputRms + 1e-7f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, FastMatchesClear,
+                          ::testing::Combine (::testing::ValuesIn (pathsOfThisProcessor()), ::testing::ValuesIn (matchCases)),
+                          [] (const auto& param)
+                          {
+                              return pathName (std::get<0> (param.param)) + "_" + std::get<1> (param.param).name;
+                          });
+
+namespace
+{
+    class FastEngine : public ::testing::TestWithParam<FastTapePath>
+    {
+    };
+}
+
+// Controls that move every block, as under automation: the coefficients then follow the
+// ramps sample by sample.
+TEST_P (FastEngine, FollowsControlRampsLikeTheClearEngine)
+{
+    for (const bool withWear : { false, true })
+    {
+        SCOPED_TRACE (withWear ? "wear moving" : "wear at 0");
+        auto clearEngine = makeEngine (48000.0, {});
+        auto fastEngine = makeFastEngine (GetParam(), 48000.0, {});
+        const auto input = material (Material::music, 48000.0, 48000);
+        auto clear = input;
+        auto fast = input;
+        std::uint32_t seed = 99;
+
+        ScopedNoDenormals noDenormals;
+
+        for (int start = 0, block = 0; start < 48000; start += 300, ++block)
+        {
+            auto next = [&seed]
+            {
+                seed = seed * 1664525u + 1013904223u;
+                return (float) (seed >> 8) / 16777216.0f;
+            };
+
+            const Controls controls { next(), withWear ? next() : 0.0f, next(), next(), block % 3 };
+            applyControls (clearEngine, controls);
+            applyControls (fastEngine, controls);
+            const int n = std::min (300, 48000 - start);
+            clearEngine.process (clear.left.data() + start, clear.right.data() + start, n);
+            fastEngine.process (fast.left.data() + start, fast.right.data() + start, n);
+        }
+
+        expectAgreement (clear, fast, withWear);
+    }
+}
+
+TEST_P (FastEngine, MixZeroPassesTheInputBitForBit)
+{
+    auto engine = makeFastEngine (GetParam(), 48000.0, { 1.0f, 1.0f, 0.0f, 1.0f, 2 });
+    const auto input = material (Material::music, 48000.0, 24000);
+    auto output = input;
+    processInBlocks (engine, output, 512);
+
+    EXPECT_TRUE (bitEqual (output.left, input.left));
+    EXPECT_TRUE (bitEqual (output.right, input.right));
+    EXPECT_GT (engine.inputRms, 0.0f);
+}
+
+TEST_P (FastEngine, SilenceAtWearZeroSettlesToExactZeros)
+{
+    auto engine = makeFastEngine (GetParam(), 48000.0, { 0.5f, 0.0f, 1.0f, 0.5f, 0 });
+    Stereo signal { sine (48000.0, 200.0, 0.8f, 4800), sine (48000.0, 300.0, 0.8f, 4800) };
+    signal.left.resize (48000 * 4, 0.0f);
+    signal.right.resize (48000 * 4, 0.0f);
+    processInBlocks (engine, signal, 512);
+
+    const auto isZero = [] (float s) { return s == 0.0f; };
+    EXPECT_TRUE (std::all_of (signal.left.end() - 4800, signal.left.end(), isZero));
+    EXPECT_TRUE (std::all_of (signal.right.end() - 4800, signal.right.end(), isZero));
+    EXPECT_EQ (engine.outputRms, 0.0f);
+}
+
+// The same input gives the same bits on every run and whatever the block size, at fixed
+// controls; stereo and mono alike.
+TEST_P (FastEngine, SameBitsForEveryRunAndBlockSize)
+{
+    const Controls controls { 0.8f, 0.6f, 0.9f, 0.4f, 1 };
+    const auto input = material (Material::music, 48000.0, 12000);
+    std::vector<Stereo> outputs;
+
+    for (const int blockSize : { 512, 512, 1, 3, 64, 100, 4096 })
+    {
+        auto engine = makeFastEngine (GetParam(), 48000.0, controls);
+        auto output = input;
+        processInBlocks (engine, output, blockSize);
+        outputs.push_back (output);
+
+        auto mono = makeFastEngine (GetParam(), 48000.0, controls);
+        auto alone = input.left;
+        processInBlocks (mono, alone, blockSize);
+        outputs.push_back ({ alone, {} });
+    }
+
+    for (size_t i = 2; i < outputs.size(); i += 2)
+    {
+        SCOPED_TRACE (i / 2);
+        EXPECT_TRUE (bitEqual (outputs[i].left, outputs[0].left));
+        EXPECT_TRUE (bitEqual (outputs[i].right, outputs[0].right));
+        EXPECT_TRUE (bitEqual (outputs[i + 1].left, outputs[1].left));
+    }
+}
+
+TEST_P (FastEngine, MonoMatchesTheClearEngineAndLeavesTheRightChannelAlone)
+{
+    const Controls controls { 0.7f, 0.5f, 1.0f, 0.2f, 2 };
+    auto clearEngine = makeEngine (44100.0, controls);
+    auto fastEngine = makeFastEngine (GetParam(), 44100.0, controls);
+    const auto input = material (Material::music, 44100.0, 44100);
+    auto clear = input.left;
+    auto fast = input.left;
+    processInBlocks (clearEngine, clear, 480);
+    processInBlocks (fastEngine, fast, 480);
+
+    expectAgreement ({ clear, {} }, { fast, {} }, true);
+    EXPECT_EQ (fastEngine.rngState, clearEngine.rngState);
+    EXPECT_EQ (fastEngine.channels[1].writeIndex, 0);
+    EXPECT_EQ (fastEngine.channels[1].toneState, 0.0f);
+}
+
+// A delay far beyond the tape's own (reachable only with controls outside 0 to 1) reaches
+// back past the current chunk; the delay line then goes sample by sample.
+TEST_P (FastEngine, DelaysNearTheLineLengthMatchTheClearEngine)
+{
+    const Controls controls { 40.0f, 0.0f, 1.0f, 0.0f, 1 };
+    auto clearEngine = makeEngine (48000.0, controls);
+    auto fastEngine = makeFastEngine (GetParam(), 48000.0, controls);
+    const auto input = material (Material::loudNoise, 48000.0, 48000);
+    auto clear = input;
+    auto fast = input;
+    processInBlocks (clearEngine, clear, 512);
+    processInBlocks (fastEngine, fast, 512);
+
+    expectAgreement (clear, fast, false);
+}
+
+TEST_P (FastEngine, ProcessAllocatesNothingAndToleratesBrokenPreconditions)
+{
+    auto engine = makeFastEngine (GetParam(), 48000.0, {});
+    Stereo signal { noise (4096, 0.5f, 61), noise (4096, 0.5f, 62) };
+
+    {
+        AllocationCounter allocations;
+        engine.process (signal.left.data(), signal.right.data(), 4096);
+        engine.reset();
+        engine.process (signal.left.data(), nullptr, 4096);
+        engine.process (signal.left.data(), signal.right.data(), 0);
+        EXPECT_EQ (allocations.count(), 0u);
+    }
+
+    EXPECT_EQ (engine.inputRms, 0.0f);
+
+    // Processing before prepare leaves the samples alone and reports no level.
+    FastTapeEngine unprepared;
+    unprepared.usePath (GetParam());
+    std::vector<float> samples (64, 0.5f);
+    unprepared.process (samples.data(), nullptr, 64);
+    EXPECT_TRUE (std::all_of (samples.begin(), samples.end(), [] (float s) { return s == 0.5f; }));
+    EXPECT_EQ (unprepared.outputRms, 0.0f);
+
+    // A tape type outside the tables sounds like the nearest one.
+    auto outOfRange = makeFastEngine (GetParam(), 48000.0, { 0.5f, 0.5f, 1.0f, 0.5f, 7 });
+    auto metal = makeFastEngine (GetParam(), 48000.0, { 0.5f, 0.5f, 1.0f, 0.5f, 2 });
+    auto a = noise (2048, 0.5f, 71);
+    auto b = a;
+    processInBlocks (outOfRange, a, 512);
+    processInBlocks (metal, b, 512);
+    EXPECT_TRUE (bitEqual (a, b));
+}
+
+INSTANTIATE_TEST_SUITE_P (Paths, FastEngine, ::testing::ValuesIn (pathsOfThisProcessor()),
+                          [] (const auto& param) { return pathName (param.param); });
+
+TEST (FastEnginePaths, TakeTheBestPathUnlessToldOtherwise)
+{
+    const bool hasAvx2 = FastTapeEngine::processorHas (FastTapePath::avx2);
+    EXPECT_TRUE (FastTapeEngine::processorHas (FastTapePath::sse2));
+    EXPECT_EQ (FastTapeEngine().currentPath(), hasAvx2 ? FastTapePath::avx2 : FastTapePath::sse2);
+
+    FastTapeEngine engine;
+    engine.usePath (FastTapePath::sse2);
+    EXPECT_EQ (engine.currentPath(), FastTapePath::sse2);
+    engine.usePath (FastTapePath::avx2);
+    EXPECT_EQ (engine.currentPath(), hasAvx2 ? FastTapePath::avx2 : FastTapePath::sse2);
+
+    setenv ("VELMOR_ENGINE_PATH", "sse2", 1);
+    EXPECT_EQ (FastTapeEngine::defaultPath(), FastTapePath::sse2);
+    EXPECT_EQ (FastTapeEngine().currentPath(), FastTapePath::sse2);
+    setenv ("VELMOR_ENGINE_PATH", "avx2", 1);
+    EXPECT_EQ (FastTapeEngine::defaultPath(), hasAvx2 ? FastTapePath::avx2 : FastTapePath::sse2);
+    unsetenv ("VELMOR_ENGINE_PATH");
+}
+
+TEST (SelectableTapeEngine, RunsTheChosenEngineOnly)
+{
+    const Controls controls { 0.3f, 0.4f, 0.8f, 0.2f, 1 };
+    const auto input = material (Material::music, 48000.0, 4096);
+
+    for (const auto kind : { TapeEngineKind::fast, TapeEngineKind::clear })
+    {
+        SelectableTapeEngine selectable;
+        EXPECT_EQ (selectable.currentKind(), TapeEngineKind::fast);
+        selectable.useKind (kind);
+        selectable.prepare (44100.0, 512);
+        applyControls (selectable, controls);
+        EXPECT_EQ (selectable.sampleRate, 44100.0f);
+
+        auto viaSelectable = input;
+        processInBlocks (selectable, viaSelectable, 512);
+
+        auto direct = input;
+        float directRms = 0.0f;
+
+        if (kind == TapeEngineKind::fast)
+        {
+            auto engine = makeFastEngine (FastTapeEngine::defaultPath(), 44100.0, controls);
+            processInBlocks (engine, direct, 512);
+            directRms = engine.outputRms;
+            EXPECT_TRUE (selectable.clear.channels[0].delayLine.empty());
+        }
+        else
+        {
+            auto engine = makeEngine (44100.0, controls);
+            processInBlocks (engine, direct, 512);
+            directRms = engine.outputRms;
+            EXPECT_TRUE (selectable.fast.channels[0].delayLine.empty());
+        }
+
+        EXPECT_TRUE (bitEqual (viaSelectable.left, direct.left));
+        EXPECT_TRUE (bitEqual (viaSelectable.right, direct.right));
+        EXPECT_EQ (selectable.outputRms, directRms);
+    }
+}
