@@ -3,7 +3,8 @@
 TapeButtons::TapeButtons (juce::RangedAudioParameter& tapeParameter, juce::StringArray buttonNames)
     : parameter (tapeParameter),
       names (std::move (buttonNames)),
-      attachment (tapeParameter, [this] (float) { update(); }, nullptr)
+      attachment (
+          tapeParameter, [this] (float) { update(); }, nullptr)
 {
     update();
 }

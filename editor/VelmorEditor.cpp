@@ -35,8 +35,8 @@ VelmorEditor::VelmorEditor (VelmorProcessor& processorToShow)
     lookAndFeel.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xffbfb3a0));
     lookAndFeel.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
 
-    const auto faceplate = juce::ImageCache::getFromMemory (BinaryData::velmor_faceplate_png,
-                                                            BinaryData::velmor_faceplate_pngSize);
+    const auto faceplate =
+        juce::ImageCache::getFromMemory (BinaryData::velmor_faceplate_png, BinaryData::velmor_faceplate_pngSize);
     const auto editorFont = makeEditorFont (BinaryData::Oswald_ttf, (size_t) BinaryData::Oswald_ttfSize);
 
     face.image = faceplate;
@@ -62,8 +62,9 @@ VelmorEditor::VelmorEditor (VelmorProcessor& processorToShow)
     }
 
     // Later children lie on top; the tape selector added above stays below all of these.
-    for (juce::Component* c : { (juce::Component*) &vuIn, (juce::Component*) &vuOut, (juce::Component*) &wobbleKnob,
-                                (juce::Component*) &wearKnob, (juce::Component*) &mixKnob, (juce::Component*) &driveKnob })
+    for (juce::Component* c :
+         { (juce::Component*) &vuIn, (juce::Component*) &vuOut, (juce::Component*) &wobbleKnob,
+           (juce::Component*) &wearKnob, (juce::Component*) &mixKnob, (juce::Component*) &driveKnob })
         face.addAndMakeVisible (c);
 
     for (auto* knob : { &wobbleKnob, &wearKnob, &mixKnob, &driveKnob })
@@ -77,7 +78,8 @@ VelmorEditor::VelmorEditor (VelmorProcessor& processorToShow)
     }
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    wobbleAttachment = std::make_unique<SliderAttachment> (processor.parameters, VelmorParameterIds::wobble, wobbleKnob);
+    wobbleAttachment =
+        std::make_unique<SliderAttachment> (processor.parameters, VelmorParameterIds::wobble, wobbleKnob);
     wearAttachment = std::make_unique<SliderAttachment> (processor.parameters, VelmorParameterIds::wear, wearKnob);
     mixAttachment = std::make_unique<SliderAttachment> (processor.parameters, VelmorParameterIds::mix, mixKnob);
     driveAttachment = std::make_unique<SliderAttachment> (processor.parameters, VelmorParameterIds::drive, driveKnob);
@@ -96,8 +98,8 @@ void VelmorEditor::resized()
     const auto s = (float) face.getWidth() / FaceplateLayout::faceWidth;
     auto place = [s] (juce::Component& c, FaceplateLayout::Area r)
     {
-        c.setBounds (juce::roundToInt (r.x * s), juce::roundToInt (r.y * s),
-                     juce::roundToInt (r.w * s), juce::roundToInt (r.h * s));
+        c.setBounds (juce::roundToInt (r.x * s), juce::roundToInt (r.y * s), juce::roundToInt (r.w * s),
+                     juce::roundToInt (r.h * s));
     };
 
     place (wobbleKnob, FaceplateLayout::wobbleKnob);
@@ -122,5 +124,6 @@ void VelmorEditor::keepOverlaysOnTop()
 void VelmorEditor::showAboutBox()
 {
     juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Velmor",
-                                                 "Velmor  -  Cassette Emulator\nWOBBLE  -  WEAR  -  MIX", this, nullptr);
+                                                 "Velmor  -  Cassette Emulator\nWOBBLE  -  WEAR  -  MIX", this,
+                                                 nullptr);
 }

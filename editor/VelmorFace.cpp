@@ -56,7 +56,8 @@ void VelmorFace::paintFace (juce::Graphics& g)
         auto picture = image;
         const auto targetWidth = area.getWidth() * bwcompat::physicalPixelScale (g);
         while ((float) picture.getWidth() >= 2.0f * targetWidth && picture.getWidth() >= 2)
-            picture = picture.rescaled (picture.getWidth() / 2, picture.getHeight() / 2, juce::Graphics::highResamplingQuality);
+            picture = picture.rescaled (picture.getWidth() / 2, picture.getHeight() / 2,
+                                        juce::Graphics::highResamplingQuality);
 
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         g.drawImage (picture, area, juce::RectanglePlacement::stretchToFit);
@@ -65,8 +66,8 @@ void VelmorFace::paintFace (juce::Graphics& g)
         g.fillAll (bareFace);
 
     const auto plate = logoPlate (s);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2b211a), plate.getTopLeft(),
-                                             bareFace, plate.getBottomRight(), false));
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colour (0xff2b211a), plate.getTopLeft(), bareFace, plate.getBottomRight(), false));
     g.fillRect (plate.expanded (0.5f));
 
     g.setColour (juce::Colour (0xebf2e8d5));

@@ -3,8 +3,8 @@
 #include <cmath>
 
 void VelmorLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                                          float sliderPosProportional, float rotaryStartAngle,
-                                          float rotaryEndAngle, juce::Slider&)
+                                          float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
+                                          juce::Slider&)
 {
     const auto w = (float) juce::jmax (width - 4, 0);
     const auto h = (float) juce::jmax (height - 4, 0);
@@ -28,9 +28,7 @@ void VelmorLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
 
     // Angles run clockwise from 12 o'clock.
     auto pointAt = [&] (float distance)
-    {
-        return juce::Point<float> (cx + distance * std::sin (angle), cy - distance * std::cos (angle));
-    };
+    { return juce::Point<float> (cx + distance * std::sin (angle), cy - distance * std::cos (angle)); };
 
     juce::Path pointer;
     pointer.startNewSubPath (pointAt (0.3f * r));

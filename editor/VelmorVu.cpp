@@ -102,7 +102,8 @@ void VelmorVu::paint (juce::Graphics& g)
                 juce::jmax (0.028f * W, 2.0f));
 
     g.setColour (juce::Colour (0xff6a6358));
-    const auto captionFont = useCustomFont ? font.withHeight (0.18f * H) : bwcompat::defaultSansFont (0.18f * H, juce::Font::bold);
+    const auto captionFont =
+        useCustomFont ? font.withHeight (0.18f * H) : bwcompat::defaultSansFont (0.18f * H, juce::Font::bold);
     g.setFont (captionFont);
     g.drawText ("VU", juce::Rectangle<float> (0.14f * W, 0.66f * H, 0.34f * W, 0.2f * H),
                 juce::Justification::centredRight, false);

@@ -8,8 +8,7 @@
 
 // Needle meter: polls a linear level 30 times a second, shows it on a 30 dB scale with
 // separate rise and fall rates.
-class VelmorVu : public juce::Component,
-                 public juce::Timer
+class VelmorVu : public juce::Component, public juce::Timer
 {
 public:
     explicit VelmorVu (std::function<float()> source);

@@ -8,7 +8,7 @@ namespace FastMathConstants
     // as std::sin. The wow delay needs that: the delay line's read position is rounded to the
     // float grid of the line's length, which turns a last-bit difference in the sine into a
     // step of up to half a thousandth of a sample.
-    inline constexpr double twoOverPiScaled = 0x1.45f306dc9c883p+23;  // 2/pi * 2^24
+    inline constexpr double twoOverPiScaled = 0x1.45f306dc9c883p+23; // 2/pi * 2^24
     inline constexpr double halfPi = 0x1.921fb54442d18p+0;
 
     inline constexpr double s1 = -0x1.555545995a603p-3;

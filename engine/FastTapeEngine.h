@@ -9,8 +9,8 @@
 // Instruction sets the fast engine has a kernel for.
 enum class FastTapePath
 {
-    sse2,  // every x86-64 processor
-    avx2   // AVX2 with fused multiply-add
+    sse2, // every x86-64 processor
+    avx2  // AVX2 with fused multiply-add
 };
 
 // One channel of the fast engine: the state of the same stages as the clear engine's

@@ -291,10 +291,12 @@ struct FastTapeKernel
 
             const auto wowDepth = Ops::mul (Ops::mul (Ops::mul (Ops::add (wobble, wobble), Ops::set1 (0.001f)), rate),
                                             Ops::add (one, Ops::mul (Ops::set1 (0.3f), Ops::load (s.drift + i))));
-            const auto jitterDepth = Ops::mul (Ops::mul (Ops::mul (Ops::mul (wobble, Ops::set1 (0.08f)), Ops::set1 (0.001f)), rate),
-                                               Ops::load (s.jitterNoise + i));
-            const auto flutterDepth = Ops::mul (Ops::add (one, Ops::mul (Ops::set1 (0.4f), Ops::load (s.smoothNoise + i))),
-                                                Ops::mul (wobble, Ops::set1 (0.01f)));
+            const auto jitterDepth =
+                Ops::mul (Ops::mul (Ops::mul (Ops::mul (wobble, Ops::set1 (0.08f)), Ops::set1 (0.001f)), rate),
+                          Ops::load (s.jitterNoise + i));
+            const auto flutterDepth =
+                Ops::mul (Ops::add (one, Ops::mul (Ops::set1 (0.4f), Ops::load (s.smoothNoise + i))),
+                          Ops::mul (wobble, Ops::set1 (0.01f)));
             const auto wowPhase = Ops::load (s.wowPhase + i);
             const auto flutterPhase = Ops::load (s.flutterPhase + i);
 
@@ -375,7 +377,8 @@ struct FastTapeKernel
         {
             const int i = v * W;
             auto writePosition = Ops::add (Ops::set1 ((float) (start + i)), Ops::laneIndices());
-            writePosition = Ops::select (Ops::less (writePosition, lengthV), writePosition, Ops::sub (writePosition, lengthV));
+            writePosition =
+                Ops::select (Ops::less (writePosition, lengthV), writePosition, Ops::sub (writePosition, lengthV));
 
             auto readPosition = Ops::sub (writePosition, Ops::load (s.delay[c] + i));
             readPosition = Ops::select (Ops::less (readPosition, zero), Ops::add (readPosition, lengthV), readPosition);
@@ -509,7 +512,7 @@ struct FastTapeKernel
                 const auto u1 = Ops::load (ch.compressed + upHistory + i + W - k);
 
                 VELMOR_UNROLLED
-            for (int p = 0; p < factor; ++p)
+                for (int p = 0; p < factor; ++p)
                 {
                     const auto tap = Ops::set1 (e.interpolationTaps[k][p]);
                     first[p] = Ops::madd (tap, u0, first[p]);
@@ -667,7 +670,10 @@ struct FastTapeKernel
         float dcInput, dcOutput, hiss, tone;
 
         explicit TapeOutState (const FastTapeChannel& ch)
-            : dcInput (ch.dcInput), dcOutput (ch.dcOutput), hiss (ch.hissState), tone (ch.toneState)
+            : dcInput (ch.dcInput),
+              dcOutput (ch.dcOutput),
+              hiss (ch.hissState),
+              tone (ch.toneState)
         {
         }
 

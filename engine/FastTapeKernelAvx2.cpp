@@ -12,11 +12,11 @@
 #include <cstring>
 #include <immintrin.h>
 
-#if defined (__clang__)
-  #pragma clang attribute push (__attribute__ ((target ("avx2,fma"))), apply_to = function)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
 #else
-  #pragma GCC push_options
-  #pragma GCC target ("avx2,fma")
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
 #endif
 
 #include "engine/SimdAvx2.h"
@@ -28,8 +28,8 @@ void processFastTapeAvx2 (FastTapeEngine& engine, float* left, float* right, int
     FastTapeKernel<SimdAvx2> (engine, left, right).run (numSamples);
 }
 
-#if defined (__clang__)
-  #pragma clang attribute pop
+#if defined(__clang__)
+#pragma clang attribute pop
 #else
-  #pragma GCC pop_options
+#pragma GCC pop_options
 #endif

@@ -7,8 +7,7 @@
 
 // Head bump, level-dependent compression, 4x oversampled tanh saturation with bias and
 // hysteresis, make-up gain and DC blocker, for one sample of one channel.
-inline float headStage (TapeChannelState& ch, const TapeBlockConstants& block,
-                        const TapeSampleCoefficients& c, float y)
+inline float headStage (TapeChannelState& ch, const TapeBlockConstants& block, const TapeSampleCoefficients& c, float y)
 {
     ch.bumpState = ch.bumpState + (y - ch.bumpState) * block.k110;
     y = y + ch.bumpState * c.bumpAmount;

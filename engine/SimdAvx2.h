@@ -40,7 +40,10 @@ struct SimdAvx2
     static V laneIndices() { return _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f); }
 
     // table[index] for each lane; the indices are whole numbers held as floats.
-    static V gather (const float* table, V index) { return _mm256_i32gather_ps (table, _mm256_cvttps_epi32 (index), 4); }
+    static V gather (const float* table, V index)
+    {
+        return _mm256_i32gather_ps (table, _mm256_cvttps_epi32 (index), 4);
+    }
 
     static float largest (V x)
     {
@@ -80,7 +83,11 @@ struct SimdAvx2
     {
         __m256d low, high;
 
-        SquareSum() : low (_mm256_setzero_pd()), high (_mm256_setzero_pd()) {}
+        SquareSum()
+            : low (_mm256_setzero_pd()),
+              high (_mm256_setzero_pd())
+        {
+        }
 
         void add (V v)
         {
@@ -130,8 +137,8 @@ private:
 
         // Odd quadrants take the cosine; quadrants 2 and 3 flip the sign.
         const auto n64 = _mm256_cvtepi32_epi64 (n);
-        const auto odd = _mm256_castsi256_pd (_mm256_cmpeq_epi64 (_mm256_and_si256 (n64, _mm256_set1_epi64x (1)),
-                                                                 _mm256_set1_epi64x (1)));
+        const auto odd = _mm256_castsi256_pd (
+            _mm256_cmpeq_epi64 (_mm256_and_si256 (n64, _mm256_set1_epi64x (1)), _mm256_set1_epi64x (1)));
         const auto sign = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_and_si256 (n64, _mm256_set1_epi64x (2)), 62));
         return _mm256_xor_pd (_mm256_blendv_pd (sinValue, cosValue, odd), sign);
     }

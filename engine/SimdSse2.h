@@ -27,7 +27,10 @@ struct SimdSse2
 
     static V greaterOrEqual (V a, V b) { return _mm_cmpge_ps (a, b); }
     static V less (V a, V b) { return _mm_cmplt_ps (a, b); }
-    static V select (V mask, V ifTrue, V ifFalse) { return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse)); }
+    static V select (V mask, V ifTrue, V ifFalse)
+    {
+        return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse));
+    }
 
     static V truncate (V x) { return _mm_cvtepi32_ps (_mm_cvttps_epi32 (x)); }
 
@@ -76,7 +79,11 @@ struct SimdSse2
     {
         __m128d low, high;
 
-        SquareSum() : low (_mm_setzero_pd()), high (_mm_setzero_pd()) {}
+        SquareSum()
+            : low (_mm_setzero_pd()),
+              high (_mm_setzero_pd())
+        {
+        }
 
         void add (V v)
         {
@@ -127,7 +134,8 @@ private:
 
         // Lanes of n (two 32-bit integers) widened to the two 64-bit lanes of the doubles.
         const auto n64 = _mm_unpacklo_epi32 (n, n);
-        const auto odd = _mm_castsi128_pd (_mm_cmpeq_epi32 (_mm_and_si128 (n64, _mm_set1_epi32 (1)), _mm_set1_epi32 (1)));
+        const auto odd =
+            _mm_castsi128_pd (_mm_cmpeq_epi32 (_mm_and_si128 (n64, _mm_set1_epi32 (1)), _mm_set1_epi32 (1)));
         const auto sign = _mm_castsi128_pd (_mm_slli_epi64 (_mm_and_si128 (n64, _mm_set_epi32 (0, 2, 0, 2)), 62));
         const auto chosen = _mm_or_pd (_mm_and_pd (odd, cosValue), _mm_andnot_pd (odd, sinValue));
         return _mm_xor_pd (chosen, sign);

@@ -8,17 +8,17 @@
 // Constants that depend only on the sample rate and the tape type: computed once per block.
 struct TapeBlockConstants
 {
-    float wowIncrement;      // phase step of the 0.8 Hz wow
-    float flutterIncrement;  // phase step of the 10 Hz flutter
-    float k140;              // jitter smoothing
-    float baseDelay;         // 8 ms in samples
-    float k110;              // head bump low-pass
-    float k80;               // envelope attack
-    float k6;                // envelope release
-    float kHys;              // hysteresis follower at the oversampled rate
+    float wowIncrement;     // phase step of the 0.8 Hz wow
+    float flutterIncrement; // phase step of the 10 Hz flutter
+    float k140;             // jitter smoothing
+    float baseDelay;        // 8 ms in samples
+    float k110;             // head bump low-pass
+    float k80;              // envelope attack
+    float k6;               // envelope release
+    float kHys;             // hysteresis follower at the oversampled rate
     float hysteresisScale;
-    float k2000;             // hiss colouring low-pass
-    int driftInterval;       // samples between drift targets (0.05 s)
+    float k2000;       // hiss colouring low-pass
+    int driftInterval; // samples between drift targets (0.05 s)
 
     static TapeBlockConstants make (float fs, int tapeType)
     {
@@ -56,8 +56,8 @@ struct TapeSampleCoefficients
     float kTone;
     float hissGain;
 
-    static TapeSampleCoefficients make (float wearNow, float driveNow, int tapeType,
-                                        float fs, const TapeBlockConstants& block)
+    static TapeSampleCoefficients make (float wearNow, float driveNow, int tapeType, float fs,
+                                        const TapeBlockConstants& block)
     {
         TapeSampleCoefficients c;
         c.curve = (wearNow * 2.5f + 1.0f) * TapeTables::saturation[tapeType];
@@ -70,8 +70,7 @@ struct TapeSampleCoefficients
         c.bumpAmount = (wearNow * 0.6f + 0.4f) * 0.45f;
 
         const float w = std::clamp (wearNow, 0.0f, 1.0f);
-        const float cutoff = std::min (15000.0f * std::pow (0.14666666f, w) * TapeTables::cutoff[tapeType],
-                                       0.45f * fs);
+        const float cutoff = std::min (15000.0f * std::pow (0.14666666f, w) * TapeTables::cutoff[tapeType], 0.45f * fs);
         c.kTone = 1.0f - std::exp (cutoff * (-TapeTables::twoPi) / fs);
         c.hissGain = wearNow * wearNow * 0.0008f;
         return c;

@@ -166,8 +166,8 @@ void TapeEngine::process (float* left, float* right, int numSamples)
             y = headStage (ch, block, coeffs, y);
 
             const float noise = nextRandom();
-            const float out = outputStage (ch, block, coeffs, y, noise, x,
-                                           mixNow, oneMinusMix, flutterDepth, flutterAngle);
+            const float out =
+                outputStage (ch, block, coeffs, y, noise, x, mixNow, oneMinusMix, flutterDepth, flutterAngle);
             sample = out;
             outputSum += (double) out * (double) out;
         }

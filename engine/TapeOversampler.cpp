@@ -11,10 +11,8 @@ void TapeOversampler::design (double oversampledRate, double cutoffHz)
     for (int i = 0; i < numTaps; ++i)
     {
         const double d = i - 31.5;
-        const double s = std::abs (d) < 1e-9 ? 2.0 * fc
-                                             : std::sin (2.0 * pi * fc * d) / (pi * d);
-        const double w = 0.42 - 0.5 * std::cos (2.0 * pi * i / 63.0)
-                              + 0.08 * std::cos (4.0 * pi * i / 63.0);
+        const double s = std::abs (d) < 1e-9 ? 2.0 * fc : std::sin (2.0 * pi * fc * d) / (pi * d);
+        const double w = 0.42 - 0.5 * std::cos (2.0 * pi * i / 63.0) + 0.08 * std::cos (4.0 * pi * i / 63.0);
         prototype[i] = (float) (w * s);
         sum += (double) prototype[i];
     }

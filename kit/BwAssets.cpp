@@ -6,93 +6,93 @@
 
 namespace BwAssets
 {
-namespace
-{
-juce::Typeface::Ptr loadTypeface (const char* fileName)
-{
-    int size = 0;
-    const auto* data = getResource (fileName, size);
-    return bwcompat::typefaceFromMemory (data, (size_t) size);
-}
-
-juce::Image makeNoiseTile()
-{
-    juce::Image tile (juce::Image::ARGB, 128, 128, true, juce::NativeImageType());
-    juce::Random random (388829);
-
-    for (int y = 0; y < 128; ++y)
+    namespace
     {
-        for (int x = 0; x < 128; ++x)
+        juce::Typeface::Ptr loadTypeface (const char* fileName)
         {
-            const auto v = random.nextFloat();
-            const auto alpha = (juce::uint8) (int) (std::abs (v - 0.5f) * 2.0f * 255.0f);
-            const auto base = v > 0.5f ? juce::Colours::white : juce::Colours::black;
-            tile.setPixelAt (x, y, base.withAlpha (alpha));
+            int size = 0;
+            const auto* data = getResource (fileName, size);
+            return bwcompat::typefaceFromMemory (data, (size_t) size);
         }
+
+        juce::Image makeNoiseTile()
+        {
+            juce::Image tile (juce::Image::ARGB, 128, 128, true, juce::NativeImageType());
+            juce::Random random (388829);
+
+            for (int y = 0; y < 128; ++y)
+            {
+                for (int x = 0; x < 128; ++x)
+                {
+                    const auto v = random.nextFloat();
+                    const auto alpha = (juce::uint8) (int) (std::abs (v - 0.5f) * 2.0f * 255.0f);
+                    const auto base = v > 0.5f ? juce::Colours::white : juce::Colours::black;
+                    tile.setPixelAt (x, y, base.withAlpha (alpha));
+                }
+            }
+
+            return tile;
+        }
+    } // namespace
+
+    const char* getResource (const char* fileName, int& sizeInBytes)
+    {
+        sizeInBytes = 0;
+
+        for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+            if (std::strcmp (BinaryData::originalFilenames[i], fileName) == 0)
+                return BinaryData::getNamedResource (BinaryData::namedResourceList[i], sizeInBytes);
+
+        return nullptr;
     }
 
-    return tile;
-}
-} // namespace
-
-const char* getResource (const char* fileName, int& sizeInBytes)
-{
-    sizeInBytes = 0;
-
-    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
-        if (std::strcmp (BinaryData::originalFilenames[i], fileName) == 0)
-            return BinaryData::getNamedResource (BinaryData::namedResourceList[i], sizeInBytes);
-
-    return nullptr;
-}
-
-juce::Font fontFrom (const juce::Typeface::Ptr& typeface, float height, bool monospacedFallback)
-{
-    if (typeface != nullptr)
-        return bwcompat::makeFont (bwcompat::FontOptions().withTypeface (typeface).withHeight (height));
-
-    return monospacedFallback ? bwcompat::defaultMonospacedFont (height, juce::Font::bold)
-                              : bwcompat::defaultSansFont (height, juce::Font::bold);
-}
-
-juce::Font oswald (float height)
-{
-    static const auto typeface = loadTypeface ("Oswald.ttf");
-    return fontFrom (typeface, height);
-}
-
-juce::Font bebasNeue (float height)
-{
-    static const auto typeface = loadTypeface ("BebasNeue.ttf");
-    return fontFrom (typeface, height);
-}
-
-juce::Font righteous (float height)
-{
-    static const auto typeface = loadTypeface ("Righteous.ttf");
-    return fontFrom (typeface, height);
-}
-
-juce::Font spaceMonoBold (float height)
-{
-    static const auto typeface = loadTypeface ("SpaceMonoBold.ttf");
-    return fontFrom (typeface, height, true);
-}
-
-juce::Image woodTexture()
-{
-    static const auto image = []
+    juce::Font fontFrom (const juce::Typeface::Ptr& typeface, float height, bool monospacedFallback)
     {
-        int size = 0;
-        const auto* data = getResource ("fx_wood.png", size);
-        return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
-    }();
-    return image;
-}
+        if (typeface != nullptr)
+            return bwcompat::makeFont (bwcompat::FontOptions().withTypeface (typeface).withHeight (height));
 
-juce::Image noiseTile()
-{
-    static const auto tile = makeNoiseTile();
-    return tile;
-}
+        return monospacedFallback ? bwcompat::defaultMonospacedFont (height, juce::Font::bold)
+                                  : bwcompat::defaultSansFont (height, juce::Font::bold);
+    }
+
+    juce::Font oswald (float height)
+    {
+        static const auto typeface = loadTypeface ("Oswald.ttf");
+        return fontFrom (typeface, height);
+    }
+
+    juce::Font bebasNeue (float height)
+    {
+        static const auto typeface = loadTypeface ("BebasNeue.ttf");
+        return fontFrom (typeface, height);
+    }
+
+    juce::Font righteous (float height)
+    {
+        static const auto typeface = loadTypeface ("Righteous.ttf");
+        return fontFrom (typeface, height);
+    }
+
+    juce::Font spaceMonoBold (float height)
+    {
+        static const auto typeface = loadTypeface ("SpaceMonoBold.ttf");
+        return fontFrom (typeface, height, true);
+    }
+
+    juce::Image woodTexture()
+    {
+        static const auto image = []
+        {
+            int size = 0;
+            const auto* data = getResource ("fx_wood.png", size);
+            return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
+        }();
+        return image;
+    }
+
+    juce::Image noiseTile()
+    {
+        static const auto tile = makeNoiseTile();
+        return tile;
+    }
 } // namespace BwAssets

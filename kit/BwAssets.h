@@ -6,21 +6,21 @@
 // the JUCE types returned are reference-counted, so copies are cheap.
 namespace BwAssets
 {
-juce::Font oswald (float height);
-juce::Font bebasNeue (float height);
-juce::Font righteous (float height);
-juce::Font spaceMonoBold (float height);
+    juce::Font oswald (float height);
+    juce::Font bebasNeue (float height);
+    juce::Font righteous (float height);
+    juce::Font spaceMonoBold (float height);
 
-// The decoded "fx_wood.png" (a null image if it could not be decoded).
-juce::Image woodTexture();
+    // The decoded "fx_wood.png" (a null image if it could not be decoded).
+    juce::Image woodTexture();
 
-// A 128 x 128 tile of black and white grain with random alpha, made from a fixed seed.
-juce::Image noiseTile();
+    // A 128 x 128 tile of black and white grain with random alpha, made from a fixed seed.
+    juce::Image noiseTile();
 
-// Bytes of an embedded file by its file name ("fx_wood.png"); null and 0 if there is none.
-const char* getResource (const char* fileName, int& sizeInBytes);
+    // Bytes of an embedded file by its file name ("fx_wood.png"); null and 0 if there is none.
+    const char* getResource (const char* fileName, int& sizeInBytes);
 
-// A font from a typeface at a height; without a typeface, the bold default sans-serif
-// (or the bold default monospaced face) of that height.
-juce::Font fontFrom (const juce::Typeface::Ptr& typeface, float height, bool monospacedFallback = false);
+    // A font from a typeface at a height; without a typeface, the bold default sans-serif
+    // (or the bold default monospaced face) of that height.
+    juce::Font fontFrom (const juce::Typeface::Ptr& typeface, float height, bool monospacedFallback = false);
 } // namespace BwAssets

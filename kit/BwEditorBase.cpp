@@ -29,7 +29,8 @@ BwEditorBase::BwEditorBase (juce::AudioProcessor& audioProcessor, juce::String t
     pillStyle.font = BwAssets::oswald (11.0f);
     pillStyle.cornerRadius = 3.0f;
 
-    updatePill = std::make_unique<bwupdate::UpdatePill> (bwupdate::thisProductKey, bwupdate::thisProductVersion, std::move (pillStyle));
+    updatePill = std::make_unique<bwupdate::UpdatePill> (bwupdate::thisProductKey, bwupdate::thisProductVersion,
+                                                         std::move (pillStyle));
     rack.addChildComponent (*updatePill);
 
     startTimer (tickIntervalMs);

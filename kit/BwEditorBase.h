@@ -12,10 +12,10 @@
 // derived editor puts its content into `rack`), tooltips, a 33 ms tick, and a window that
 // resizes at a fixed aspect ratio between 1.0 and 1.5 times the design size, with the rack
 // scaled as a whole by one transform.
-struct BwEditorBase : public juce::AudioProcessorEditor,
-                      public juce::Timer
+struct BwEditorBase : public juce::AudioProcessorEditor, public juce::Timer
 {
-    BwEditorBase (juce::AudioProcessor& audioProcessor, juce::String title, juce::String subtitle, const RackTheme& theme);
+    BwEditorBase (juce::AudioProcessor& audioProcessor, juce::String title, juce::String subtitle,
+                  const RackTheme& theme);
     ~BwEditorBase() override;
 
     // Declares the design size the derived editor lays out in, and sizes the window to it.
@@ -33,7 +33,7 @@ struct BwEditorBase : public juce::AudioProcessorEditor,
     BwLookAndFeel kitLookAndFeel;
     RackPanel rack;
     juce::TooltipWindow tooltipWindow;
-    std::unique_ptr<bwupdate::UpdatePill> updatePill;   // child of `rack`, shows itself when there is an update
+    std::unique_ptr<bwupdate::UpdatePill> updatePill; // child of `rack`, shows itself when there is an update
 
     int baseWidth = 0, baseHeight = 0;
     float scale = 1.0f;

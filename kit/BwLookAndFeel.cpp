@@ -9,14 +9,14 @@ using namespace juce;
 
 BwLookAndFeel::BwLookAndFeel()
 {
-    setColourScheme ({ 0xff191613,   // windowBackground
-                       0xff14110f,   // widgetBackground
-                       0xff211d1a,   // menuBackground
-                       0xff3e3a36,   // outline
-                       0xffe9e8e6,   // defaultText
-                       0xff3e3a36,   // defaultFill
-                       0xffffffff,   // highlightedText
-                       0xfff56b0f,   // highlightedFill
+    setColourScheme ({ 0xff191613,    // windowBackground
+                       0xff14110f,    // widgetBackground
+                       0xff211d1a,    // menuBackground
+                       0xff3e3a36,    // outline
+                       0xffe9e8e6,    // defaultText
+                       0xff3e3a36,    // defaultFill
+                       0xffffffff,    // highlightedText
+                       0xfff56b0f,    // highlightedFill
                        0xffe9e8e6 }); // menuText
 
     const auto accent = BwPalette::accent;
@@ -73,8 +73,7 @@ BwLookAndFeel::BwLookAndFeel()
 }
 
 //==============================================================================
-void BwLookAndFeel::drawButtonBackground (Graphics& g, Button& button, const Colour&,
-                                          bool highlighted, bool down)
+void BwLookAndFeel::drawButtonBackground (Graphics& g, Button& button, const Colour&, bool highlighted, bool down)
 {
     const auto w = (float) button.getWidth(), h = (float) button.getHeight();
     const auto t = down ? 2.0f : 1.0f; // the key sinks by a pixel while pressed
@@ -123,8 +122,8 @@ void BwLookAndFeel::drawButtonBackground (Graphics& g, Button& button, const Col
     if (on)
     {
         g.setColour (accent.withAlpha (0.28f * enabledAlpha));
-        g.drawRoundedRectangle (-0.5f, t - 1.5f, jmax (0.0f, box.getWidth() + 3.0f), jmax (0.0f, box.getHeight() + 3.0f),
-                                cr + 1.5f, 1.5f);
+        g.drawRoundedRectangle (-0.5f, t - 1.5f, jmax (0.0f, box.getWidth() + 3.0f),
+                                jmax (0.0f, box.getHeight() + 3.0f), cr + 1.5f, 1.5f);
     }
 }
 
@@ -141,13 +140,19 @@ void BwLookAndFeel::drawButtonText (Graphics& g, TextButton& button, bool, bool)
 
     g.setColour (colour.withMultipliedAlpha (alpha));
     g.setFont (getTextButtonFont (button, h));
-    g.drawFittedText (BwDraw::repairText (button.getButtonText()),
-                      4, 1, jmax (0, w - 8), jmax (0, h - 2), Justification::centred, 1, 0.8f);
+    g.drawFittedText (BwDraw::repairText (button.getButtonText()), 4, 1, jmax (0, w - 8), jmax (0, h - 2),
+                      Justification::centred, 1, 0.8f);
 }
 
 //==============================================================================
-Font BwLookAndFeel::getAlertWindowTitleFont()   { return BwAssets::righteous (19.0f); }
-Font BwLookAndFeel::getAlertWindowMessageFont() { return bwcompat::defaultSansFont (14.0f); }
+Font BwLookAndFeel::getAlertWindowTitleFont()
+{
+    return BwAssets::righteous (19.0f);
+}
+Font BwLookAndFeel::getAlertWindowMessageFont()
+{
+    return bwcompat::defaultSansFont (14.0f);
+}
 
 //==============================================================================
 void BwLookAndFeel::drawPopupMenuBackground (Graphics& g, int width, int height)
@@ -161,14 +166,13 @@ void BwLookAndFeel::drawPopupMenuBackground (Graphics& g, int width, int height)
     g.drawRect (0, 0, width, height, 1);
 }
 
-void BwLookAndFeel::drawPopupMenuItem (Graphics& g, const Rectangle<int>& area,
-                                       bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
-                                       const String& text, const String& shortcutKeyText,
-                                       const Drawable* icon, const Colour* textColour)
+void BwLookAndFeel::drawPopupMenuItem (Graphics& g, const Rectangle<int>& area, bool isSeparator, bool isActive,
+                                       bool isHighlighted, bool isTicked, bool hasSubMenu, const String& text,
+                                       const String& shortcutKeyText, const Drawable* icon, const Colour* textColour)
 {
     LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu,
-                                       BwDraw::repairText (text), BwDraw::repairText (shortcutKeyText),
-                                       icon, textColour);
+                                       BwDraw::repairText (text), BwDraw::repairText (shortcutKeyText), icon,
+                                       textColour);
 }
 
 void BwLookAndFeel::drawPopupMenuSectionHeader (Graphics& g, const Rectangle<int>& area, const String& sectionName)
@@ -176,7 +180,10 @@ void BwLookAndFeel::drawPopupMenuSectionHeader (Graphics& g, const Rectangle<int
     LookAndFeel_V2::drawPopupMenuSectionHeader (g, area, BwDraw::repairText (sectionName));
 }
 
-Font BwLookAndFeel::getPopupMenuFont() { return bwcompat::defaultSansFont (13.0f); }
+Font BwLookAndFeel::getPopupMenuFont()
+{
+    return bwcompat::defaultSansFont (13.0f);
+}
 
 //==============================================================================
 void BwLookAndFeel::drawComboBox (Graphics& g, int width, int height, bool, int, int, int, int, ComboBox& box)
@@ -188,8 +195,8 @@ void BwLookAndFeel::drawComboBox (Graphics& g, int width, int height, bool, int,
 
     BwDraw::innerShadow (g, well, 5.0f, 0.5f, 4, 1);
 
-    g.setColour (box.findColour (box.hasKeyboardFocus (true) ? ComboBox::focusedOutlineColourId
-                                                             : ComboBox::outlineColourId));
+    g.setColour (
+        box.findColour (box.hasKeyboardFocus (true) ? ComboBox::focusedOutlineColourId : ComboBox::outlineColourId));
     g.drawRoundedRectangle (well, 5.0f, 1.0f);
 
     const auto ax = well.getRight() - 12.0f, ay = well.getCentreY();
@@ -200,7 +207,10 @@ void BwLookAndFeel::drawComboBox (Graphics& g, int width, int height, bool, int,
     g.fillPath (arrow);
 }
 
-Font BwLookAndFeel::getComboBoxFont (ComboBox&) { return BwAssets::spaceMonoBold (11.0f); }
+Font BwLookAndFeel::getComboBoxFont (ComboBox&)
+{
+    return BwAssets::spaceMonoBold (11.0f);
+}
 
 //==============================================================================
 void BwLookAndFeel::drawLabel (Graphics& g, Label& label)
@@ -220,11 +230,13 @@ void BwLookAndFeel::drawLabel (Graphics& g, Label& label)
     g.setColour (label.findColour (Label::textColourId).withMultipliedAlpha (alpha));
     g.setFont (font);
     g.drawFittedText (BwDraw::repairText (label.getText()), area, label.getJustificationType(),
-                      jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
-                      label.getMinimumHorizontalScale());
+                      jmax (1, (int) ((float) area.getHeight() / font.getHeight())), label.getMinimumHorizontalScale());
 }
 
-Font BwLookAndFeel::getLabelFont (Label& label) { return label.getFont(); }
+Font BwLookAndFeel::getLabelFont (Label& label)
+{
+    return label.getFont();
+}
 
 //==============================================================================
 void BwLookAndFeel::drawCornerResizer (Graphics& g, int w, int h, bool isMouseOver, bool isMouseDragging)

@@ -5,18 +5,18 @@
 #include "BwJuceCompat.h"
 
 #ifndef JucePlugin_VersionString
- #error "the rack prints the product version: build it as part of the plug-in's shared code"
+#error "the rack prints the product version: build it as part of the plug-in's shared code"
 #endif
 
 namespace
 {
-// The ear text is upper-cased, so repair it first: upper-casing misread bytes can turn them
-// into characters that no longer spell valid UTF-8.
-juce::String makeModelLine (const juce::String& title)
-{
-    return BwDraw::repairText (BwDraw::collapseLetterSpacing (title)).toUpperCase()
-         + "   v" + juce::String (JucePlugin_VersionString);
-}
+    // The ear text is upper-cased, so repair it first: upper-casing misread bytes can turn them
+    // into characters that no longer spell valid UTF-8.
+    juce::String makeModelLine (const juce::String& title)
+    {
+        return BwDraw::repairText (BwDraw::collapseLetterSpacing (title)).toUpperCase() + "   v" +
+               juce::String (JucePlugin_VersionString);
+    }
 } // namespace
 
 RackPanel::RackPanel (juce::String titleText, juce::String subtitleText, const RackTheme& rackTheme)
@@ -116,9 +116,8 @@ void RackPanel::drawPanel (juce::Graphics& g)
         g.fillRect (juce::Rectangle<float> (xa - 6.0f, hh * 0.5f + 3.0f, 1.0f, 14.0f));
 
         BwDraw::engravedText (g, BwDraw::repairText (subtitle).toUpperCase(),
-                              { xa + 2.0f, 12.0f, juce::jmax (0.0f, remaining - 2.0f), hh },
-                              theme.subtitleColour, BwAssets::oswald (11.0f), juce::Justification::centredLeft,
-                              light, 0.14f);
+                              { xa + 2.0f, 12.0f, juce::jmax (0.0f, remaining - 2.0f), hh }, theme.subtitleColour,
+                              BwAssets::oswald (11.0f), juce::Justification::centredLeft, light, 0.14f);
     }
 
     // Engraved separator: a dark groove with a lit lower edge.

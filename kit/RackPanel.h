@@ -17,9 +17,9 @@ public:
     // Draws the whole frame in the rack's own coordinates (only when the cache is rebuilt).
     void drawPanel (juce::Graphics&);
 
-    juce::Rectangle<int> getPanelArea() const;   // between the side pieces
-    juce::Rectangle<int> getTitleArea() const;   // the header without its right 64 px
-    juce::Rectangle<int> getStatusArea() const;  // 54 x 26 slot at the header's right end
+    juce::Rectangle<int> getPanelArea() const;  // between the side pieces
+    juce::Rectangle<int> getTitleArea() const;  // the header without its right 64 px
+    juce::Rectangle<int> getStatusArea() const; // 54 x 26 slot at the header's right end
 
     const juce::String title;
     const juce::String subtitle;

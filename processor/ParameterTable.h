@@ -29,9 +29,9 @@ struct ParameterInfo
     float minimum;
     float maximum;
     float step;
-    float defaultValue;              // plain value; a choice's index
-    const char* unit;                // "%", or empty for a choice
-    const char* const* choices;      // a choice's names, index 0 first; null for a number
+    float defaultValue;         // plain value; a choice's index
+    const char* unit;           // "%", or empty for a choice
+    const char* const* choices; // a choice's names, index 0 first; null for a number
     int numChoices;
 
     constexpr bool isChoice() const { return choices != nullptr; }

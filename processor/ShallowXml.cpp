@@ -21,10 +21,26 @@ bool isWellFormedUtf8 (const char* text, std::size_t numBytes)
         std::size_t extra = 0;
         std::uint32_t codePoint = 0, smallest = 0;
 
-        if ((lead & 0xe0) == 0xc0)      { extra = 1; codePoint = lead & 0x1fu; smallest = 0x80; }
-        else if ((lead & 0xf0) == 0xe0) { extra = 2; codePoint = lead & 0x0fu; smallest = 0x800; }
-        else if ((lead & 0xf8) == 0xf0) { extra = 3; codePoint = lead & 0x07u; smallest = 0x10000; }
-        else                            return false;
+        if ((lead & 0xe0) == 0xc0)
+        {
+            extra = 1;
+            codePoint = lead & 0x1fu;
+            smallest = 0x80;
+        }
+        else if ((lead & 0xf0) == 0xe0)
+        {
+            extra = 2;
+            codePoint = lead & 0x0fu;
+            smallest = 0x800;
+        }
+        else if ((lead & 0xf8) == 0xf0)
+        {
+            extra = 3;
+            codePoint = lead & 0x07u;
+            smallest = 0x10000;
+        }
+        else
+            return false;
 
         if (numBytes - i <= extra)
             return false;
@@ -48,20 +64,32 @@ bool isWellFormedUtf8 (const char* text, std::size_t numBytes)
 
 namespace
 {
-    bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-    bool isDigit (char c) { return c >= '0' && c <= '9'; }
-    bool isHexDigit (char c) { return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+    bool isSpace (char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    }
+    bool isDigit (char c)
+    {
+        return c >= '0' && c <= '9';
+    }
+    bool isHexDigit (char c)
+    {
+        return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    }
 
     // Names are read generously (any byte of a multi-byte character counts): where the parser
     // would stop a name earlier it reports an error or opens no more than this scan counts.
     bool isNameChar (char c)
     {
         const auto u = (unsigned char) c;
-        return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || isDigit (c)
-               || c == '_' || c == '-' || c == ':' || c == '.';
+        return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || isDigit (c) || c == '_' || c == '-' ||
+               c == ':' || c == '.';
     }
 
-    char lower (char c) { return (c >= 'A' && c <= 'Z') ? (char) (c - 'A' + 'a') : c; }
+    char lower (char c)
+    {
+        return (c >= 'A' && c <= 'Z') ? (char) (c - 'A' + 'a') : c;
+    }
 
     struct Scanner
     {

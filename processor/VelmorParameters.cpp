@@ -27,15 +27,16 @@ namespace
     // becomes the default. (Infinities are clamped to the range before they get here.)
     juce::NormalisableRange<float> snappedRange (const ParameterInfo& info)
     {
-        juce::NormalisableRange<float> range (info.minimum, info.maximum, {}, {},
-                                              [step = info.step, defaultValue = info.defaultValue] (float start, float end, float value)
-        {
-            if (! std::isfinite (value))
-                return defaultValue;
+        juce::NormalisableRange<float> range (
+            info.minimum, info.maximum, {}, {},
+            [step = info.step, defaultValue = info.defaultValue] (float start, float end, float value)
+            {
+                if (! std::isfinite (value))
+                    return defaultValue;
 
-            value = start + step * std::floor ((value - start) / step + 0.5f);
-            return value <= start ? start : (value >= end ? end : value);
-        });
+                value = start + step * std::floor ((value - start) / step + 0.5f);
+                return value <= start ? start : (value >= end ? end : value);
+            });
 
         range.interval = info.step;
         range.skew = 1.0f;
@@ -55,7 +56,8 @@ namespace
         if (juce::String (info.unit) == "%")
             attributes = attributes.withStringFromValueFunction (percentText);
 
-        return std::make_unique<juce::AudioParameterFloat> (id, info.name, snappedRange (info), info.defaultValue, attributes);
+        return std::make_unique<juce::AudioParameterFloat> (id, info.name, snappedRange (info), info.defaultValue,
+                                                            attributes);
     }
 }
 

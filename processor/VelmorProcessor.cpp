@@ -15,7 +15,10 @@ VelmorProcessor::VelmorProcessor()
 
 VelmorProcessor::~VelmorProcessor() = default;
 
-const juce::String VelmorProcessor::getName() const { return "Velmor"; }
+const juce::String VelmorProcessor::getName() const
+{
+    return "Velmor";
+}
 
 void VelmorProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
@@ -114,16 +117,37 @@ void VelmorProcessor::runTape (juce::AudioBuffer<float>& buffer, bool bypassed)
     meterOut.store (counted > 0 ? (float) std::sqrt (sum / counted) : 0.0f);
 }
 
-double VelmorProcessor::getTailLengthSeconds() const { return 0.05; }
-bool VelmorProcessor::acceptsMidi() const { return false; }
-bool VelmorProcessor::producesMidi() const { return false; }
+double VelmorProcessor::getTailLengthSeconds() const
+{
+    return 0.05;
+}
+bool VelmorProcessor::acceptsMidi() const
+{
+    return false;
+}
+bool VelmorProcessor::producesMidi() const
+{
+    return false;
+}
 
-bool VelmorProcessor::hasEditor() const { return true; }
+bool VelmorProcessor::hasEditor() const
+{
+    return true;
+}
 
-int VelmorProcessor::getNumPrograms() { return 1; }
-int VelmorProcessor::getCurrentProgram() { return 0; }
+int VelmorProcessor::getNumPrograms()
+{
+    return 1;
+}
+int VelmorProcessor::getCurrentProgram()
+{
+    return 0;
+}
 void VelmorProcessor::setCurrentProgram (int) {}
-const juce::String VelmorProcessor::getProgramName (int) { return "Default"; }
+const juce::String VelmorProcessor::getProgramName (int)
+{
+    return "Default";
+}
 void VelmorProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -46,7 +46,7 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<float> meterIn { 0.0f };
     std::atomic<float> meterOut { 0.0f };
-    SelectableTapeEngine engine;  // the fast engine unless a tool asks for the clear one
+    SelectableTapeEngine engine; // the fast engine unless a tool asks for the clear one
 
 private:
     void runTape (juce::AudioBuffer<float>& buffer, bool bypassed);

@@ -87,8 +87,8 @@ void VelmorProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto xml = readStateXml (data, sizeInBytes);
 
     // Anything that is not our tree is ignored; the root name is matched without regard to case.
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString())
-        || hasDuplicateAttributes (*xml))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()) ||
+        hasDuplicateAttributes (*xml))
         return;
 
     auto newState = juce::ValueTree::fromXml (*xml);
@@ -110,9 +110,9 @@ void VelmorProcessor::setStateInformation (const void* data, int sizeInBytes)
         const auto& id = dynamic_cast<juce::AudioProcessorParameterWithID&> (*parameter).paramID;
 
         if (! newState.getChildWithProperty ("id", id).isValid())
-            newState.appendChild (juce::ValueTree ("PARAM", { { "id", id },
-                                                              { "value", parameters.getRawParameterValue (id)->load() } }),
-                                  nullptr);
+            newState.appendChild (
+                juce::ValueTree ("PARAM", { { "id", id }, { "value", parameters.getRawParameterValue (id)->load() } }),
+                nullptr);
     }
 
     parameters.replaceState (newState);

@@ -11,252 +11,260 @@
 
 namespace bwupdate
 {
-namespace
-{
-    juce::Font plainFont (const juce::Font& font, float height)
+    namespace
     {
-        auto f = font.withHeight (height);
-
-        // Restyling a font made from embedded data can lose its typeface, so only do it when needed.
-        if (f.getStyleFlags() != juce::Font::plain)
-            f = f.withStyle (juce::Font::plain);
-
-        return f;
-    }
-
-    //==============================================================================
-    class FlatButton : public juce::Button
-    {
-    public:
-        FlatButton (const juce::String& buttonText, juce::Colour fill, juce::Colour textCol, juce::Font textFont, float radius)
-            : juce::Button (buttonText),
-              fillColour (fill),
-              textColour (textCol),
-              font (std::move (textFont)),
-              cornerRadius (radius)
+        juce::Font plainFont (const juce::Font& font, float height)
         {
-            setMouseCursor (juce::MouseCursor::PointingHandCursor);
+            auto f = font.withHeight (height);
+
+            // Restyling a font made from embedded data can lose its typeface, so only do it when needed.
+            if (f.getStyleFlags() != juce::Font::plain)
+                f = f.withStyle (juce::Font::plain);
+
+            return f;
         }
 
-        void paintButton (juce::Graphics& g, bool isHighlighted, bool isDown) override
+        //==============================================================================
+        class FlatButton : public juce::Button
         {
-            const auto w = getWidth();
-            const auto h = getHeight();
-            const auto fill = isDown ? fillColour.darker (0.2f)
-                                     : (isHighlighted ? fillColour.brighter (0.12f) : fillColour);
-            const juce::Rectangle<float> shape (0.5f, 0.5f, (float) juce::jmax (w - 1, 0), (float) juce::jmax (h - 1, 0));
-
-            if (! fill.isTransparent())
+        public:
+            FlatButton (const juce::String& buttonText, juce::Colour fill, juce::Colour textCol, juce::Font textFont,
+                        float radius)
+                : juce::Button (buttonText),
+                  fillColour (fill),
+                  textColour (textCol),
+                  font (std::move (textFont)),
+                  cornerRadius (radius)
             {
-                g.setColour (fill);
-                g.fillRoundedRectangle (shape, cornerRadius);
-            }
-            else
-            {
-                // A ghost button: only an outline, a little stronger under the mouse.
-                g.setColour (textColour.withAlpha ((juce::uint8) (isHighlighted ? 140 : 76)));
-                g.drawRoundedRectangle (shape, cornerRadius, 1.0f);
+                setMouseCursor (juce::MouseCursor::PointingHandCursor);
             }
 
-            g.setColour (textColour);
-            g.setFont (font);
-            g.drawFittedText (getButtonText(), { 6, 0, juce::jmax (w - 12, 0), juce::jmax (h, 0) },
-                              juce::Justification::centred, 1, 0.8f);
-        }
+            void paintButton (juce::Graphics& g, bool isHighlighted, bool isDown) override
+            {
+                const auto w = getWidth();
+                const auto h = getHeight();
+                const auto fill =
+                    isDown ? fillColour.darker (0.2f) : (isHighlighted ? fillColour.brighter (0.12f) : fillColour);
+                const juce::Rectangle<float> shape (0.5f, 0.5f, (float) juce::jmax (w - 1, 0),
+                                                    (float) juce::jmax (h - 1, 0));
 
-    private:
-        juce::Colour fillColour, textColour;
-        juce::Font font;
-        float cornerRadius;
-    };
+                if (! fill.isTransparent())
+                {
+                    g.setColour (fill);
+                    g.fillRoundedRectangle (shape, cornerRadius);
+                }
+                else
+                {
+                    // A ghost button: only an outline, a little stronger under the mouse.
+                    g.setColour (textColour.withAlpha ((juce::uint8) (isHighlighted ? 140 : 76)));
+                    g.drawRoundedRectangle (shape, cornerRadius, 1.0f);
+                }
 
-    //==============================================================================
-    class DetailsPanel : public juce::Component
-    {
-    public:
-        DetailsPanel (const UpdateInfo& offer, const juce::String& currentVersion, const PillStyle& pillStyle,
-                      std::function<void()> closeCallback, std::function<void()> skippedCallback)
-            : info (offer),
-              style (pillStyle),
-              onClose (std::move (closeCallback)),
-              onSkipped (std::move (skippedCallback)),
-              downloadButton ("DOWNLOAD " + offer.version, pillStyle.accentColour, pillStyle.pillTextColour, pillStyle.font, pillStyle.cornerRadius),
-              skipButton ("SKIP THIS VERSION", juce::Colour (0x00000000), pillStyle.dimTextColour, pillStyle.font, pillStyle.cornerRadius),
-              closeButton (juce::String::charToString (0x00d7), juce::Colour (0x00000000), pillStyle.dimTextColour, pillStyle.font, pillStyle.cornerRadius)
+                g.setColour (textColour);
+                g.setFont (font);
+                g.drawFittedText (getButtonText(), { 6, 0, juce::jmax (w - 12, 0), juce::jmax (h, 0) },
+                                  juce::Justification::centred, 1, 0.8f);
+            }
+
+        private:
+            juce::Colour fillColour, textColour;
+            juce::Font font;
+            float cornerRadius;
+        };
+
+        //==============================================================================
+        class DetailsPanel : public juce::Component
         {
-            titleText = info.name + " " + info.version + " is available";
-            subtitleText = "You have " + currentVersion;
-
-            if (info.date.isNotEmpty())
-                subtitleText << "  " << juce::String::charToString (0x00b7) << "  released " << info.date;
-
-            // Screen readers get the same texts as the eye.
-            setTitle (titleText);
-            setDescription (subtitleText);
-
-            notes = info.notes;
-
-            if (notes.isEmpty())
-                notes.add ("Fixes and improvements.");
-
-            addAndMakeVisible (downloadButton);
-            addAndMakeVisible (skipButton);
-            addAndMakeVisible (closeButton);
-
-            // A critical update cannot be skipped.
-            if (info.critical)
-                skipButton.setVisible (false);
-
-            closeButton.setTooltip ("Close");
-
-            downloadButton.onClick = [this]
+        public:
+            DetailsPanel (const UpdateInfo& offer, const juce::String& currentVersion, const PillStyle& pillStyle,
+                          std::function<void()> closeCallback, std::function<void()> skippedCallback)
+                : info (offer),
+                  style (pillStyle),
+                  onClose (std::move (closeCallback)),
+                  onSkipped (std::move (skippedCallback)),
+                  downloadButton ("DOWNLOAD " + offer.version, pillStyle.accentColour, pillStyle.pillTextColour,
+                                  pillStyle.font, pillStyle.cornerRadius),
+                  skipButton ("SKIP THIS VERSION", juce::Colour (0x00000000), pillStyle.dimTextColour, pillStyle.font,
+                              pillStyle.cornerRadius),
+                  closeButton (juce::String::charToString (0x00d7), juce::Colour (0x00000000), pillStyle.dimTextColour,
+                               pillStyle.font, pillStyle.cornerRadius)
             {
-                juce::URL (escapeForBrowser (info.url)).launchInDefaultBrowser();
-                close();
-            };
+                titleText = info.name + " " + info.version + " is available";
+                subtitleText = "You have " + currentVersion;
 
-            skipButton.onClick = [this]
-            {
-                Service::skipVersion (info.key, info.version);
+                if (info.date.isNotEmpty())
+                    subtitleText << "  " << juce::String::charToString (0x00b7) << "  released " << info.date;
 
-                if (onSkipped)
-                    onSkipped();
+                // Screen readers get the same texts as the eye.
+                setTitle (titleText);
+                setDescription (subtitleText);
 
-                close();
-            };
+                notes = info.notes;
 
-            closeButton.onClick = [this] { close(); };
+                if (notes.isEmpty())
+                    notes.add ("Fixes and improvements.");
 
-            setWantsKeyboardFocus (true);
-        }
+                addAndMakeVisible (downloadButton);
+                addAndMakeVisible (skipButton);
+                addAndMakeVisible (closeButton);
 
-        /** Hides at once; the pill deletes the panel on a later turn of the message loop,
+                // A critical update cannot be skipped.
+                if (info.critical)
+                    skipButton.setVisible (false);
+
+                closeButton.setTooltip ("Close");
+
+                downloadButton.onClick = [this]
+                {
+                    juce::URL (escapeForBrowser (info.url)).launchInDefaultBrowser();
+                    close();
+                };
+
+                skipButton.onClick = [this]
+                {
+                    Service::skipVersion (info.key, info.version);
+
+                    if (onSkipped)
+                        onSkipped();
+
+                    close();
+                };
+
+                closeButton.onClick = [this] { close(); };
+
+                setWantsKeyboardFocus (true);
+            }
+
+            /** Hides at once; the pill deletes the panel on a later turn of the message loop,
             after the click or key press that closed it has been handled. */
-        void close()
-        {
-            setVisible (false);
-
-            if (onClose)
-                juce::MessageManager::callAsync (onClose);
-        }
-
-        bool keyPressed (const juce::KeyPress& key) override
-        {
-            const auto mods = key.getModifiers();
-
-            if (key.isKeyCode (juce::KeyPress::escapeKey) && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown())
+            void close()
             {
-                close();
-                return true;
+                setVisible (false);
+
+                if (onClose)
+                    juce::MessageManager::callAsync (onClose);
             }
 
-            return false;
-        }
-
-        void mouseDown (const juce::MouseEvent& e) override
-        {
-            if (! card.contains (e.getPosition()))
-                close();
-        }
-
-        void resized() override
-        {
-            const auto W = getWidth();
-            const auto H = getHeight();
-
-            visibleNotes = juce::jmin (notes.size(), juce::jlimit (1, 6, (H - 138) / 16));
-
-            const auto cw = juce::jmin (W - 20, 340);
-            const auto ch = juce::jmin (H - 20, visibleNotes * 16 + 118);
-            card = { W / 2 - cw / 2, H / 2 - ch / 2, cw, ch };
-
-            closeButton.setBounds (card.getX() + cw - 30, card.getY() + 6, 24, 20);
-
-            const auto ix = card.getX() + 14;
-            const auto iw = juce::jmax (cw - 28, 0);
-            const auto ih = juce::jmax (ch - 20, 0);
-            const auto bh = juce::jmin (ih, 26);
-            const auto by = card.getY() + 10 + ih - bh;
-
-            auto dw = skipButton.isVisible() ? juce::jmin (iw / 2, 160) : iw;
-            dw = juce::jmin (dw, iw);
-            downloadButton.setBounds (ix, by, dw, bh);
-
-            const auto gap = juce::jmin (iw - dw, 8);
-            skipButton.setBounds (ix + dw + gap, by, iw - dw - gap, bh);
-        }
-
-        void paint (juce::Graphics& g) override
-        {
-            const auto cx = (float) card.getX();
-            const auto cy = (float) card.getY();
-            const auto cw = card.getWidth();
-            const auto ch = card.getHeight();
-
-            g.fillAll (juce::Colour (0x73000000));
-
-            g.setColour (juce::Colour (0x59000000));
-            g.fillRoundedRectangle (cx - 2.0f, cy + 1.0f, (float) juce::jmax (cw + 4, 0), (float) juce::jmax (ch + 4, 0), style.cornerRadius + 4.0f);
-
-            g.setColour (style.panelColour);
-            g.fillRoundedRectangle (cx, cy, (float) cw, (float) ch, style.cornerRadius + 2.0f);
-
-            g.setColour (style.accentColour);
-            g.fillRoundedRectangle (cx, cy, 4.0f, (float) ch, 2.0f);
-
-            const auto x = card.getX() + 14;
-            const auto iw = juce::jmax (cw - 28, 0);
-            auto top = card.getY() + 10;
-            auto remaining = juce::jmax (ch - 20, 0);
-
-            // Rows are stacked down the text column; none may take more than what is left.
-            auto takeRow = [&] (int height)
+            bool keyPressed (const juce::KeyPress& key) override
             {
-                const auto h = juce::jmin (height, remaining);
-                const juce::Rectangle<int> row (x, top, iw, h);
-                top += h;
-                remaining -= h;
-                return row;
-            };
+                const auto mods = key.getModifiers();
 
-            const auto titleRow = takeRow (20);
-            g.setColour (style.panelTextColour);
-            g.setFont (style.font.withHeight (13.5f));
-            g.drawFittedText (titleText, titleRow.withWidth (juce::jmax (iw - 22, 0)), juce::Justification::centredLeft, 1, 0.7f);
+                if (key.isKeyCode (juce::KeyPress::escapeKey) && ! mods.isShiftDown() && ! mods.isCtrlDown() &&
+                    ! mods.isAltDown())
+                {
+                    close();
+                    return true;
+                }
 
-            const auto subtitleRow = takeRow (16);
-            g.setColour (style.dimTextColour);
-            g.setFont (plainFont (style.font, 10.0f));
-            g.drawFittedText (subtitleText, subtitleRow, juce::Justification::centredLeft, 1, 0.8f);
+                return false;
+            }
 
-            takeRow (10);
-
-            g.setFont (plainFont (style.font, 11.0f));
-            const auto bw = juce::jmin (iw, 10);
-
-            for (int i = 0; i < visibleNotes; ++i)
+            void mouseDown (const juce::MouseEvent& e) override
             {
-                const auto row = takeRow (16);
+                if (! card.contains (e.getPosition()))
+                    close();
+            }
+
+            void resized() override
+            {
+                const auto W = getWidth();
+                const auto H = getHeight();
+
+                visibleNotes = juce::jmin (notes.size(), juce::jlimit (1, 6, (H - 138) / 16));
+
+                const auto cw = juce::jmin (W - 20, 340);
+                const auto ch = juce::jmin (H - 20, visibleNotes * 16 + 118);
+                card = { W / 2 - cw / 2, H / 2 - ch / 2, cw, ch };
+
+                closeButton.setBounds (card.getX() + cw - 30, card.getY() + 6, 24, 20);
+
+                const auto ix = card.getX() + 14;
+                const auto iw = juce::jmax (cw - 28, 0);
+                const auto ih = juce::jmax (ch - 20, 0);
+                const auto bh = juce::jmin (ih, 26);
+                const auto by = card.getY() + 10 + ih - bh;
+
+                auto dw = skipButton.isVisible() ? juce::jmin (iw / 2, 160) : iw;
+                dw = juce::jmin (dw, iw);
+                downloadButton.setBounds (ix, by, dw, bh);
+
+                const auto gap = juce::jmin (iw - dw, 8);
+                skipButton.setBounds (ix + dw + gap, by, iw - dw - gap, bh);
+            }
+
+            void paint (juce::Graphics& g) override
+            {
+                const auto cx = (float) card.getX();
+                const auto cy = (float) card.getY();
+                const auto cw = card.getWidth();
+                const auto ch = card.getHeight();
+
+                g.fillAll (juce::Colour (0x73000000));
+
+                g.setColour (juce::Colour (0x59000000));
+                g.fillRoundedRectangle (cx - 2.0f, cy + 1.0f, (float) juce::jmax (cw + 4, 0),
+                                        (float) juce::jmax (ch + 4, 0), style.cornerRadius + 4.0f);
+
+                g.setColour (style.panelColour);
+                g.fillRoundedRectangle (cx, cy, (float) cw, (float) ch, style.cornerRadius + 2.0f);
 
                 g.setColour (style.accentColour);
-                g.fillEllipse ((float) row.getX() + (float) (bw - 4) * 0.5f,
-                               (float) row.getY() + (float) (row.getHeight() - 4) * 0.5f, 4.0f, 4.0f);
+                g.fillRoundedRectangle (cx, cy, 4.0f, (float) ch, 2.0f);
 
-                g.setColour (style.panelTextColour.withAlpha ((juce::uint8) 0xe6));
-                g.drawFittedText (notes[i], { row.getX() + bw, row.getY(), iw - bw, row.getHeight() },
+                const auto x = card.getX() + 14;
+                const auto iw = juce::jmax (cw - 28, 0);
+                auto top = card.getY() + 10;
+                auto remaining = juce::jmax (ch - 20, 0);
+
+                // Rows are stacked down the text column; none may take more than what is left.
+                auto takeRow = [&] (int height)
+                {
+                    const auto h = juce::jmin (height, remaining);
+                    const juce::Rectangle<int> row (x, top, iw, h);
+                    top += h;
+                    remaining -= h;
+                    return row;
+                };
+
+                const auto titleRow = takeRow (20);
+                g.setColour (style.panelTextColour);
+                g.setFont (style.font.withHeight (13.5f));
+                g.drawFittedText (titleText, titleRow.withWidth (juce::jmax (iw - 22, 0)),
                                   juce::Justification::centredLeft, 1, 0.7f);
-            }
-        }
 
-    private:
-        UpdateInfo info;
-        PillStyle style;
-        std::function<void()> onClose, onSkipped;
-        juce::String titleText, subtitleText;
-        juce::StringArray notes;
-        int visibleNotes = 0;
-        juce::Rectangle<int> card;
-        FlatButton downloadButton, skipButton, closeButton;
-    };
-}
+                const auto subtitleRow = takeRow (16);
+                g.setColour (style.dimTextColour);
+                g.setFont (plainFont (style.font, 10.0f));
+                g.drawFittedText (subtitleText, subtitleRow, juce::Justification::centredLeft, 1, 0.8f);
+
+                takeRow (10);
+
+                g.setFont (plainFont (style.font, 11.0f));
+                const auto bw = juce::jmin (iw, 10);
+
+                for (int i = 0; i < visibleNotes; ++i)
+                {
+                    const auto row = takeRow (16);
+
+                    g.setColour (style.accentColour);
+                    g.fillEllipse ((float) row.getX() + (float) (bw - 4) * 0.5f,
+                                   (float) row.getY() + (float) (row.getHeight() - 4) * 0.5f, 4.0f, 4.0f);
+
+                    g.setColour (style.panelTextColour.withAlpha ((juce::uint8) 0xe6));
+                    g.drawFittedText (notes[i], { row.getX() + bw, row.getY(), iw - bw, row.getHeight() },
+                                      juce::Justification::centredLeft, 1, 0.7f);
+                }
+            }
+
+        private:
+            UpdateInfo info;
+            PillStyle style;
+            std::function<void()> onClose, onSkipped;
+            juce::String titleText, subtitleText;
+            juce::StringArray notes;
+            int visibleNotes = 0;
+            juce::Rectangle<int> card;
+            FlatButton downloadButton, skipButton, closeButton;
+        };
+    }
 }

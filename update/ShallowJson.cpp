@@ -8,9 +8,18 @@ namespace bwupdate
     namespace
     {
         // JSON's own white space; the parser accepts more, which is refused here.
-        bool isBlank (char c)     { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-        bool isDigit (char c)     { return c >= '0' && c <= '9'; }
-        bool isHexDigit (char c)  { return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+        bool isBlank (char c)
+        {
+            return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        }
+        bool isDigit (char c)
+        {
+            return c >= '0' && c <= '9';
+        }
+        bool isHexDigit (char c)
+        {
+            return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        }
 
         void skipBlanks (const char*& p)
         {
@@ -108,7 +117,7 @@ namespace bwupdate
     bool isShallowJson (const juce::String& text, int maxDepth)
     {
         auto p = text.toRawUTF8();
-        std::string open;   // the arrays and objects entered and not yet left, '[' or '{'
+        std::string open; // the arrays and objects entered and not yet left, '[' or '{'
 
         skipBlanks (p);
 
@@ -119,7 +128,13 @@ namespace bwupdate
         if (*p != '[' && *p != '{')
             return false;
 
-        enum class Next { value, valueOrEnd, keyOrEnd, separator };
+        enum class Next
+        {
+            value,
+            valueOrEnd,
+            keyOrEnd,
+            separator
+        };
         auto next = Next::value;
 
         for (;;)

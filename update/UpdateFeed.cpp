@@ -8,17 +8,13 @@ namespace bwupdate
 {
     bool UpdateInfo::isValid() const
     {
-        return key.isNotEmpty()
-            && version.isNotEmpty()
-            && compareVersions (version, "0") > 0
-            && isAcceptedUrl (url);
+        return key.isNotEmpty() && version.isNotEmpty() && compareVersions (version, "0") > 0 && isAcceptedUrl (url);
     }
 
     bool isValidFeed (const juce::var& feed)
     {
-        return isJsonObject (feed)
-            && toInt64Safely (feed.getProperty ("schema", 0)) == 1
-            && isJsonObject (feed["products"]);
+        return isJsonObject (feed) && toInt64Safely (feed.getProperty ("schema", 0)) == 1 &&
+               isJsonObject (feed["products"]);
     }
 
     namespace
@@ -91,7 +87,8 @@ namespace bwupdate
     {
         bool isHostCharacter (juce::juce_wchar c)
         {
-            return juce::CharacterFunctions::isLetterOrDigit (c) || c == '-' || c == '.' || c == '_' || c == '~' || c >= 0x80;
+            return juce::CharacterFunctions::isLetterOrDigit (c) || c == '-' || c == '.' || c == '_' || c == '~' ||
+                   c >= 0x80;
         }
 
         bool isPlainHost (const juce::String& host)
@@ -108,8 +105,8 @@ namespace bwupdate
 
         bool isIpv6Literal (const juce::String& host)
         {
-            return host.length() > 2 && host.startsWithChar ('[') && host.endsWithChar (']')
-                && host.substring (1, host.length() - 1).containsOnly ("0123456789abcdefABCDEF:.");
+            return host.length() > 2 && host.startsWithChar ('[') && host.endsWithChar (']') &&
+                   host.substring (1, host.length() - 1).containsOnly ("0123456789abcdefABCDEF:.");
         }
     }
 
@@ -142,7 +139,8 @@ namespace bwupdate
             return false;
 
         // The host ends at the port's colon, except inside an IPv6 literal.
-        const auto portColon = authority.startsWithChar ('[') ? authority.indexOf ("]:") + 1 : authority.indexOfChar (':');
+        const auto portColon =
+            authority.startsWithChar ('[') ? authority.indexOf ("]:") + 1 : authority.indexOfChar (':');
         const auto host = portColon > 0 ? authority.substring (0, portColon) : authority;
         const auto hasPort = portColon > 0;
 
@@ -150,8 +148,8 @@ namespace bwupdate
         {
             const auto port = authority.substring (portColon + 1);
 
-            if (port.isEmpty() || port.length() > 5 || ! port.containsOnly ("0123456789")
-                || ! juce::isPositiveAndBelow (port.getIntValue() - 1, 65535))
+            if (port.isEmpty() || port.length() > 5 || ! port.containsOnly ("0123456789") ||
+                ! juce::isPositiveAndBelow (port.getIntValue() - 1, 65535))
                 return false;
         }
 

@@ -29,7 +29,8 @@ namespace bwupdate
         info = service->findUpdate (productKey, currentVersion);
 
         if (info.isValid())
-            setTooltip (info.name + " " + info.version + " is available (you have " + currentVersion + "). Click for details.");
+            setTooltip (info.name + " " + info.version + " is available (you have " + currentVersion +
+                        "). Click for details.");
 
         setVisible (info.isValid());
         repaint();
@@ -80,7 +81,8 @@ namespace bwupdate
         g.fillRoundedRectangle (0.5f, 0.5f, w1, h1, juce::jmin (h1 * 0.5f, style.cornerRadius));
 
         g.setColour (style.pillTextColour);
-        g.setFont (style.font.withHeight (juce::jlimit (0.1f, 10000.0f, juce::jmin (h1 * 0.62f, style.font.getHeight()))));
+        g.setFont (
+            style.font.withHeight (juce::jlimit (0.1f, 10000.0f, juce::jmin (h1 * 0.62f, style.font.getHeight()))));
         g.drawFittedText (style.label + " " + info.version,
                           { 4, 0, juce::jmax (getWidth() - 8, 0), juce::jmax (getHeight(), 0) },
                           juce::Justification::centred, 1, 0.7f);
@@ -104,7 +106,8 @@ namespace bwupdate
         auto closing = std::make_shared<juce::Component*> (nullptr);
         juce::Component::SafePointer<UpdatePill> self (this);
 
-        auto panel = std::make_unique<DetailsPanel> (info, currentVersion, style,
+        auto panel = std::make_unique<DetailsPanel> (
+            info, currentVersion, style,
             [self, closing]
             {
                 if (self != nullptr && self->detailsPanel.get() == *closing)
@@ -118,7 +121,7 @@ namespace bwupdate
 
         *closing = panel.get();
         panel->setVisible (true);
-        window->addChildComponent (*panel);   // added last: in front of the window's other children
+        window->addChildComponent (*panel); // added last: in front of the window's other children
         panel->setBounds (window->getLocalBounds());
         panel->toFront (true);
         detailsPanel = std::move (panel);

@@ -10,9 +10,7 @@ namespace bwupdate
     /** A small pill announcing a newer release; hidden whenever there is nothing to offer.
         Creating one asks the shared service to check if a check is due; a click opens the
         release notes over the whole window. */
-    class UpdatePill : public juce::Component,
-                       public juce::SettableTooltipClient,
-                       public Service::Listener
+    class UpdatePill : public juce::Component, public juce::SettableTooltipClient, public Service::Listener
     {
     public:
         UpdatePill (juce::String key, juce::String runningVersion, PillStyle pillStyle);
@@ -27,8 +25,8 @@ namespace bwupdate
         /** Opens the release notes over the top-level window. */
         void openDetails();
 
-        const UpdateInfo& getOffer() const noexcept           { return info; }
-        juce::Component* getDetailsPanel() const noexcept     { return detailsPanel.get(); }
+        const UpdateInfo& getOffer() const noexcept { return info; }
+        juce::Component* getDetailsPanel() const noexcept { return detailsPanel.get(); }
 
         void mouseEnter (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;
@@ -42,7 +40,7 @@ namespace bwupdate
         PillStyle style;
         UpdateInfo info;
         std::shared_ptr<Service> service;
-        std::unique_ptr<juce::Component> detailsPanel;   // the overlay's type is private to the pill
+        std::unique_ptr<juce::Component> detailsPanel; // the overlay's type is private to the pill
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdatePill)
     };

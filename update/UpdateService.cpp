@@ -10,8 +10,8 @@ namespace bwupdate
 {
     namespace
     {
-        constexpr juce::int64 successInterval = 20 * 60 * 60 * 1000;   // one fetch a day, roughly
-        constexpr juce::int64 attemptInterval = 60 * 60 * 1000;        // do not hammer a failing server
+        constexpr juce::int64 successInterval = 20 * 60 * 60 * 1000; // one fetch a day, roughly
+        constexpr juce::int64 attemptInterval = 60 * 60 * 1000;      // do not hammer a failing server
         constexpr int connectionTimeoutMs = 8000;
         constexpr int maxRedirects = 3;
         constexpr size_t maxFeedBytes = 1024 * 1024;
@@ -35,11 +35,13 @@ namespace bwupdate
                 pathStart = afterScheme.length();
 
             const auto origin = from.substring (0, schemeEnd + 3 + pathStart);
-            const auto path = afterScheme.substring (pathStart).upToFirstOccurrenceOf ("?", false, false)
-                                                               .upToFirstOccurrenceOf ("#", false, false);
+            const auto path = afterScheme.substring (pathStart)
+                                  .upToFirstOccurrenceOf ("?", false, false)
+                                  .upToFirstOccurrenceOf ("#", false, false);
 
-            if (target.upToFirstOccurrenceOf (":", false, false).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-")
-                && target.containsChar (':') && ! target.startsWithChar (':'))
+            if (target.upToFirstOccurrenceOf (":", false, false)
+                    .containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-") &&
+                target.containsChar (':') && ! target.startsWithChar (':'))
                 return target;
 
             if (target.startsWith ("//"))
@@ -128,7 +130,8 @@ namespace bwupdate
             // Someone pointed the checker elsewhere on purpose: quietly asking the real feed
             // instead would be a surprise, so ask nobody and say why.
             std::cerr << "Brimwold update check: BRIMWOLD_UPDATE_FEED is not an https URL or an http URL on 127.0.0.1 "
-                         "or localhost; no update check is made." << std::endl;
+                         "or localhost; no update check is made."
+                      << std::endl;
 
             const juce::ScopedLock sl (lock);
             lastError = "The update feed address is not accepted.";
@@ -250,14 +253,15 @@ namespace bwupdate
         stopThread (10000);
     }
 
-    juce::String Service::Fetcher::fetchOnce (const juce::String& url, juce::String& error, juce::MemoryBlock& body, bool& bodyRead)
+    juce::String Service::Fetcher::fetchOnce (const juce::String& url, juce::String& error, juce::MemoryBlock& body,
+                                              bool& bodyRead)
     {
         // Redirects are followed here rather than by the network layer, so that every hop
         // has to pass the same URL rule as the first.
         auto request = std::make_unique<juce::WebInputStream> (juce::URL (url), false);
         request->withConnectionTimeout (connectionTimeoutMs)
-                .withNumRedirectsToFollow (0)
-                .withExtraHeaders ("Accept: application/json\r\nCache-Control: no-cache\r\n");
+            .withNumRedirectsToFollow (0)
+            .withExtraHeaders ("Accept: application/json\r\nCache-Control: no-cache\r\n");
 
         {
             const juce::ScopedLock sl (streamLock);
@@ -276,8 +280,8 @@ namespace bwupdate
             if (! connected || status <= 0)
             {
                 if (! threadShouldExit())
-                    error = "Could not reach " + juce::URL (siteBaseUrl).getDomain()
-                          + ". Check your internet connection.";
+                    error =
+                        "Could not reach " + juce::URL (siteBaseUrl).getDomain() + ". Check your internet connection.";
             }
             else if (status != 200)
             {
@@ -384,8 +388,14 @@ namespace bwupdate
                     error = "The update feed is unexpectedly large.";
                     parsed = juce::var();
 
-                    if (hadFeed) members->setProperty ("feed", previousFeed); else members->removeProperty ("feed");
-                    if (hadTime) members->setProperty ("fetchedAt", previousTime); else members->removeProperty ("fetchedAt");
+                    if (hadFeed)
+                        members->setProperty ("feed", previousFeed);
+                    else
+                        members->removeProperty ("feed");
+                    if (hadTime)
+                        members->setProperty ("fetchedAt", previousTime);
+                    else
+                        members->removeProperty ("fetchedAt");
                 }
             }
 

@@ -37,7 +37,8 @@ namespace bwupdate
         private:
             /** One request without following redirects. On a redirect the URL may go on to
                 is returned, and the error holds what to report if it may not. */
-            juce::String fetchOnce (const juce::String& url, juce::String& error, juce::MemoryBlock& body, bool& bodyRead);
+            juce::String fetchOnce (const juce::String& url, juce::String& error, juce::MemoryBlock& body,
+                                    bool& bodyRead);
 
             Service& owner;
             const juce::String feedUrl;
@@ -72,7 +73,7 @@ namespace bwupdate
 
         /** Text of the last failed check; empty after a successful one. */
         juce::String getLastError() const;
-        bool isChecking() const noexcept      { return checking.load(); }
+        bool isChecking() const noexcept { return checking.load(); }
 
         //==============================================================================
         // The state files, shared by every running copy.

@@ -50,7 +50,7 @@ namespace bwupdate
 
         for (int i = 0; i < count; ++i)
         {
-            const auto l = left[i];   // out of range reads as 0
+            const auto l = left[i]; // out of range reads as 0
             const auto r = right[i];
 
             if (l != r)

@@ -194,15 +194,26 @@ namespace
         static_cast<VelmorLv2Plugin*> (handle)->connect (port, data);
     }
 
-    void activate (LV2_Handle handle) { static_cast<VelmorLv2Plugin*> (handle)->activate(); }
-    void run (LV2_Handle handle, uint32_t numSamples) { static_cast<VelmorLv2Plugin*> (handle)->run (numSamples); }
+    void activate (LV2_Handle handle)
+    {
+        static_cast<VelmorLv2Plugin*> (handle)->activate();
+    }
+    void run (LV2_Handle handle, uint32_t numSamples)
+    {
+        static_cast<VelmorLv2Plugin*> (handle)->run (numSamples);
+    }
     void deactivate (LV2_Handle) {}
-    void cleanup (LV2_Handle handle) { delete static_cast<VelmorLv2Plugin*> (handle); }
-    const void* extensionData (const char*) { return nullptr; }
+    void cleanup (LV2_Handle handle)
+    {
+        delete static_cast<VelmorLv2Plugin*> (handle);
+    }
+    const void* extensionData (const char*)
+    {
+        return nullptr;
+    }
 
-    const LV2_Descriptor descriptor {
-        VELMOR_LV2_URI, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData
-    };
+    const LV2_Descriptor descriptor { VELMOR_LV2_URI, instantiate, connectPort,  activate, run,
+                                      deactivate,     cleanup,     extensionData };
 }
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)

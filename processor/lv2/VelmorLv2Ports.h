@@ -13,11 +13,26 @@ namespace VelmorLv2Ports
     inline constexpr std::uint32_t outRight = 3;
     inline constexpr std::uint32_t firstParameter = 4;
 
-    constexpr std::uint32_t parameter (int index) { return firstParameter + (std::uint32_t) index; }
-    constexpr std::uint32_t enabled (int numParameters) { return parameter (numParameters); }
-    constexpr std::uint32_t meterIn (int numParameters) { return enabled (numParameters) + 1; }
-    constexpr std::uint32_t meterOut (int numParameters) { return enabled (numParameters) + 2; }
-    constexpr std::uint32_t count (int numParameters) { return enabled (numParameters) + 3; }
+    constexpr std::uint32_t parameter (int index)
+    {
+        return firstParameter + (std::uint32_t) index;
+    }
+    constexpr std::uint32_t enabled (int numParameters)
+    {
+        return parameter (numParameters);
+    }
+    constexpr std::uint32_t meterIn (int numParameters)
+    {
+        return enabled (numParameters) + 1;
+    }
+    constexpr std::uint32_t meterOut (int numParameters)
+    {
+        return enabled (numParameters) + 2;
+    }
+    constexpr std::uint32_t count (int numParameters)
+    {
+        return enabled (numParameters) + 3;
+    }
 
     // Symbols of the ports that are not parameters (a parameter's symbol is its ID).
     inline constexpr const char* enabledSymbol = "enabled";

@@ -36,9 +36,14 @@ namespace
                 continue;
 
             const auto& range = ranged->getNormalisableRange();
-            ControlPort port { ranged->getParameterID().toStdString(), ranged->getName (64).toStdString(),
-                               ranged->getLabel().toStdString(), range.start, range.end, range.interval,
-                               ranged->convertFrom0to1 (ranged->getDefaultValue()), {} };
+            ControlPort port { ranged->getParameterID().toStdString(),
+                               ranged->getName (64).toStdString(),
+                               ranged->getLabel().toStdString(),
+                               range.start,
+                               range.end,
+                               range.interval,
+                               ranged->convertFrom0to1 (ranged->getDefaultValue()),
+                               {} };
 
             if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ranged))
                 for (const auto& name : choice->choices)
@@ -78,19 +83,18 @@ namespace
         return out + "\"";
     }
 
-    const char* prefixes =
-        "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
-        "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
-        "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
-        "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
-        "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
-        "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
-        "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
-        "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
-        "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-        "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
-        "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
-        "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
+    const char* prefixes = "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+                           "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
+                           "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                           "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
+                           "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
+                           "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
+                           "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                           "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+                           "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                           "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
+                           "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+                           "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
     struct Bundle
     {
@@ -106,8 +110,7 @@ namespace
     std::string manifest (const Bundle& b)
     {
         std::ostringstream out;
-        out << prefixes
-            << "<" << b.uri << ">\n    a lv2:Plugin ;\n    lv2:binary <" << b.dspBinary << "> ;\n"
+        out << prefixes << "<" << b.uri << ">\n    a lv2:Plugin ;\n    lv2:binary <" << b.dspBinary << "> ;\n"
             << "    rdfs:seeAlso <" << b.descriptionFile() << "> .\n\n";
 
         if (! b.uiBinary.empty())
@@ -166,8 +169,7 @@ namespace
     {
         const int n = (int) ports.size();
         std::ostringstream out;
-        out << prefixes
-            << "<" << b.uri << ">\n"
+        out << prefixes << "<" << b.uri << ">\n"
             << "    a lv2:Plugin , lv2:SimulatorPlugin , doap:Project ;\n"
             << "    doap:name " << quoted (b.name) << " ;\n"
             << "    doap:maintainer [\n"
@@ -219,7 +221,8 @@ namespace
                 << "        a lv2:ControlPort , lv2:OutputPort ;\n"
                 << "        lv2:index " << index << " ;\n"
                 << "        lv2:symbol \"" << symbol << "\" ;\n"
-                << "        lv2:name \"" << (index == VelmorLv2Ports::meterIn (n) ? "Input Level" : "Output Level") << "\" ;\n"
+                << "        lv2:name \"" << (index == VelmorLv2Ports::meterIn (n) ? "Input Level" : "Output Level")
+                << "\" ;\n"
                 << "        lv2:minimum 0.0 ;\n"
                 << "        lv2:maximum 1.0 ;\n"
                 << "        units:unit units:coef\n";
@@ -282,7 +285,9 @@ int main (int argc, char** argv)
 {
     if (argc != 11)
     {
-        std::fprintf (stderr, "usage: velmor-lv2-turtle OUTDIR URI NAME MINOR MICRO DSP-BINARY UI-BINARY MAINTAINER HOMEPAGE E-MAIL\n");
+        std::fprintf (
+            stderr,
+            "usage: velmor-lv2-turtle OUTDIR URI NAME MINOR MICRO DSP-BINARY UI-BINARY MAINTAINER HOMEPAGE E-MAIL\n");
         return 2;
     }
 
@@ -292,8 +297,8 @@ int main (int argc, char** argv)
     const Bundle bundle { argv[2], argv[3], argv[4], argv[5], argv[6], ui, argv[8], argv[9], argv[10] };
     const auto ports = controlPorts();
 
-    if (! writeFile (dir + "/manifest.ttl", manifest (bundle))
-        || ! writeFile (dir + "/" + bundle.descriptionFile(), description (bundle, ports)))
+    if (! writeFile (dir + "/manifest.ttl", manifest (bundle)) ||
+        ! writeFile (dir + "/" + bundle.descriptionFile(), description (bundle, ports)))
     {
         std::fprintf (stderr, "velmor-lv2-turtle: cannot write into %s\n", dir.c_str());
         return 1;

@@ -41,13 +41,15 @@ namespace
         return false;
     }
 
-    class VelmorLv2Ui : private juce::AudioProcessorParameter::Listener,
-                        private juce::ComponentListener
+    class VelmorLv2Ui : private juce::AudioProcessorParameter::Listener, private juce::ComponentListener
     {
     public:
-        VelmorLv2Ui (LV2UI_Write_Function writeFunction, LV2UI_Controller controllerToUse,
-                     void* parentWindow, const LV2UI_Resize* hostResize, const LV2UI_Touch* hostTouch)
-            : write (writeFunction), controller (controllerToUse), resize (hostResize), touch (hostTouch)
+        VelmorLv2Ui (LV2UI_Write_Function writeFunction, LV2UI_Controller controllerToUse, void* parentWindow,
+                     const LV2UI_Resize* hostResize, const LV2UI_Touch* hostTouch)
+            : write (writeFunction),
+              controller (controllerToUse),
+              resize (hostResize),
+              touch (hostTouch)
         {
             juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 
@@ -91,9 +93,11 @@ namespace
                 processor.meterIn.store (std::isfinite (value) ? value : 0.0f);
             else if (port == VelmorLv2Ports::meterOut (numParameters))
                 processor.meterOut.store (std::isfinite (value) ? value : 0.0f);
-            else if (port >= VelmorLv2Ports::firstParameter && port < VelmorLv2Ports::enabled (numParameters) && std::isfinite (value))
+            else if (port >= VelmorLv2Ports::firstParameter && port < VelmorLv2Ports::enabled (numParameters) &&
+                     std::isfinite (value))
             {
-                auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[(int) (port - VelmorLv2Ports::firstParameter)]);
+                auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (
+                    parameters[(int) (port - VelmorLv2Ports::firstParameter)]);
 
                 if (parameter != nullptr)
                 {
@@ -168,13 +172,13 @@ namespace
     };
 
     LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char* pluginUri, const char*,
-                              LV2UI_Write_Function writeFunction, LV2UI_Controller controller,
-                              LV2UI_Widget* widget, const LV2_Feature* const* features)
+                              LV2UI_Write_Function writeFunction, LV2UI_Controller controller, LV2UI_Widget* widget,
+                              const LV2_Feature* const* features)
     {
         auto* parent = findFeature<void> (features, LV2_UI__parent);
 
-        if (std::strcmp (pluginUri, VELMOR_LV2_URI) != 0 || parent == nullptr || writeFunction == nullptr
-            || ! hasFeature (features, LV2_UI__idleInterface))
+        if (std::strcmp (pluginUri, VELMOR_LV2_URI) != 0 || parent == nullptr || writeFunction == nullptr ||
+            ! hasFeature (features, LV2_UI__idleInterface))
             return nullptr;
 
         auto* ui = new VelmorLv2Ui (writeFunction, controller, parent,
@@ -184,14 +188,20 @@ namespace
         return ui;
     }
 
-    void cleanup (LV2UI_Handle handle) { delete static_cast<VelmorLv2Ui*> (handle); }
+    void cleanup (LV2UI_Handle handle)
+    {
+        delete static_cast<VelmorLv2Ui*> (handle);
+    }
 
     void portEvent (LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
     {
         static_cast<VelmorLv2Ui*> (handle)->portEvent (port, size, format, buffer);
     }
 
-    int idle (LV2UI_Handle handle) { return static_cast<VelmorLv2Ui*> (handle)->idle(); }
+    int idle (LV2UI_Handle handle)
+    {
+        return static_cast<VelmorLv2Ui*> (handle)->idle();
+    }
 
     int resizeUi (LV2UI_Feature_Handle handle, int width, int height)
     {

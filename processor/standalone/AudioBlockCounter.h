@@ -10,9 +10,9 @@
 class AudioBlockCounter : public juce::AudioIODeviceCallback
 {
 public:
-    void audioDeviceIOCallbackWithContext (const float* const*, int,
-                                           float* const* outputChannelData, int numOutputChannels,
-                                           int numSamples, const juce::AudioIODeviceCallbackContext&) override
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputChannelData,
+                                           int numOutputChannels, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext&) override
     {
         // The device manager mixes every callback's output; ours contributes nothing.
         for (int ch = 0; ch < numOutputChannels; ++ch)

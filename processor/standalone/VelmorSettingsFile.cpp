@@ -45,14 +45,14 @@ VelmorSettingsFile::VelmorSettingsFile (const juce::PropertiesFile::Options& opt
         {
             settings.reset();
 
-            const auto kept = path.getSiblingFile (path.getFileName() + ".bad-"
-                                                   + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S"))
+            const auto kept = path.getSiblingFile (path.getFileName() + ".bad-" +
+                                                   juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S"))
                                   .getNonexistentSibling (false);
 
             if (path.moveFileTo (kept))
             {
-                report ("the settings file " + path.getFullPathName() + " could not be read; it was kept as "
-                        + kept.getFullPathName() + " and the defaults are used");
+                report ("the settings file " + path.getFullPathName() + " could not be read; it was kept as " +
+                        kept.getFullPathName() + " and the defaults are used");
             }
             else
             {
@@ -61,8 +61,8 @@ VelmorSettingsFile::VelmorSettingsFile (const juce::PropertiesFile::Options& opt
                 readOnly.doNotSave = true;
                 settings = std::make_unique<juce::PropertiesFile> (juce::File(), readOnly);
                 saving = false;
-                report ("the settings file " + path.getFullPathName()
-                        + " could not be read nor kept aside; the defaults are used and nothing is saved");
+                report ("the settings file " + path.getFullPathName() +
+                        " could not be read nor kept aside; the defaults are used and nothing is saved");
             }
         }
     }

@@ -27,15 +27,17 @@ namespace
     std::atomic<bool> terminationRequested { false };
     static_assert (std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-    void requestTermination (int) { terminationRequested.store (true); }
+    void requestTermination (int)
+    {
+        terminationRequested.store (true);
+    }
 
     // Set to a file path, the application writes there at exit how many audio blocks the
     // device delivered; the headless run script reads it.
     constexpr const char* blockReportVariable = "VELMOR_AUDIO_BLOCK_REPORT";
 }
 
-class VelmorStandaloneApp : public juce::JUCEApplication,
-                            private juce::Timer
+class VelmorStandaloneApp : public juce::JUCEApplication, private juce::Timer
 {
 public:
     const juce::String getApplicationName() override { return JucePlugin_Name; }
@@ -49,19 +51,18 @@ public:
         options.applicationName = getApplicationName();
         options.filenameSuffix = ".settings";
         options.osxLibrarySubFolder = "Application Support";
-       #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
         options.folderName = "~/.config";
-       #else
+#else
         options.folderName = "";
-       #endif
+#endif
 
         settings = std::make_unique<VelmorSettingsFile> (options);
 
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            &settings->get(),
-            false);
+            &settings->get(), false);
 
         mainWindow->setVisible (true);
 
@@ -72,7 +73,9 @@ public:
 
         // A termination request (a session ending, a service manager) quits like the close
         // button does instead of ending the process on the spot.
-        struct sigaction action {};
+        struct sigaction action
+        {
+        };
         action.sa_handler = requestTermination;
         sigemptyset (&action.sa_mask);
         sigaction (SIGTERM, &action, nullptr);
@@ -109,11 +112,12 @@ public:
 
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
         {
-            juce::Timer::callAfterDelay (100, []
-            {
-                if (auto* app = juce::JUCEApplicationBase::getInstance())
-                    app->systemRequestedQuit();
-            });
+            juce::Timer::callAfterDelay (100,
+                                         []
+                                         {
+                                             if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                                 app->systemRequestedQuit();
+                                         });
         }
         else
         {
@@ -150,12 +154,12 @@ private:
 
     void writeBlockReport()
     {
-        juce::File (blockReport).replaceWithText (
-            "blocks=" + juce::String ((juce::int64) blockCounter.blocks.load()) + "\n"
-            + "frames=" + juce::String ((juce::int64) blockCounter.frames.load()) + "\n"
-            + "sampleRate=" + juce::String (blockCounter.sampleRate.load()) + "\n"
-            + "blockSize=" + juce::String (blockCounter.blockSize.load()) + "\n",
-            false, false, "\n");
+        juce::File (blockReport)
+            .replaceWithText ("blocks=" + juce::String ((juce::int64) blockCounter.blocks.load()) + "\n" +
+                                  "frames=" + juce::String ((juce::int64) blockCounter.frames.load()) + "\n" +
+                                  "sampleRate=" + juce::String (blockCounter.sampleRate.load()) + "\n" +
+                                  "blockSize=" + juce::String (blockCounter.blockSize.load()) + "\n",
+                              false, false, "\n");
     }
 
     std::unique_ptr<VelmorSettingsFile> settings;

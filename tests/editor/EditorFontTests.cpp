@@ -5,8 +5,8 @@
 TEST (EditorFont, FallsBackToTheDefaultTypefaceAt16WhenTheFontDoesNotLoad)
 {
     const char garbage[] = "this is not a font file at all";
-    for (const auto& [data, size] : { std::pair<const void*, size_t> (garbage, sizeof (garbage)),
-                                      std::pair<const void*, size_t> (nullptr, 0) })
+    for (const auto& [data, size] :
+         { std::pair<const void*, size_t> (garbage, sizeof (garbage)), std::pair<const void*, size_t> (nullptr, 0) })
     {
         const auto font = makeEditorFont (data, size);
         EXPECT_FLOAT_EQ (font.getHeight(), 16.0f);

@@ -7,14 +7,13 @@
 namespace editortest
 {
     // A mouse event as JUCE delivers it to a component: position, press position and clicks.
-    inline juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> position,
-                                     juce::Point<float> pressedAt, int clicks = 1,
-                                     juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    inline juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> position, juce::Point<float> pressedAt,
+                                     int clicks = 1, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
         const auto now = juce::Time::getCurrentTime();
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &target, &target, now, pressedAt, now, clicks, position != pressedAt);
+                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now,
+                                 pressedAt, now, clicks, position != pressedAt);
     }
 
     inline juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> position)
@@ -30,8 +29,8 @@ namespace editortest
 
     inline float colourDistance (juce::Colour a, juce::Colour b)
     {
-        return (float) (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
-                        + std::abs (a.getBlue() - b.getBlue()));
+        return (float) (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) +
+                        std::abs (a.getBlue() - b.getBlue()));
     }
 
     // Centroid of the pixels within tolerance of a colour; (-1, -1) when there are none.

@@ -12,10 +12,7 @@ namespace
     // scratch folder (the test main sets both).
     struct EditorTest : ::testing::Test
     {
-        EditorTest()
-        {
-            editor = std::make_unique<VelmorEditor> (processor);
-        }
+        EditorTest() { editor = std::make_unique<VelmorEditor> (processor); }
 
         float value (const char* id) const { return processor.parameters.getRawParameterValue (id)->load(); }
 
@@ -40,13 +37,15 @@ namespace
     };
 
     const Placement placements[] = {
-        { "wobbleKnob", [] (VelmorEditor& e) -> juce::Component* { return &e.wobbleKnob; }, FaceplateLayout::wobbleKnob },
+        { "wobbleKnob", [] (VelmorEditor& e) -> juce::Component* { return &e.wobbleKnob; },
+          FaceplateLayout::wobbleKnob },
         { "wearKnob", [] (VelmorEditor& e) -> juce::Component* { return &e.wearKnob; }, FaceplateLayout::wearKnob },
         { "mixKnob", [] (VelmorEditor& e) -> juce::Component* { return &e.mixKnob; }, FaceplateLayout::mixKnob },
         { "driveKnob", [] (VelmorEditor& e) -> juce::Component* { return &e.driveKnob; }, FaceplateLayout::driveKnob },
         { "vuIn", [] (VelmorEditor& e) -> juce::Component* { return &e.vuIn; }, FaceplateLayout::vuIn },
         { "vuOut", [] (VelmorEditor& e) -> juce::Component* { return &e.vuOut; }, FaceplateLayout::vuOut },
-        { "tapeButtons", [] (VelmorEditor& e) -> juce::Component* { return e.tapeButtons.get(); }, FaceplateLayout::tapeButtons },
+        { "tapeButtons", [] (VelmorEditor& e) -> juce::Component* { return e.tapeButtons.get(); },
+          FaceplateLayout::tapeButtons },
     };
 
     // A design-unit rectangle on the 750 px face (0.75 px per unit), each edge rounded to
@@ -125,13 +124,13 @@ TEST_F (EditorTest, KnobsMoveWithVerticalDragsOnlyAndStopAtTheEnds)
     auto& knob = editor->wobbleKnob;
     ASSERT_FLOAT_EQ (value ("wobble"), 25.0f);
 
-    drag (knob, { 120.0f, 0.0f });   // sideways: nothing
+    drag (knob, { 120.0f, 0.0f }); // sideways: nothing
     EXPECT_FLOAT_EQ (value ("wobble"), 25.0f);
 
-    drag (knob, { 0.0f, -25.0f });   // 250 px span the range: 25 px up is +10
+    drag (knob, { 0.0f, -25.0f }); // 250 px span the range: 25 px up is +10
     EXPECT_NEAR (value ("wobble"), 35.0f, 0.051f);
 
-    drag (knob, { 60.0f, 25.0f });   // down with some sideways drift: back by 10
+    drag (knob, { 60.0f, 25.0f }); // down with some sideways drift: back by 10
     EXPECT_NEAR (value ("wobble"), 25.0f, 0.051f);
 
     drag (knob, { 0.0f, -2000.0f }); // far past the top: pinned, no wrap-around
@@ -145,9 +144,15 @@ TEST_F (EditorTest, KnobsMoveWithVerticalDragsOnlyAndStopAtTheEnds)
 
 TEST_F (EditorTest, DoubleClickOrAltClickReturnsAKnobToItsDefault)
 {
-    struct Case { const char* id; juce::Slider& knob; };
-    const Case cases[] = { { VelmorParameterIds::wobble, editor->wobbleKnob }, { VelmorParameterIds::wear, editor->wearKnob },
-                           { VelmorParameterIds::mix, editor->mixKnob }, { VelmorParameterIds::drive, editor->driveKnob } };
+    struct Case
+    {
+        const char* id;
+        juce::Slider& knob;
+    };
+    const Case cases[] = { { VelmorParameterIds::wobble, editor->wobbleKnob },
+                           { VelmorParameterIds::wear, editor->wearKnob },
+                           { VelmorParameterIds::mix, editor->mixKnob },
+                           { VelmorParameterIds::drive, editor->driveKnob } };
 
     for (const auto& c : cases)
     {
@@ -220,18 +225,25 @@ TEST_F (EditorTest, PaintedWindowShowsTheControlsWhereTheyBelong)
         // Wobble at its default 25 %: the cream pointer sits in the knob's upper-left quarter.
         const auto knobArea = (facePixels (FaceplateLayout::wobbleKnob).toFloat() * scale).toNearestInt();
         int count = 0;
-        const auto pointer = editortest::centroidOf (image.getClippedImage (knobArea), juce::Colour (0xfff2e8d5), 30.0f, &count);
+        const auto pointer =
+            editortest::centroidOf (image.getClippedImage (knobArea), juce::Colour (0xfff2e8d5), 30.0f, &count);
         ASSERT_GT (count, 20);
         EXPECT_LT (pointer.x, (float) knobArea.getWidth() * 0.45f);
         EXPECT_LT (pointer.y, (float) knobArea.getHeight() * 0.45f);
 
         // Ferric is selected: the first tape button is amber.
-        const auto button = (facePixels (FaceplateLayout::tapeButtons).getPosition() + juce::Point<int> (18, 2)).toFloat() * scale;
-        EXPECT_LT (editortest::colourDistance (image.getPixelAt ((int) button.x, (int) button.y), juce::Colour (0xffe8973a)), 20.0f);
+        const auto button =
+            (facePixels (FaceplateLayout::tapeButtons).getPosition() + juce::Point<int> (18, 2)).toFloat() * scale;
+        EXPECT_LT (
+            editortest::colourDistance (image.getPixelAt ((int) button.x, (int) button.y), juce::Colour (0xffe8973a)),
+            20.0f);
 
         // The meter face is cream, the product name is on the logo plate.
-        const auto meter = (facePixels (FaceplateLayout::vuOut).getPosition() + juce::Point<int> (20, 40)).toFloat() * scale;
-        EXPECT_LT (editortest::colourDistance (image.getPixelAt ((int) meter.x, (int) meter.y), juce::Colour (0xfff2f0e3)), 20.0f);
+        const auto meter =
+            (facePixels (FaceplateLayout::vuOut).getPosition() + juce::Point<int> (20, 40)).toFloat() * scale;
+        EXPECT_LT (
+            editortest::colourDistance (image.getPixelAt ((int) meter.x, (int) meter.y), juce::Colour (0xfff2f0e3)),
+            20.0f);
     }
 }
 

@@ -37,7 +37,12 @@ TEST_F (FaceTest, OnlyAReleaseOnTheLogoPlateOpensTheAboutBox)
     const auto right = plate.right() * 0.75f, bottom = plate.bottom() * 0.75f;
     const juce::Point<float> inside { (left + right) / 2.0f, (top + bottom) / 2.0f };
 
-    struct Case { const char* what; juce::Point<float> release, press; bool opens; };
+    struct Case
+    {
+        const char* what;
+        juce::Point<float> release, press;
+        bool opens;
+    };
     const Case cases[] = {
         { "top-left corner is inside", { left, top }, { left, top }, true },
         { "right edge is outside", { right, inside.y }, inside, false },

@@ -23,7 +23,11 @@ namespace
 // The pointer is the only thing that moves: 7:30 at the minimum, 12 at the middle, 4:30 at the maximum.
 TEST (VelmorLookAndFeel, PointerAngleFollowsTheValueOverA270DegreeSweep)
 {
-    struct Case { float position; float clockwiseDegreesFromNoon; };
+    struct Case
+    {
+        float position;
+        float clockwiseDegreesFromNoon;
+    };
     for (const auto& c : { Case { 0.0f, 225.0f }, Case { 0.5f, 0.0f }, Case { 1.0f, 135.0f }, Case { 0.25f, 292.5f } })
     {
         SCOPED_TRACE (c.position);
@@ -48,9 +52,9 @@ TEST (VelmorLookAndFeel, NonSquareAreaDrawsACentredCircleOfTheSmallerSide)
     // 120 x 60: inset 2 gives 116 x 56, so r = 28 around (60, 30).
     const auto image = paintKnob (120, 60, 0.5f);
 
-    EXPECT_EQ (image.getPixelAt (60 - 26, 30).getAlpha(), 255);  // body, left edge
-    EXPECT_EQ (image.getPixelAt (60 + 24, 22).getAlpha(), 255);  // body, right side
-    EXPECT_EQ (image.getPixelAt (60 - 31, 30).getAlpha(), 0);    // outside the disc
+    EXPECT_EQ (image.getPixelAt (60 - 26, 30).getAlpha(), 255); // body, left edge
+    EXPECT_EQ (image.getPixelAt (60 + 24, 22).getAlpha(), 255); // body, right side
+    EXPECT_EQ (image.getPixelAt (60 - 31, 30).getAlpha(), 0);   // outside the disc
     EXPECT_EQ (image.getPixelAt (5, 30).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (115, 30).getAlpha(), 0);
     EXPECT_LT (image.getPixelAt (60 - 20, 40).getBrightness(), 0.12f); // glossy black body

@@ -39,7 +39,12 @@ namespace
 
 TEST_F (TapeButtonsTest, ReleasePositionPicksTheButtonByItsHorizontalPosition)
 {
-    struct Case { const char* what; float x, y, pressX; int expected; };
+    struct Case
+    {
+        const char* what;
+        float x, y, pressX;
+        int expected;
+    };
     const Case cases[] = {
         { "middle button", 60.0f, 9.0f, 60.0f, 1 },
         { "gap after the first button counts for the first", 40.0f, 9.0f, 40.0f, 0 },

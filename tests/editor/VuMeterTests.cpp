@@ -8,10 +8,14 @@
 
 TEST (VelmorVu, LevelMapsOntoA30DecibelScale)
 {
-    struct Case { float level; float position; };
-    for (const auto& c : { Case { 0.0f, 0.0f }, Case { -0.5f, 0.0f }, Case { 0.0398f, 0.0f },  // -28 dB and below rest
-                           Case { 0.70710678f, 0.83298f }, Case { 1.0f, 28.0f / 30.0f },
-                           Case { 1.2589f, 1.0f }, Case { 4.0f, 1.0f }, Case { 0.1f, 8.0f / 30.0f } })
+    struct Case
+    {
+        float level;
+        float position;
+    };
+    for (const auto& c : { Case { 0.0f, 0.0f }, Case { -0.5f, 0.0f }, Case { 0.0398f, 0.0f }, // -28 dB and below rest
+                           Case { 0.70710678f, 0.83298f }, Case { 1.0f, 28.0f / 30.0f }, Case { 1.2589f, 1.0f },
+                           Case { 4.0f, 1.0f }, Case { 0.1f, 8.0f / 30.0f } })
     {
         SCOPED_TRACE (c.level);
         EXPECT_NEAR (VelmorVu::targetPosition (c.level), c.position, 2.0e-4f);
@@ -62,7 +66,10 @@ namespace
     // needle position that paint showed is kept.
     struct Screen : juce::CachedComponentImage
     {
-        explicit Screen (VelmorVu& meterToShow) : meter (meterToShow) {}
+        explicit Screen (VelmorVu& meterToShow)
+            : meter (meterToShow)
+        {
+        }
 
         bool invalidateAll() override
         {
@@ -150,9 +157,14 @@ TEST (VelmorVu, NeedleIsDrawnFromAPivotBelowTheMeter)
     vu.setSize (115, 86);
 
     // Pivot (57.5, 133.3); the scale spans -38 to +38 degrees around vertical.
-    struct Case { float level; float expectedX; };
-    for (const auto& c : { Case { 0.5f, 57.5f }, Case { 0.833f, 57.5f + 88.3f * std::tan (juce::degreesToRadians (25.3f)) },
-                           Case { 0.25f, 57.5f - 88.3f * std::tan (juce::degreesToRadians (19.0f)) } })
+    struct Case
+    {
+        float level;
+        float expectedX;
+    };
+    for (const auto& c :
+         { Case { 0.5f, 57.5f }, Case { 0.833f, 57.5f + 88.3f * std::tan (juce::degreesToRadians (25.3f)) },
+           Case { 0.25f, 57.5f - 88.3f * std::tan (juce::degreesToRadians (19.0f)) } })
     {
         SCOPED_TRACE (c.level);
         vu.level = c.level;

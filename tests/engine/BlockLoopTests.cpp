@@ -10,10 +10,18 @@ using namespace enginetest;
 
 TEST (BlockConstants, MatchTheReferenceValuesAt48And44k1)
 {
-    struct Case { float fs; float wow, flutter, k140, k110, k80, k6, kHys, k2000; int driftInterval; float baseDelay; };
+    struct Case
+    {
+        float fs;
+        float wow, flutter, k140, k110, k80, k6, kHys, k2000;
+        int driftInterval;
+        float baseDelay;
+    };
     const Case cases[] {
-        { 48000.0f, 0.00010472f, 0.0013090f, 0.018159f, 0.0142958f, 0.0104173f, 0.00078510f, 0.047902f, 0.23033f, 2400, 384.00003f },
-        { 44100.0f, 0.00011398f, 0.0014248f, 0.019749f, 0.0155502f, 0.0113333f, 0.00085450f, 0.052026f, 0.24795f, 2205, 352.8f },
+        { 48000.0f, 0.00010472f, 0.0013090f, 0.018159f, 0.0142958f, 0.0104173f, 0.00078510f, 0.047902f, 0.23033f, 2400,
+          384.00003f },
+        { 44100.0f, 0.00011398f, 0.0014248f, 0.019749f, 0.0155502f, 0.0113333f, 0.00085450f, 0.052026f, 0.24795f, 2205,
+          352.8f },
     };
 
     for (const auto& c : cases)
@@ -35,7 +43,12 @@ TEST (BlockConstants, MatchTheReferenceValuesAt48And44k1)
 
 TEST (SampleCoefficients, FollowWearDriveAndTapeType)
 {
-    struct Case { float wear, drive; int tape; float curve, bias, makeUp, hysteresisAmount, bumpAmount, cutoffHz, hissGain; };
+    struct Case
+    {
+        float wear, drive;
+        int tape;
+        float curve, bias, makeUp, hysteresisAmount, bumpAmount, cutoffHz, hissGain;
+    };
     const Case cases[] {
         { 0.3f, 0.0f, 1, 1.75f, 0.026f, 0.595f, 0.006f, 0.261f, 8433.0f, 0.000072f },
         { 0.0f, 0.0f, 1, 1.0f, 0.0f, 1.04f, 0.0f, 0.18f, 15000.0f, 0.0f },
@@ -124,13 +137,15 @@ TEST (BlockLoop, AnySplitIntoBlocksGivesTheSameOutputWithConstantControls)
 
 TEST (BlockLoop, DrawsTwoPlusOnePerChannelEachSampleAndADriftTargetEvery50ms)
 {
-    struct Case { bool stereo; int samples; int expectedDraws; };
+    struct Case
+    {
+        bool stereo;
+        int samples;
+        int expectedDraws;
+    };
     const Case cases[] {
-        { true, 1, 1 + 4 },
-        { false, 1, 1 + 3 },
-        { true, 2400, 1 + 4 * 2400 },
-        { true, 2401, 2 + 4 * 2401 },
-        { false, 4801, 3 + 3 * 4801 },
+        { true, 1, 1 + 4 },           { false, 1, 1 + 3 },           { true, 2400, 1 + 4 * 2400 },
+        { true, 2401, 2 + 4 * 2401 }, { false, 4801, 3 + 3 * 4801 },
     };
 
     for (const auto& c : cases)
@@ -172,7 +187,11 @@ TEST (BlockLoop, EmptyOrLeftlessBlocksOnlyZeroTheLevels)
 
 TEST (WowFlutterDelay, WithoutWobbleAnImpulseArrivesAfterTheBaseDelayPlusTheOversampler)
 {
-    struct Case { double rate; int expectedPeak; };
+    struct Case
+    {
+        double rate;
+        int expectedPeak;
+    };
     // 8 ms of tape (384 and 352.8 samples) plus the oversampling filters' 15 samples.
     for (const auto c : { Case { 48000.0, 384 + 15 }, Case { 44100.0, 353 + 15 } })
     {
@@ -190,7 +209,11 @@ TEST (WowFlutterDelay, WithoutWobbleAnImpulseArrivesAfterTheBaseDelayPlusTheOver
 
 TEST (Stereo, ChannelsDifferWithWobbleOrWearAndMatchWithNeither)
 {
-    struct Case { float wobble, wear; bool identical; };
+    struct Case
+    {
+        float wobble, wear;
+        bool identical;
+    };
 
     for (const auto c : { Case { 0.0f, 0.0f, true }, Case { 0.3f, 0.0f, false }, Case { 0.0f, 0.3f, false } })
     {

@@ -12,14 +12,13 @@ TEST (ChainResponse, QuietSineGainFollowsWearAndDrive)
 {
     // 1 kHz, peak 0.01, 48 kHz, Chrome, Mix 100 %, Wobble 0: the gains the level
     // compensation is designed for.
-    struct Case { float wear, drive, gain; };
+    struct Case
+    {
+        float wear, drive, gain;
+    };
     const Case cases[] {
-        { 0.3f, 0.0f, 0.89f },
-        { 0.3f, 0.5f, 0.95f },
-        { 0.3f, 1.0f, 0.99f },
-        { 0.0f, 0.0f, 1.04f },
-        { 0.0f, 0.5f, 1.04f },
-        { 0.0f, 1.0f, 1.04f },
+        { 0.3f, 0.0f, 0.89f }, { 0.3f, 0.5f, 0.95f }, { 0.3f, 1.0f, 0.99f },
+        { 0.0f, 0.0f, 1.04f }, { 0.0f, 0.5f, 1.04f }, { 0.0f, 1.0f, 1.04f },
     };
 
     for (const auto& c : cases)

@@ -40,7 +40,11 @@ namespace enginetest
     class ScopedNoDenormals
     {
     public:
-        ScopedNoDenormals() : saved (_mm_getcsr()) { _mm_setcsr (saved | flushToZero | denormalsAreZero); }
+        ScopedNoDenormals()
+            : saved (_mm_getcsr())
+        {
+            _mm_setcsr (saved | flushToZero | denormalsAreZero);
+        }
         ~ScopedNoDenormals() { _mm_setcsr (saved); }
 
     private:

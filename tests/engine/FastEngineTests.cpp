@@ -26,7 +26,10 @@ namespace
         return paths;
     }
 
-    std::string pathName (FastTapePath path) { return path == FastTapePath::avx2 ? "avx2" : "sse2"; }
+    std::string pathName (FastTapePath path)
+    {
+        return path == FastTapePath::avx2 ? "avx2" : "sse2";
+    }
 
     FastTapeEngine makeFastEngine (FastTapePath path, double sampleRate, const Controls& controls)
     {
@@ -39,10 +42,10 @@ namespace
 
     enum class Material
     {
-        music,        // chords with a decaying envelope and a little noise
-        loudNoise,    // full-scale white noise: every sample moves a lot
-        quietSine,    // 1 kHz at -40 dB: the hysteresis matters most
-        badSamples    // music with NaN and infinities in it
+        music,     // chords with a decaying envelope and a little noise
+        loudNoise, // full-scale white noise: every sample moves a lot
+        quietSine, // 1 kHz at -40 dB: the hysteresis matters most
+        badSamples // music with NaN and infinities in it
     };
 
     Stereo material (Material kind, double rate, int length)
@@ -100,7 +103,8 @@ namespace
         Difference d;
         double error = 0.0, power = 0.0;
 
-        for (const auto& pair : { std::make_pair (&expected.left, &actual.left), std::make_pair (&expected.right, &actual.right) })
+        for (const auto& pair :
+             { std::make_pair (&expected.left, &actual.left), std::make_pair (&expected.right, &actual.right) })
         {
             for (size_t i = 0; i < pair.first->size(); ++i)
             {
@@ -144,7 +148,12 @@ namespace
 
     const MatchCase matchCases[] {
         { "Wear0Defaults48k512", Material::music, { 0.25f, 0.0f, 1.0f, 0.0f, 0 }, 48000.0, 512, 1.0 },
-        { "Wear0LoudNoiseFullWobbleDriveChrome44k100", Material::loudNoise, { 1.0f, 0.0f, 1.0f, 1.0f, 1 }, 44100.0, 100, 1.0 },
+        { "Wear0LoudNoiseFullWobbleDriveChrome44k100",
+          Material::loudNoise,
+          { 1.0f, 0.0f, 1.0f, 1.0f, 1 },
+          44100.0,
+          100,
+          1.0 },
         { "Wear0HalfMixMetal96k64", Material::music, { 0.6f, 0.0f, 0.5f, 0.3f, 2 }, 96000.0, 64, 0.5 },
         { "Wear0NoWobble8kSampleBySample", Material::loudNoise, { 0.0f, 0.0f, 1.0f, 0.5f, 0 }, 8000.0, 1, 1.0 },
         { "Wear0LoudNoise192k333", Material::loudNoise, { 1.0f, 0.0f, 0.8f, 1.0f, 2 }, 192000.0, 333, 0.25 },
@@ -184,11 +193,10 @@ TEST_P (FastMatchesClear, OverTheWholeSignal)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, FastMatchesClear,
-                          ::testing::Combine (::testing::ValuesIn (pathsOfThisProcessor()), ::testing::ValuesIn (matchCases)),
+                          ::testing::Combine (::testing::ValuesIn (pathsOfThisProcessor()),
+                                              ::testing::ValuesIn (matchCases)),
                           [] (const auto& param)
-                          {
-                              return pathName (std::get<0> (param.param)) + "_" + std::get<1> (param.param).name;
-                          });
+                          { return pathName (std::get<0> (param.param)) + "_" + std::get<1> (param.param).name; });
 
 namespace
 {

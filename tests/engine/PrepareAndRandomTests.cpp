@@ -20,9 +20,14 @@ namespace
         double cutoffHz;
     };
 
-    void PrintTo (const PrepareCase& c, std::ostream* os) { *os << c.requestedRate << " Hz"; }
+    void PrintTo (const PrepareCase& c, std::ostream* os)
+    {
+        *os << c.requestedRate << " Hz";
+    }
 
-    class PrepareTest : public ::testing::TestWithParam<PrepareCase> {};
+    class PrepareTest : public ::testing::TestWithParam<PrepareCase>
+    {
+    };
 }
 
 TEST_P (PrepareTest, SizesDelayLinesAndDesignsTheOversamplerForTheRate)
@@ -45,15 +50,16 @@ TEST_P (PrepareTest, SizesDelayLinesAndDesignsTheOversamplerForTheRate)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, PrepareTest, ::testing::Values (
-    PrepareCase { "Below8kRaisedTo8k", 1000.0, 8000.0f, 960, 3600.0 },
-    PrepareCase { "NaNTakenAs8k", std::numeric_limits<double>::quiet_NaN(), 8000.0f, 960, 3600.0 },
-    PrepareCase { "At8k", 8000.0, 8000.0f, 960, 3600.0 },
-    PrepareCase { "At44k1", 44100.0, 44100.0f, 5292, 19845.0 },
-    PrepareCase { "At48k", 48000.0, 48000.0f, 5760, 20000.0 },
-    PrepareCase { "At96k", 96000.0, 96000.0f, 11520, 20000.0 },
-    PrepareCase { "At192k", 192000.0, 192000.0f, 23040, 20000.0 }),
-    [] (const ::testing::TestParamInfo<PrepareCase>& c) { return std::string (c.param.name); });
+INSTANTIATE_TEST_SUITE_P (Rates, PrepareTest,
+                          ::testing::Values (PrepareCase { "Below8kRaisedTo8k", 1000.0, 8000.0f, 960, 3600.0 },
+                                             PrepareCase { "NaNTakenAs8k", std::numeric_limits<double>::quiet_NaN(),
+                                                           8000.0f, 960, 3600.0 },
+                                             PrepareCase { "At8k", 8000.0, 8000.0f, 960, 3600.0 },
+                                             PrepareCase { "At44k1", 44100.0, 44100.0f, 5292, 19845.0 },
+                                             PrepareCase { "At48k", 48000.0, 48000.0f, 5760, 20000.0 },
+                                             PrepareCase { "At96k", 96000.0, 96000.0f, 11520, 20000.0 },
+                                             PrepareCase { "At192k", 192000.0, 192000.0f, 23040, 20000.0 }),
+                          [] (const ::testing::TestParamInfo<PrepareCase>& c) { return std::string (c.param.name); });
 
 TEST (OversamplerDesign, TapsAreNormalisedSymmetricAndSplitIntoUnityGainPhases)
 {

@@ -33,8 +33,9 @@ namespace
     }
 
     // Third-octave steps with the points the assertions name.
-    const std::vector<double> responseFrequencies { 40.0, 100.0, 150.0, 200.0, 315.0, 500.0, 800.0, 1000.0, 1250.0,
-                                                    2000.0, 3150.0, 5000.0, 8000.0, 10000.0, 12500.0, 16000.0, 20000.0 };
+    const std::vector<double> responseFrequencies { 40.0,   100.0,   150.0,   200.0,   315.0,  500.0,
+                                                    800.0,  1000.0,  1250.0,  2000.0,  3150.0, 5000.0,
+                                                    8000.0, 10000.0, 12500.0, 16000.0, 20000.0 };
 }
 
 TEST (FrequencyResponseFacts, AtWearZeroTheTapePathIsFlatThroughTheMidrange)
@@ -82,7 +83,8 @@ TEST (FrequencyResponseFacts, CutoffIsHighestOnMetalThenChromeThenFerricAndFalls
         double cutoff[3] {};
         for (int type = 0; type < 3; ++type)
         {
-            cutoff[type] = cutoffFrequency (frequencyResponse (settings (wear, type), responseFrequencies, 0.1), 1000.0);
+            cutoff[type] =
+                cutoffFrequency (frequencyResponse (settings (wear, type), responseFrequencies, 0.1), 1000.0);
             EXPECT_GT (cutoff[type], 1000.0) << tapeNames[type];
             EXPECT_LT (cutoff[type], previous[type]) << tapeNames[type];
             previous[type] = cutoff[type];
@@ -172,7 +174,8 @@ TEST (HissFacts, NoHissAtWearZeroAndFourTimesThePowerForTwiceTheWear)
 
     // The spectrum peaks in the midrange: the hiss filter's 2 kHz corner meets the wear low-pass.
     const auto spectrum = hissSpectrum (settings (1.0f, 1));
-    const auto loudest = std::max_element (spectrum.begin(), spectrum.end(), [] (const Point& a, const Point& b) { return a.y < b.y; });
+    const auto loudest =
+        std::max_element (spectrum.begin(), spectrum.end(), [] (const Point& a, const Point& b) { return a.y < b.y; });
     EXPECT_GT (loudest->x, 500.0);
     EXPECT_LT (loudest->x, 3000.0);
 }

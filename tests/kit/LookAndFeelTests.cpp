@@ -6,239 +6,262 @@
 
 namespace
 {
-juce::String misread (const char* utf8Text)
-{
-    juce::String s;
-    for (auto* p = utf8Text; *p != 0; ++p)
-        s += juce::String::charToString ((juce::juce_wchar) (unsigned char) *p);
-    return s;
-}
-
-struct LookAndFeelTest : public ::testing::Test
-{
-    BwLookAndFeel lf;
-
-    // A text button drawn by the look-and-feel at an offset of 5, 5 in a transparent image.
-    juce::Image drawButton (bool on, bool down, bool enabled, const char* onColour = nullptr,
-                            const juce::String& text = "FERRIC")
+    juce::String misread (const char* utf8Text)
     {
-        juce::TextButton button (text);
-        button.setLookAndFeel (&lf);
-        button.setSize (80, 26);
-        button.setToggleState (on, juce::dontSendNotification);
-        button.setEnabled (enabled);
-        if (onColour != nullptr)
-            button.getProperties().set ("onColour", onColour);
+        juce::String s;
+        for (auto* p = utf8Text; *p != 0; ++p)
+            s += juce::String::charToString ((juce::juce_wchar) (unsigned char) *p);
+        return s;
+    }
 
-        auto image = kittest::paintInto (90, 36, 1.0f, [&] (juce::Graphics& g)
+    struct LookAndFeelTest : public ::testing::Test
+    {
+        BwLookAndFeel lf;
+
+        // A text button drawn by the look-and-feel at an offset of 5, 5 in a transparent image.
+        juce::Image drawButton (bool on, bool down, bool enabled, const char* onColour = nullptr,
+                                const juce::String& text = "FERRIC")
         {
-            g.setOrigin (5, 5);
-            lf.drawButtonBackground (g, button, juce::Colours::red, false, down);
-            lf.drawButtonText (g, button, false, down);
-        });
-        button.setLookAndFeel (nullptr);
-        return image;
-    }
-};
+            juce::TextButton button (text);
+            button.setLookAndFeel (&lf);
+            button.setSize (80, 26);
+            button.setToggleState (on, juce::dontSendNotification);
+            button.setEnabled (enabled);
+            if (onColour != nullptr)
+                button.getProperties().set ("onColour", onColour);
 
-TEST_F (LookAndFeelTest, ToggledButtonGlowsInItsOnColour)
-{
-    struct Case { const char* onColour; juce::Colour accent; };
-    const Case cases[] = { { nullptr, juce::Colour (0xfff56b0f) }, { "ff2e8b57", juce::Colour (0xff2e8b57) } };
-
-    for (const auto& c : cases)
-    {
-        const auto image = drawButton (true, false, true, c.onColour, {});
-        const auto expected = c.accent.brighter (0.12f).interpolatedWith (c.accent.darker (0.18f), 0.5f);
-
-        // Face, halfway down the key.
-        EXPECT_TRUE (kittest::sameColour (image.getPixelAt (20, 5 + 14), expected, 4))
-            << image.getPixelAt (20, 19).toDisplayString (true);
-
-        // Glow just outside the outline, in the accent's hue.
-        const auto glow = image.getPixelAt (5 + 40, 5 - 1);
-        EXPECT_GT (glow.getAlpha(), 20);
-        EXPECT_NEAR (glow.getHue(), c.accent.getHue(), 0.04f);
-    }
-
-    // Off: the grey key, no glow.
-    const auto off = drawButton (false, false, true, nullptr, {});
-    EXPECT_TRUE (kittest::sameColour (off.getPixelAt (20, 19), juce::Colour (0xff45454b).interpolatedWith (juce::Colour (0xff2c2c31), 0.5f), 4));
-}
-
-TEST_F (LookAndFeelTest, DisabledKeyIsFadedAndPressedKeySinksWithoutShadow)
-{
-    const auto normal = drawButton (false, false, true, nullptr, {});
-    const auto disabled = drawButton (false, false, false, nullptr, {});
-    EXPECT_EQ (normal.getPixelAt (20, 19).getAlpha(), 255);
-
-    // Face at 0.45 over a shadow of total strength 0.3 x 0.45.
-    float clear = 0.55f;
-    for (int i = 1; i <= 6; ++i)
-        clear *= 1.0f - (float) juce::roundToInt ((float) i * 0.135f / 21.0f * 255.0f) / 255.0f;
-    EXPECT_NEAR (disabled.getPixelAt (20, 19).getAlpha(), (1.0f - clear) * 255.0f, 3.0f);
-
-    // Text at half strength: the brightest text pixel of a disabled key is clearly dimmer.
-    auto brightest = [] (const juce::Image& image)
-    {
-        float b = 0.0f;
-        for (int y = 5; y < 31; ++y)
-            for (int x = 5; x < 85; ++x)
-                b = std::max (b, image.getPixelAt (x, y).getPerceivedBrightness() * image.getPixelAt (x, y).getFloatAlpha());
-        return b;
-    };
-    EXPECT_LT (brightest (drawButton (false, false, false)), brightest (drawButton (false, false, true)) * 0.75f);
-
-    const auto up = drawButton (false, false, true, nullptr, {});
-    const auto down = drawButton (false, true, true, nullptr, {});
-
-    // No shadow under a pressed key: everything below it stays clear.
-    EXPECT_EQ (kittest::countDifferent (down, { 0, 5 + 26 + 1, 90, 4 }, juce::Colours::transparentBlack), 0);
-    EXPECT_GT (kittest::countDifferent (up, { 0, 5 + 26, 90, 3 }, juce::Colours::transparentBlack), 50);
-
-    // And it sits one pixel lower.
-    auto firstSolidRow = [] (const juce::Image& image)
-    {
-        for (int y = 0; y < image.getHeight(); ++y)
-            if (image.getPixelAt (45, y).getAlpha() == 255)
-                return y;
-        return -1;
-    };
-    EXPECT_EQ (firstSolidRow (down), firstSolidRow (up) + 1);
-}
-
-TEST_F (LookAndFeelTest, CornerResizerIsInvisibleUntilHovered)
-{
-    auto draw = [&] (bool over, bool dragging)
-    {
-        return kittest::paintInto (20, 20, 1.0f, [&] (juce::Graphics& g) { lf.drawCornerResizer (g, 20, 20, over, dragging); });
+            auto image = kittest::paintInto (90, 36, 1.0f,
+                                             [&] (juce::Graphics& g)
+                                             {
+                                                 g.setOrigin (5, 5);
+                                                 lf.drawButtonBackground (g, button, juce::Colours::red, false, down);
+                                                 lf.drawButtonText (g, button, false, down);
+                                             });
+            button.setLookAndFeel (nullptr);
+            return image;
+        }
     };
 
-    EXPECT_EQ (kittest::countDifferent (draw (false, false), { 0, 0, 20, 20 }, juce::Colours::transparentBlack), 0);
-
-    for (const auto& image : { draw (true, false), draw (false, true) })
+    TEST_F (LookAndFeelTest, ToggledButtonGlowsInItsOnColour)
     {
-        // Six dots in a triangle pointing into the corner.
-        EXPECT_GT (image.getPixelAt (16, 16).getAlpha(), 0);
-        EXPECT_GT (image.getPixelAt (8, 16).getAlpha(), 0);
-        EXPECT_GT (image.getPixelAt (16, 8).getAlpha(), 0);
-        EXPECT_EQ (image.getPixelAt (8, 8).getAlpha(), 0);
-        EXPECT_EQ (kittest::countDifferent (image, { 0, 0, 20, 7 }, juce::Colours::transparentBlack), 0);
-    }
-}
-
-TEST_F (LookAndFeelTest, TooltipSitsBesideTheMouseAndNeverLeavesTheParent)
-{
-    const juce::Rectangle<int> parent (100, 50, 600, 400); // centre 400, 250
-    const juce::String tip ("Drive");
-    const auto sizeBox = lf.getTooltipBounds (tip, { 120, 60 }, parent);
-    const auto w = sizeBox.getWidth(), h = sizeBox.getHeight();
-
-    struct Case { juce::Point<int> mouse; juce::Point<int> expected; };
-    const Case cases[] = {
-        { { 200, 100 }, { 224, 106 } },                       // top left: right of and below the mouse
-        { { 600, 100 }, { 600 - w - 12, 106 } },              // right half: flips to the left
-        { { 200, 400 }, { 224, 400 - h - 6 } },               // bottom half: flips above
-        { { 600, 400 }, { 600 - w - 12, 400 - h - 6 } },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (lf.getTooltipBounds (tip, c.mouse, parent).getPosition(), c.expected) << c.mouse.toString();
-
-    // Near the edges and corners, and for long text, the box stays inside the parent.
-    const juce::String longTip ("A long tooltip that needs more than one line, because nobody reads a single line of four "
-                                "hundred pixels, and wraps with balanced line lengths instead.");
-    for (const auto& text : { tip, longTip })
-        for (const auto mouse : { juce::Point<int> { 101, 51 }, { 699, 51 }, { 101, 449 }, { 699, 449 }, { 390, 240 }, { 410, 260 }, { 90, 500 } })
+        struct Case
         {
-            const auto box = lf.getTooltipBounds (text, mouse, parent);
-            EXPECT_TRUE (parent.contains (box)) << mouse.toString() << " " << box.toString();
-            EXPECT_LE (box.getWidth(), 414);
+            const char* onColour;
+            juce::Colour accent;
+        };
+        const Case cases[] = { { nullptr, juce::Colour (0xfff56b0f) }, { "ff2e8b57", juce::Colour (0xff2e8b57) } };
+
+        for (const auto& c : cases)
+        {
+            const auto image = drawButton (true, false, true, c.onColour, {});
+            const auto expected = c.accent.brighter (0.12f).interpolatedWith (c.accent.darker (0.18f), 0.5f);
+
+            // Face, halfway down the key.
+            EXPECT_TRUE (kittest::sameColour (image.getPixelAt (20, 5 + 14), expected, 4))
+                << image.getPixelAt (20, 19).toDisplayString (true);
+
+            // Glow just outside the outline, in the accent's hue.
+            const auto glow = image.getPixelAt (5 + 40, 5 - 1);
+            EXPECT_GT (glow.getAlpha(), 20);
+            EXPECT_NEAR (glow.getHue(), c.accent.getHue(), 0.04f);
         }
 
-    EXPECT_GT (lf.getTooltipBounds (longTip, {}, parent).getHeight(), lf.getTooltipBounds (tip, {}, parent).getHeight());
-}
+        // Off: the grey key, no glow.
+        const auto off = drawButton (false, false, true, nullptr, {});
+        EXPECT_TRUE (kittest::sameColour (
+            off.getPixelAt (20, 19), juce::Colour (0xff45454b).interpolatedWith (juce::Colour (0xff2c2c31), 0.5f), 4));
+    }
 
-TEST_F (LookAndFeelTest, MisreadTextIsDrawnLikeTheRealText)
-{
-    const auto real = juce::String::fromUTF8 ("D\xc3\xa9j\xc3\xa0 vu \xe2\x80\x94 \xc3\xa9t\xc3\xa9");
-    const auto wrong = misread ("D\xc3\xa9j\xc3\xa0 vu \xe2\x80\x94 \xc3\xa9t\xc3\xa9");
-    ASSERT_NE (real, wrong);
-
-    auto label = [&] (const juce::String& text)
+    TEST_F (LookAndFeelTest, DisabledKeyIsFadedAndPressedKeySinksWithoutShadow)
     {
-        juce::Label l ({}, text);
-        l.setLookAndFeel (&lf);
-        l.setBounds (0, 0, 200, 24);
-        auto image = kittest::snapshot (l);
-        l.setLookAndFeel (nullptr);
-        return image;
-    };
-    EXPECT_TRUE (kittest::sameImages (label (real), label (wrong)));
+        const auto normal = drawButton (false, false, true, nullptr, {});
+        const auto disabled = drawButton (false, false, false, nullptr, {});
+        EXPECT_EQ (normal.getPixelAt (20, 19).getAlpha(), 255);
 
-    EXPECT_TRUE (kittest::sameImages (drawButton (false, false, true, nullptr, real), drawButton (false, false, true, nullptr, wrong)));
+        // Face at 0.45 over a shadow of total strength 0.3 x 0.45.
+        float clear = 0.55f;
+        for (int i = 1; i <= 6; ++i)
+            clear *= 1.0f - (float) juce::roundToInt ((float) i * 0.135f / 21.0f * 255.0f) / 255.0f;
+        EXPECT_NEAR (disabled.getPixelAt (20, 19).getAlpha(), (1.0f - clear) * 255.0f, 3.0f);
 
-    auto tooltip = [&] (const juce::String& text)
-    {
-        return kittest::paintInto (200, 40, 1.0f, [&] (juce::Graphics& g) { lf.drawTooltip (g, text, 200, 40); });
-    };
-    EXPECT_TRUE (kittest::sameImages (tooltip (real), tooltip (wrong)));
-
-    auto menuItem = [&] (const juce::String& text)
-    {
-        return kittest::paintInto (200, 48, 1.0f, [&] (juce::Graphics& g)
+        // Text at half strength: the brightest text pixel of a disabled key is clearly dimmer.
+        auto brightest = [] (const juce::Image& image)
         {
-            lf.drawPopupMenuSectionHeader (g, { 0, 0, 200, 24 }, text);
-            lf.drawPopupMenuItem (g, { 0, 24, 200, 24 }, false, true, false, false, false, text, text, nullptr, nullptr);
-        });
-    };
-    EXPECT_TRUE (kittest::sameImages (menuItem (real), menuItem (wrong)));
-}
+            float b = 0.0f;
+            for (int y = 5; y < 31; ++y)
+                for (int x = 5; x < 85; ++x)
+                    b = std::max (b, image.getPixelAt (x, y).getPerceivedBrightness() *
+                                         image.getPixelAt (x, y).getFloatAlpha());
+            return b;
+        };
+        EXPECT_LT (brightest (drawButton (false, false, false)), brightest (drawButton (false, false, true)) * 0.75f);
 
-TEST_F (LookAndFeelTest, ComboBoxArrowAndFocusOutline)
-{
-    juce::ComboBox box;
-    box.setLookAndFeel (&lf);
-    box.setBounds (0, 0, 120, 26);
+        const auto up = drawButton (false, false, true, nullptr, {});
+        const auto down = drawButton (false, true, true, nullptr, {});
 
-    auto draw = [&]
+        // No shadow under a pressed key: everything below it stays clear.
+        EXPECT_EQ (kittest::countDifferent (down, { 0, 5 + 26 + 1, 90, 4 }, juce::Colours::transparentBlack), 0);
+        EXPECT_GT (kittest::countDifferent (up, { 0, 5 + 26, 90, 3 }, juce::Colours::transparentBlack), 50);
+
+        // And it sits one pixel lower.
+        auto firstSolidRow = [] (const juce::Image& image)
+        {
+            for (int y = 0; y < image.getHeight(); ++y)
+                if (image.getPixelAt (45, y).getAlpha() == 255)
+                    return y;
+            return -1;
+        };
+        EXPECT_EQ (firstSolidRow (down), firstSolidRow (up) + 1);
+    }
+
+    TEST_F (LookAndFeelTest, CornerResizerIsInvisibleUntilHovered)
     {
-        return kittest::paintInto (120, 26, 1.0f, [&] (juce::Graphics& g) { lf.drawComboBox (g, 120, 26, false, 0, 0, 0, 0, box); });
-    };
+        auto draw = [&] (bool over, bool dragging)
+        {
+            return kittest::paintInto (20, 20, 1.0f,
+                                       [&] (juce::Graphics& g) { lf.drawCornerResizer (g, 20, 20, over, dragging); });
+        };
 
-    // Arrow centre: width - 13, a little below the middle.
-    const auto enabled = draw();
-    EXPECT_TRUE (kittest::sameColour (enabled.getPixelAt (107, 13), juce::Colour (0xfff56b0f), 3))
-        << enabled.getPixelAt (107, 13).toDisplayString (true);
+        EXPECT_EQ (kittest::countDifferent (draw (false, false), { 0, 0, 20, 20 }, juce::Colours::transparentBlack), 0);
 
-    box.setEnabled (false);
-    const auto disabled = draw();
-    EXPECT_TRUE (kittest::sameColour (disabled.getPixelAt (107, 13),
-                                      enabled.getPixelAt (100, 13).overlaidWith (juce::Colour (0xfff56b0f).withAlpha ((juce::uint8) 0x66)), 4))
-        << disabled.getPixelAt (107, 13).toDisplayString (true);
+        for (const auto& image : { draw (true, false), draw (false, true) })
+        {
+            // Six dots in a triangle pointing into the corner.
+            EXPECT_GT (image.getPixelAt (16, 16).getAlpha(), 0);
+            EXPECT_GT (image.getPixelAt (8, 16).getAlpha(), 0);
+            EXPECT_GT (image.getPixelAt (16, 8).getAlpha(), 0);
+            EXPECT_EQ (image.getPixelAt (8, 8).getAlpha(), 0);
+            EXPECT_EQ (kittest::countDifferent (image, { 0, 0, 20, 7 }, juce::Colours::transparentBlack), 0);
+        }
+    }
 
-    // Unfocused outline is the quiet grey, not the accent.
-    const auto edge = enabled.getPixelAt (60, 1);
-    EXPECT_LT (edge.getRed() - edge.getBlue(), 40);
-    box.setLookAndFeel (nullptr);
-}
+    TEST_F (LookAndFeelTest, TooltipSitsBesideTheMouseAndNeverLeavesTheParent)
+    {
+        const juce::Rectangle<int> parent (100, 50, 600, 400); // centre 400, 250
+        const juce::String tip ("Drive");
+        const auto sizeBox = lf.getTooltipBounds (tip, { 120, 60 }, parent);
+        const auto w = sizeBox.getWidth(), h = sizeBox.getHeight();
 
-TEST_F (LookAndFeelTest, KitFonts)
-{
-    juce::TextButton button;
-    EXPECT_FLOAT_EQ (lf.getTextButtonFont (button, 10).getHeight(), 9.0f);
-    EXPECT_FLOAT_EQ (lf.getTextButtonFont (button, 24).getHeight(), 24 * 0.42f);
-    EXPECT_FLOAT_EQ (lf.getTextButtonFont (button, 40).getHeight(), 11.0f);
-    EXPECT_EQ (lf.getTextButtonFont (button, 24).getTypefaceName(), "Space Mono");
+        struct Case
+        {
+            juce::Point<int> mouse;
+            juce::Point<int> expected;
+        };
+        const Case cases[] = {
+            { { 200, 100 }, { 224, 106 } },          // top left: right of and below the mouse
+            { { 600, 100 }, { 600 - w - 12, 106 } }, // right half: flips to the left
+            { { 200, 400 }, { 224, 400 - h - 6 } },  // bottom half: flips above
+            { { 600, 400 }, { 600 - w - 12, 400 - h - 6 } },
+        };
 
-    juce::ComboBox box;
-    EXPECT_EQ (lf.getComboBoxFont (box).getTypefaceName(), "Space Mono");
-    EXPECT_EQ (lf.getAlertWindowTitleFont().getTypefaceName(), "Righteous");
-    EXPECT_FLOAT_EQ (lf.getAlertWindowTitleFont().getHeight(), 19.0f);
-    EXPECT_FLOAT_EQ (lf.getPopupMenuFont().getHeight(), 13.0f);
+        for (const auto& c : cases)
+            EXPECT_EQ (lf.getTooltipBounds (tip, c.mouse, parent).getPosition(), c.expected) << c.mouse.toString();
 
-    juce::Label label;
-    label.setFont (juce::Font (21.0f, juce::Font::italic));
-    EXPECT_EQ (lf.getLabelFont (label), label.getFont());
-}
+        // Near the edges and corners, and for long text, the box stays inside the parent.
+        const juce::String longTip (
+            "A long tooltip that needs more than one line, because nobody reads a single line of four "
+            "hundred pixels, and wraps with balanced line lengths instead.");
+        for (const auto& text : { tip, longTip })
+            for (const auto mouse : { juce::Point<int> { 101, 51 },
+                                      { 699, 51 },
+                                      { 101, 449 },
+                                      { 699, 449 },
+                                      { 390, 240 },
+                                      { 410, 260 },
+                                      { 90, 500 } })
+            {
+                const auto box = lf.getTooltipBounds (text, mouse, parent);
+                EXPECT_TRUE (parent.contains (box)) << mouse.toString() << " " << box.toString();
+                EXPECT_LE (box.getWidth(), 414);
+            }
+
+        EXPECT_GT (lf.getTooltipBounds (longTip, {}, parent).getHeight(),
+                   lf.getTooltipBounds (tip, {}, parent).getHeight());
+    }
+
+    TEST_F (LookAndFeelTest, MisreadTextIsDrawnLikeTheRealText)
+    {
+        const auto real = juce::String::fromUTF8 ("D\xc3\xa9j\xc3\xa0 vu \xe2\x80\x94 \xc3\xa9t\xc3\xa9");
+        const auto wrong = misread ("D\xc3\xa9j\xc3\xa0 vu \xe2\x80\x94 \xc3\xa9t\xc3\xa9");
+        ASSERT_NE (real, wrong);
+
+        auto label = [&] (const juce::String& text)
+        {
+            juce::Label l ({}, text);
+            l.setLookAndFeel (&lf);
+            l.setBounds (0, 0, 200, 24);
+            auto image = kittest::snapshot (l);
+            l.setLookAndFeel (nullptr);
+            return image;
+        };
+        EXPECT_TRUE (kittest::sameImages (label (real), label (wrong)));
+
+        EXPECT_TRUE (kittest::sameImages (drawButton (false, false, true, nullptr, real),
+                                          drawButton (false, false, true, nullptr, wrong)));
+
+        auto tooltip = [&] (const juce::String& text)
+        { return kittest::paintInto (200, 40, 1.0f, [&] (juce::Graphics& g) { lf.drawTooltip (g, text, 200, 40); }); };
+        EXPECT_TRUE (kittest::sameImages (tooltip (real), tooltip (wrong)));
+
+        auto menuItem = [&] (const juce::String& text)
+        {
+            return kittest::paintInto (200, 48, 1.0f,
+                                       [&] (juce::Graphics& g)
+                                       {
+                                           lf.drawPopupMenuSectionHeader (g, { 0, 0, 200, 24 }, text);
+                                           lf.drawPopupMenuItem (g, { 0, 24, 200, 24 }, false, true, false, false,
+                                                                 false, text, text, nullptr, nullptr);
+                                       });
+        };
+        EXPECT_TRUE (kittest::sameImages (menuItem (real), menuItem (wrong)));
+    }
+
+    TEST_F (LookAndFeelTest, ComboBoxArrowAndFocusOutline)
+    {
+        juce::ComboBox box;
+        box.setLookAndFeel (&lf);
+        box.setBounds (0, 0, 120, 26);
+
+        auto draw = [&]
+        {
+            return kittest::paintInto (
+                120, 26, 1.0f, [&] (juce::Graphics& g) { lf.drawComboBox (g, 120, 26, false, 0, 0, 0, 0, box); });
+        };
+
+        // Arrow centre: width - 13, a little below the middle.
+        const auto enabled = draw();
+        EXPECT_TRUE (kittest::sameColour (enabled.getPixelAt (107, 13), juce::Colour (0xfff56b0f), 3))
+            << enabled.getPixelAt (107, 13).toDisplayString (true);
+
+        box.setEnabled (false);
+        const auto disabled = draw();
+        EXPECT_TRUE (kittest::sameColour (
+            disabled.getPixelAt (107, 13),
+            enabled.getPixelAt (100, 13).overlaidWith (juce::Colour (0xfff56b0f).withAlpha ((juce::uint8) 0x66)), 4))
+            << disabled.getPixelAt (107, 13).toDisplayString (true);
+
+        // Unfocused outline is the quiet grey, not the accent.
+        const auto edge = enabled.getPixelAt (60, 1);
+        EXPECT_LT (edge.getRed() - edge.getBlue(), 40);
+        box.setLookAndFeel (nullptr);
+    }
+
+    TEST_F (LookAndFeelTest, KitFonts)
+    {
+        juce::TextButton button;
+        EXPECT_FLOAT_EQ (lf.getTextButtonFont (button, 10).getHeight(), 9.0f);
+        EXPECT_FLOAT_EQ (lf.getTextButtonFont (button, 24).getHeight(), 24 * 0.42f);
+        EXPECT_FLOAT_EQ (lf.getTextButtonFont (button, 40).getHeight(), 11.0f);
+        EXPECT_EQ (lf.getTextButtonFont (button, 24).getTypefaceName(), "Space Mono");
+
+        juce::ComboBox box;
+        EXPECT_EQ (lf.getComboBoxFont (box).getTypefaceName(), "Space Mono");
+        EXPECT_EQ (lf.getAlertWindowTitleFont().getTypefaceName(), "Righteous");
+        EXPECT_FLOAT_EQ (lf.getAlertWindowTitleFont().getHeight(), 19.0f);
+        EXPECT_FLOAT_EQ (lf.getPopupMenuFont().getHeight(), 13.0f);
+
+        juce::Label label;
+        label.setFont (juce::Font (21.0f, juce::Font::italic));
+        EXPECT_EQ (lf.getLabelFont (label), label.getFont());
+    }
 } // namespace

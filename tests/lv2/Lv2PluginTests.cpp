@@ -19,7 +19,14 @@ namespace
 {
     constexpr int numParameters = 5;
     constexpr double rate = 48000.0;
-    enum Parameter { wobble, wear, mix, tape, drive };
+    enum Parameter
+    {
+        wobble,
+        wear,
+        mix,
+        tape,
+        drive
+    };
     constexpr std::array<float, numParameters> defaults { 25.0f, 30.0f, 100.0f, 0.0f, 0.0f };
 
     const LV2_Descriptor* descriptor()
@@ -27,7 +34,9 @@ namespace
         static const LV2_Descriptor* loaded = []
         {
             void* library = dlopen (VELMOR_LV2_BUNDLE_DIR "/Velmor.so", RTLD_NOW | RTLD_LOCAL);
-            auto entry = library != nullptr ? reinterpret_cast<LV2_Descriptor_Function> (dlsym (library, "lv2_descriptor")) : nullptr;
+            auto entry = library != nullptr
+                             ? reinterpret_cast<LV2_Descriptor_Function> (dlsym (library, "lv2_descriptor"))
+                             : nullptr;
             return entry != nullptr ? entry (0) : nullptr;
         }();
         return loaded;
@@ -49,7 +58,8 @@ namespace
             for (int i = 0; i < numParameters; ++i)
                 descriptor()->connect_port (handle, VelmorLv2Ports::parameter (i), &controls[(size_t) i]);
 
-            descriptor()->connect_port (handle, VelmorLv2Ports::enabled (numParameters), connectEnabled ? &enabled : nullptr);
+            descriptor()->connect_port (handle, VelmorLv2Ports::enabled (numParameters),
+                                        connectEnabled ? &enabled : nullptr);
             descriptor()->connect_port (handle, VelmorLv2Ports::meterIn (numParameters), &meterIn);
             descriptor()->connect_port (handle, VelmorLv2Ports::meterOut (numParameters), &meterOut);
             descriptor()->activate (handle);
@@ -90,7 +100,8 @@ namespace
     };
 
     // The left and right output of `blocks` blocks of blockSize, with controls set first.
-    std::vector<float> render (std::array<float, numParameters> controls, int blockSize, int blocks, bool inPlace = false)
+    std::vector<float> render (std::array<float, numParameters> controls, int blockSize, int blocks,
+                               bool inPlace = false)
     {
         Instance instance;
         instance.controls = controls;
@@ -148,8 +159,7 @@ INSTANTIATE_TEST_SUITE_P (
                        OddValue { "DriveInfinite", drive, std::numeric_limits<float>::infinity(), 0.0f },
                        OddValue { "MixMinusInfinite", mix, -std::numeric_limits<float>::infinity(), 100.0f },
                        OddValue { "TapeNaN", tape, std::numeric_limits<float>::quiet_NaN(), 0.0f },
-                       OddValue { "TapeHuge", tape, 1.0e30f, 2.0f },
-                       OddValue { "TapeNegative", tape, -7.0f, 0.0f },
+                       OddValue { "TapeHuge", tape, 1.0e30f, 2.0f }, OddValue { "TapeNegative", tape, -7.0f, 0.0f },
                        OddValue { "WearAboveRange", wear, 250.0f, 100.0f },
                        OddValue { "WobbleBelowRange", wobble, -3.0f, 0.0f }),
     [] (const auto& test) { return std::string (test.param.name); });

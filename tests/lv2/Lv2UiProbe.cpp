@@ -31,7 +31,11 @@ namespace
     constexpr uint32_t tapePort = VelmorLv2Ports::parameter (3);
     const char* const uri = "https://brimwold.audio/plugins/velmor";
 
-    struct Written { uint32_t port; float value; };
+    struct Written
+    {
+        uint32_t port;
+        float value;
+    };
     std::vector<Written> written;
     int hostWidth = 0, hostHeight = 0;
     int failures = 0;
@@ -113,7 +117,10 @@ namespace
     }
 
     // Editor coordinates of a point given in faceplate design units (1000 across 750 pixels).
-    int px (double designUnits) { return (int) (designUnits * 0.75 + 0.5); }
+    int px (double designUnits)
+    {
+        return (int) (designUnits * 0.75 + 0.5);
+    }
 }
 
 int main (int argc, char** argv)
@@ -174,7 +181,8 @@ int main (int argc, char** argv)
     const LV2_Feature* features[] = { &parentFeature, &idleFeature, &resizeFeature, nullptr };
 
     LV2UI_Widget widget = nullptr;
-    ui.handle = ui.descriptor->instantiate (ui.descriptor, uri, bundle.c_str(), writeFunction, nullptr, &widget, features);
+    ui.handle =
+        ui.descriptor->instantiate (ui.descriptor, uri, bundle.c_str(), writeFunction, nullptr, &widget, features);
     check (ui.handle != nullptr && widget != nullptr, "instantiated with a widget");
     if (ui.handle == nullptr)
         return 1;
@@ -193,8 +201,8 @@ int main (int argc, char** argv)
     if (children != nullptr)
         XFree (children);
     check (parentOfEditor == parent, "the faceplate window is a child of the host's window");
-    check (hostWidth == 750 && hostHeight == 480,
-           "the host is asked for 750 x 480 (got " + std::to_string (hostWidth) + " x " + std::to_string (hostHeight) + ")");
+    check (hostWidth == 750 && hostHeight == 480, "the host is asked for 750 x 480 (got " + std::to_string (hostWidth) +
+                                                      " x " + std::to_string (hostHeight) + ")");
 
     XWindowAttributes attributes {};
     XGetWindowAttributes (display, editor, &attributes);
@@ -210,10 +218,12 @@ int main (int argc, char** argv)
     ui.pump (display, 800);
     const auto knobAfter = grab (display, editor, px (232), px (457), px (128), px (128));
     const auto meterAfter = grab (display, editor, px (137), px (198), px (153), px (115));
-    check (countDifferent (knobBefore, knobAfter) > 50, "wobble=90 from the host turns the Wobble knob ("
-                                                           + std::to_string (countDifferent (knobBefore, knobAfter)) + " pixels changed)");
-    check (countDifferent (meterBefore, meterAfter) > 50, "a level from the host moves the input meter ("
-                                                             + std::to_string (countDifferent (meterBefore, meterAfter)) + " pixels changed)");
+    check (countDifferent (knobBefore, knobAfter) > 50, "wobble=90 from the host turns the Wobble knob (" +
+                                                            std::to_string (countDifferent (knobBefore, knobAfter)) +
+                                                            " pixels changed)");
+    check (countDifferent (meterBefore, meterAfter) > 50,
+           "a level from the host moves the input meter (" + std::to_string (countDifferent (meterBefore, meterAfter)) +
+               " pixels changed)");
     check (lastWrite (wobblePort) == nullptr, "a value from the host is not written back");
 
     // A real mouse drag on the Wobble knob (down = lower) reaches the wobble port.
@@ -235,8 +245,8 @@ int main (int argc, char** argv)
     ui.pump (display, 300);
     const auto* dragged = lastWrite (wobblePort);
     check (dragged != nullptr && dragged->value < 90.0f && dragged->value >= 0.0f,
-           "dragging the Wobble knob down writes a lower value to the wobble port ("
-               + (dragged != nullptr ? std::to_string (dragged->value) : std::string ("nothing written")) + ")");
+           "dragging the Wobble knob down writes a lower value to the wobble port (" +
+               (dragged != nullptr ? std::to_string (dragged->value) : std::string ("nothing written")) + ")");
 
     // A click on the third tape button selects Metal: 2 on the tape port.
     written.clear();
@@ -248,8 +258,9 @@ int main (int argc, char** argv)
     XTestFakeButtonEvent (display, 1, False, CurrentTime);
     ui.pump (display, 300);
     const auto* tape = lastWrite (tapePort);
-    check (tape != nullptr && tape->value == 2.0f, "clicking Metal writes 2 to the tape port ("
-                                                       + (tape != nullptr ? std::to_string (tape->value) : std::string ("nothing written")) + ")");
+    check (tape != nullptr && tape->value == 2.0f,
+           "clicking Metal writes 2 to the tape port (" +
+               (tape != nullptr ? std::to_string (tape->value) : std::string ("nothing written")) + ")");
 
     ui.descriptor->cleanup (ui.handle);
     XSync (display, False);

@@ -81,7 +81,8 @@ TEST_P (HostBypass, SwitchingBothWaysStepsNoMoreThanTheSignal)
     // The signal's own largest step: the tape's output well before the switch, and the input.
     const size_t on = (size_t) (switchOn * blockSize), off = (size_t) (switchOff * blockSize);
     const size_t margin = (size_t) (0.05 * rate);
-    const float own = std::max (largestStep (out.left, (size_t) (0.1 * rate), on - margin), largestStep (dry, 0, dry.size()));
+    const float own =
+        std::max (largestStep (out.left, (size_t) (0.1 * rate), on - margin), largestStep (dry, 0, dry.size()));
 
     const float aroundOn = largestStep (out.left, on - margin, on + margin);
     const float aroundOff = largestStep (out.left, off - margin, off + margin);

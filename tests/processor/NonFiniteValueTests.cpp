@@ -104,7 +104,8 @@ TEST (NonFiniteValues, InAStateBlockBecomeTheDefaultAndAreNotSavedBack)
         for (const auto& [id, defaultValue] : defaults)
             EXPECT_EQ (plain (processor, id), defaultValue) << id;
 
-        const auto saved = juce::AudioProcessor::getXmlFromBinary (stateOf (processor).getData(), (int) stateOf (processor).getSize());
+        const auto saved =
+            juce::AudioProcessor::getXmlFromBinary (stateOf (processor).getData(), (int) stateOf (processor).getSize());
         ASSERT_NE (saved, nullptr);
 
         for (auto* child : saved->getChildIterator())

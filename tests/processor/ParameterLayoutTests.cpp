@@ -15,7 +15,8 @@ TEST (ParameterLayout, IdsAndTapeNamesStayAsSavedSessionsKnowThem)
         ids.push_back (info.id);
 
     EXPECT_EQ (ids, (std::vector<std::string> { "wobble", "wear", "mix", "tape", "drive" }));
-    EXPECT_EQ (juce::StringArray (tapeTypeNames.data(), numTapeTypes), juce::StringArray ({ "Ferric", "Chrome", "Metal" }));
+    EXPECT_EQ (juce::StringArray (tapeTypeNames.data(), numTapeTypes),
+               juce::StringArray ({ "Ferric", "Chrome", "Metal" }));
 }
 
 TEST (ParameterLayout, HostSeesEveryRowOfTheTableInOrder)
@@ -79,10 +80,18 @@ TEST (ParameterLayout, TapeTypeTextsAreTheSharedNames)
 TEST (ParameterLayout, PercentTextRoundsHalfAwayFromZero)
 {
     const std::pair<float, const char*> cases[] = {
-        { 25.0f, "25 %" }, { 24.5f, "25 %" }, { 0.4f, "0 %" }, { 99.95f, "100 %" },
-        { 0.0f, "0 %" }, { 100.0f, "100 %" }, { 37.49f, "37 %" }, { 0.5f, "1 %" },
-        { 3.0e9f, "3000000000 %" }, { std::numeric_limits<float>::quiet_NaN(), "-- %" },
-        { std::numeric_limits<float>::infinity(), "-- %" }, { -std::numeric_limits<float>::infinity(), "-- %" },
+        { 25.0f, "25 %" },
+        { 24.5f, "25 %" },
+        { 0.4f, "0 %" },
+        { 99.95f, "100 %" },
+        { 0.0f, "0 %" },
+        { 100.0f, "100 %" },
+        { 37.49f, "37 %" },
+        { 0.5f, "1 %" },
+        { 3.0e9f, "3000000000 %" },
+        { std::numeric_limits<float>::quiet_NaN(), "-- %" },
+        { std::numeric_limits<float>::infinity(), "-- %" },
+        { -std::numeric_limits<float>::infinity(), "-- %" },
     };
 
     for (const auto& [value, text] : cases)

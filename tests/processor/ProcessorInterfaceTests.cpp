@@ -46,7 +46,11 @@ TEST (ProcessorInterface, HasOneStereoInputAndOutputBus)
 TEST (ProcessorInterface, AcceptsOnlyMatchingMonoOrStereoLayouts)
 {
     using Set = juce::AudioChannelSet;
-    struct LayoutCase { Set in, out; bool accepted; };
+    struct LayoutCase
+    {
+        Set in, out;
+        bool accepted;
+    };
 
     const LayoutCase cases[] = {
         { Set::mono(), Set::mono(), true },
@@ -101,7 +105,12 @@ TEST (ProcessorInterface, ClampsOutOfRangeRawValues)
 {
     // Out-of-range and non-finite values cannot come through the parameters themselves, so
     // they are written straight into the container's raw values.
-    struct ClampCase { float percent, tape; float expectedControl; int expectedType; };
+    struct ClampCase
+    {
+        float percent, tape;
+        float expectedControl;
+        int expectedType;
+    };
     const ClampCase cases[] = {
         { -5.0f, 2.9f, 0.0f, 2 },
         { 250.0f, -0.5f, 1.0f, 0 },
@@ -179,7 +188,8 @@ namespace
             reference.process (expected.getWritePointer (0), expected.getWritePointer (1), 256);
 
             for (int ch = 0; ch < 2; ++ch)
-                ASSERT_EQ (0, std::memcmp (buffer.getReadPointer (ch), expected.getReadPointer (ch), 256 * sizeof (float)))
+                ASSERT_EQ (0,
+                           std::memcmp (buffer.getReadPointer (ch), expected.getReadPointer (ch), 256 * sizeof (float)))
                     << "block " << block << " channel " << ch;
 
             EXPECT_EQ (processor.meterIn.load(), reference.inputRms);

@@ -26,7 +26,8 @@ namespace
 
     // Runs about `seconds` of audio in blocks of `blockSize`, changing the parameters every
     // 32 samples (or every block, for blocks longer than that).
-    RunResult run (VelmorProcessor& processor, double sampleRate, int blockSize, bool noise, double seconds, unsigned seed)
+    RunResult run (VelmorProcessor& processor, double sampleRate, int blockSize, bool noise, double seconds,
+                   unsigned seed)
     {
         std::minstd_rand random (seed);
         juce::AudioBuffer<float> buffer (2, blockSize);
@@ -72,12 +73,14 @@ TEST (ProcessorStress, EveryRateAndBlockSizeStaysFiniteAndAllocatesNothing)
         for (auto blockSize : blockSizes)
             for (bool noise : { true, false })
             {
-                SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (blockSize) + (noise ? ", noise" : ", silence"));
+                SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (blockSize) +
+                              (noise ? ", noise" : ", silence"));
 
                 VelmorProcessor processor;
                 processor.prepareToPlay (rate, blockSize);
 
-                const auto result = run (processor, rate, blockSize, noise, 0.15, (unsigned) blockSize * 31u + (unsigned) rate);
+                const auto result =
+                    run (processor, rate, blockSize, noise, 0.15, (unsigned) blockSize * 31u + (unsigned) rate);
                 EXPECT_EQ (result.badSamples, 0);
                 EXPECT_EQ (result.allocations, 0u);
             }

@@ -24,13 +24,15 @@ TEST (ShallowXml, AcceptsWhatTheFrameworkWrites)
     value->setAttribute ("name", "audioSetup");
     auto* setup = value->createNewChildElement ("DEVICESETUP");
     setup->setAttribute ("deviceType", "JACK & \"friends\" <1> 'x'\ttab\nline");
-    setup->createNewChildElement ("MIDIINPUT")->setAttribute ("name", juce::CharPointer_UTF8 ("Ger\xc3\xa4t \xe2\x99\xab"));
+    setup->createNewChildElement ("MIDIINPUT")
+        ->setAttribute ("name", juce::CharPointer_UTF8 ("Ger\xc3\xa4t \xe2\x99\xab"));
     value->addTextElement ("text & <more>");
 
     for (const auto& text : { settings.toString(), settings.toString (juce::XmlElement::TextFormat().singleLine()) })
         EXPECT_TRUE (shallow (text)) << text;
 
-    EXPECT_TRUE (shallow (R"(<?xml version="1.0"?><!-- c <a><a> --><r x='1'><?pi <b>?><![CDATA[<a><a>]]>&#10;&#x1F3B5;&AMP;</r>)"));
+    EXPECT_TRUE (shallow (
+        R"(<?xml version="1.0"?><!-- c <a><a> --><r x='1'><?pi <b>?><![CDATA[<a><a>]]>&#10;&#x1F3B5;&AMP;</r>)"));
     const char withByteOrderMark[] = "\xef\xbb\xbf<r/>";
     EXPECT_TRUE (isShallowXml (withByteOrderMark, sizeof (withByteOrderMark) - 1));
 }

@@ -109,7 +109,8 @@ TEST (State, BlockIsBinaryWrappedSingleLineXml)
 TEST (State, AcceptsRootNameInAnyCase)
 {
     VelmorProcessor processor;
-    restore (processor, blockWithXml (R"(<?xml version="1.0" encoding="UTF-8"?><params><PARAM id="mix" value="12.5"/></params>)"));
+    restore (processor,
+             blockWithXml (R"(<?xml version="1.0" encoding="UTF-8"?><params><PARAM id="mix" value="12.5"/></params>)"));
     EXPECT_EQ (plain (processor, "mix"), 12.5f);
 }
 
@@ -118,12 +119,15 @@ TEST (State, PartialTreesChangeOnlyWhatTheyName)
     VelmorProcessor processor;
     setExample (processor);
 
-    restore (processor, blockWithXml (R"(<PARAMS><PARAM id="drive" value="40"/><PARAM id="nonsense" value="3"/></PARAMS>)"));
+    restore (processor,
+             blockWithXml (R"(<PARAMS><PARAM id="drive" value="40"/><PARAM id="nonsense" value="3"/></PARAMS>)"));
     const std::array<float, 5> afterDrive { 37.5f, 0.0f, 80.0f, 2.0f, 40.0f };
     EXPECT_EQ (valuesOf (processor), afterDrive);
 
     // A child without a value gives that parameter its default; out-of-range values are brought into range.
-    restore (processor, blockWithXml (R"(<PARAMS><PARAM id="wobble"/><PARAM id="mix" value="250"/><PARAM id="tape" value="1"/></PARAMS>)"));
+    restore (processor,
+             blockWithXml (
+                 R"(<PARAMS><PARAM id="wobble"/><PARAM id="mix" value="250"/><PARAM id="tape" value="1"/></PARAMS>)"));
     const std::array<float, 5> afterDefaults { 25.0f, 0.0f, 100.0f, 1.0f, 40.0f };
     EXPECT_EQ (valuesOf (processor), afterDefaults);
 }
@@ -152,8 +156,18 @@ TEST (State, MalformedBlocksLeaveParametersUnchanged)
 
     const auto valid = blockWithXml (R"(<PARAMS><PARAM id="mix" value="5"/></PARAMS>)");
 
-    auto withMagic = [&] (juce::uint32 magic) { auto b = valid; static_cast<juce::uint32*> (b.getData())[0] = magic; return b; };
-    auto withLength = [&] (juce::uint32 length) { auto b = valid; static_cast<juce::uint32*> (b.getData())[1] = length; return b; };
+    auto withMagic = [&] (juce::uint32 magic)
+    {
+        auto b = valid;
+        static_cast<juce::uint32*> (b.getData())[0] = magic;
+        return b;
+    };
+    auto withLength = [&] (juce::uint32 length)
+    {
+        auto b = valid;
+        static_cast<juce::uint32*> (b.getData())[1] = length;
+        return b;
+    };
     auto firstBytes = [&] (size_t n) { return juce::MemoryBlock (valid.getData(), n); };
 
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
@@ -169,15 +183,21 @@ TEST (State, MalformedBlocksLeaveParametersUnchanged)
         { "unclosed xml", blockWithXml (R"(<PARAMS><PARAM id="mix" value="5">)") },
         { "other root", blockWithXml (R"(<STATE><PARAM id="mix" value="5"/></STATE>)") },
         { "overlong UTF-8", blockWithBytes ("<PARAMS><PARAM id=\"mix\" value=\"5\"/><X\xc0\xb2/></PARAMS>", 50) },
-        { "truncated UTF-8 at the end", blockWithBytes ("<PARAMS><PARAM id=\"mix\" value=\"5\"/></PARAMS>\xe2\x82", 46) },
-        { "processing instruction then text", blockWithXml (R"(<PARAMS><?x?>text<PARAM id="mix" value="5"/></PARAMS>)") },
+        { "truncated UTF-8 at the end",
+          blockWithBytes ("<PARAMS><PARAM id=\"mix\" value=\"5\"/></PARAMS>\xe2\x82", 46) },
+        { "processing instruction then text",
+          blockWithXml (R"(<PARAMS><?x?>text<PARAM id="mix" value="5"/></PARAMS>)") },
         { "attribute named twice", blockWithXml (R"(<PARAMS><PARAM id="mix" value="5" id="wear"/></PARAMS>)") },
         { "root with prefix", blockWithXml (R"(<XPARAMS><PARAM id="mix" value="5"/></XPARAMS>)") },
-        { "malformed UTF-8", blockWithBytes ("<PARAMS><PARAM mix=\"\xff\xff\xff\" id=\"mix\" value=\"5\"/></PARAMS>", 54) },
-        { "plain xml text without wrapper", juce::MemoryBlock ("<PARAMS><PARAM id=\"mix\" value=\"5\"/></PARAMS>", 46) },
-        { "50000 nested elements", blockWithXml ("<PARAMS><PARAM id=\"mix\" value=\"5\"/>" + juce::String::repeatedString ("<X>", 50000)
-                                                 + juce::String::repeatedString ("</X>", 50000) + "</PARAMS>") },
-        { "document type with an entity", blockWithXml (R"(<!DOCTYPE PARAMS [<!ENTITY e "<PARAM id='mix' value='5'/>">]><PARAMS>&e;</PARAMS>)") },
+        { "malformed UTF-8",
+          blockWithBytes ("<PARAMS><PARAM mix=\"\xff\xff\xff\" id=\"mix\" value=\"5\"/></PARAMS>", 54) },
+        { "plain xml text without wrapper",
+          juce::MemoryBlock ("<PARAMS><PARAM id=\"mix\" value=\"5\"/></PARAMS>", 46) },
+        { "50000 nested elements",
+          blockWithXml ("<PARAMS><PARAM id=\"mix\" value=\"5\"/>" + juce::String::repeatedString ("<X>", 50000) +
+                        juce::String::repeatedString ("</X>", 50000) + "</PARAMS>") },
+        { "document type with an entity",
+          blockWithXml (R"(<!DOCTYPE PARAMS [<!ENTITY e "<PARAM id='mix' value='5'/>">]><PARAMS>&e;</PARAMS>)") },
         { "unknown entity", blockWithXml (R"(<PARAMS><PARAM id="mix" value="5"/>&e;</PARAMS>)") },
     };
 
@@ -209,26 +229,28 @@ TEST (State, RestoreFromAnotherThreadWhileAudioRuns)
     std::atomic<int> badSamples { 0 };
     std::atomic<int> blocks { 0 };
 
-    std::thread audio ([&]
-    {
-        std::minstd_rand random (5);
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-
-        while (! stop.load())
+    std::thread audio (
+        [&]
         {
-            fillNoise (buffer, random, 0.5f);
-            processor.processBlock (buffer, midi);
-            badSamples += countBadSamples (buffer);
-            ++blocks;
-        }
-    });
+            std::minstd_rand random (5);
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
 
-    std::thread restorer ([&]
-    {
-        for (int i = 0; i < 400; ++i)
-            restore (processor, (i % 2 == 0) ? stateA : stateB);
-    });
+            while (! stop.load())
+            {
+                fillNoise (buffer, random, 0.5f);
+                processor.processBlock (buffer, midi);
+                badSamples += countBadSamples (buffer);
+                ++blocks;
+            }
+        });
+
+    std::thread restorer (
+        [&]
+        {
+            for (int i = 0; i < 400; ++i)
+                restore (processor, (i % 2 == 0) ? stateA : stateB);
+        });
 
     restorer.join();
 
@@ -258,7 +280,8 @@ TEST (State, OddTreesSurviveSavingAndRestoring)
         restore (processor, blockWithXml (tree));
         const auto once = stateOf (processor);
         restore (processor, once);
-        const auto text = [] (const juce::MemoryBlock& b) { return juce::String::fromUTF8 ((const char*) b.getData() + 8, (int) b.getSize() - 9); };
+        const auto text = [] (const juce::MemoryBlock& b)
+        { return juce::String::fromUTF8 ((const char*) b.getData() + 8, (int) b.getSize() - 9); };
         EXPECT_EQ (text (stateOf (processor)), text (once)) << tree;
     }
 }

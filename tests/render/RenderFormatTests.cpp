@@ -41,14 +41,22 @@ namespace
         return largest;
     }
 
-    class RenderFormats : public WithReference {};
+    class RenderFormats : public WithReference
+    {
+    };
 }
 
 TEST_F (RenderFormats, TheOutputsExtensionChoosesItsType)
 {
     const auto expected = readSound (reference);
 
-    struct Case { const char* name; juce::StringArray args; int format; float tolerance; };
+    struct Case
+    {
+        const char* name;
+        juce::StringArray args;
+        int format;
+        float tolerance;
+    };
     const Case cases[] {
         { "out.wav", {}, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0.0f },
         { "out-16.wav", { "--bits", "16" }, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1.0f / 32768 },
@@ -75,7 +83,12 @@ TEST_F (RenderFormats, TheOutputsExtensionChoosesItsType)
         EXPECT_LE (largestDifference (written, expected), c.tolerance);
     }
 
-    struct Refused { const char* name; juce::StringArray args; const char* message; };
+    struct Refused
+    {
+        const char* name;
+        juce::StringArray args;
+        const char* message;
+    };
     const Refused refused[] {
         { "out.mp3", {}, "unknown output type '.mp3' (use .wav, .aiff, .aif, .flac or .ogg)" },
         { "out.flac", { "--bits", "32" }, "--bits 32: FLAC holds 16 or 24 bits" },
@@ -95,7 +108,11 @@ TEST_F (RenderFormats, TheOutputsExtensionChoosesItsType)
 
 TEST_F (RenderFormats, ReadsEveryTypeLibsndfileReads)
 {
-    struct Case { const char* name; int format; };
+    struct Case
+    {
+        const char* name;
+        int format;
+    };
     const Case cases[] {
         { "vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS },
         { "opus.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS },
@@ -129,10 +146,18 @@ TEST_F (RenderFormats, SeveralFilesRenderTogetherAndOneBadFileSpoilsOnlyItself)
 
     juce::StringArray inputs;
     for (int i = 0; i < 4; ++i)
-        inputs.add (writeSound ("take" + juce::String (i) + (i % 2 == 0 ? ".wav" : ".flac"), i % 2 == 0 ? SF_FORMAT_WAV | SF_FORMAT_PCM_16 : SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
-                                1 + i % 2, 44100 + 3900 * i, 30000 + 1000 * i).getFullPathName());
+        inputs.add (writeSound ("take" + juce::String (i) + (i % 2 == 0 ? ".wav" : ".flac"),
+                                i % 2 == 0 ? SF_FORMAT_WAV | SF_FORMAT_PCM_16 : SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+                                1 + i % 2, 44100 + 3900 * i, 30000 + 1000 * i)
+                        .getFullPathName());
 
-    const auto broken = writeBytes ("broken.wav", [&] { auto b = bytesOf (dir.getChildFile ("take0.wav")); b.setSize (b.getSize() / 2); return b; }());
+    const auto broken = writeBytes ("broken.wav",
+                                    [&]
+                                    {
+                                        auto b = bytesOf (dir.getChildFile ("take0.wav"));
+                                        b.setSize (b.getSize() / 2);
+                                        return b;
+                                    }());
     inputs.insert (2, broken.getFullPathName());
     inputs.add (dir.getChildFile ("missing.aiff").getFullPathName());
 
@@ -140,8 +165,11 @@ TEST_F (RenderFormats, SeveralFilesRenderTogetherAndOneBadFileSpoilsOnlyItself)
     args.addArray (inputs);
     const auto run = runRender (args);
     EXPECT_EQ (run.exitCode, 1) << run.output;
-    EXPECT_TRUE (run.output.contains ("cannot read input '" + broken.getFullPathName() + "': the header promises")) << run.output;
-    EXPECT_TRUE (run.output.contains ("cannot read input '" + dir.getChildFile ("missing.aiff").getFullPathName() + "': no such file")) << run.output;
+    EXPECT_TRUE (run.output.contains ("cannot read input '" + broken.getFullPathName() + "': the header promises"))
+        << run.output;
+    EXPECT_TRUE (run.output.contains ("cannot read input '" + dir.getChildFile ("missing.aiff").getFullPathName() +
+                                      "': no such file"))
+        << run.output;
 
     // Each good file is exactly what a call of its own gives.
     for (int i = 0; i < 4; ++i)
@@ -149,7 +177,10 @@ TEST_F (RenderFormats, SeveralFilesRenderTogetherAndOneBadFileSpoilsOnlyItself)
         SCOPED_TRACE (i);
         const auto name = "take" + juce::String (i);
         const auto single = dir.getChildFile (name + ".single.wav");
-        ASSERT_EQ (runRender ({ dir.getChildFile (name + (i % 2 == 0 ? ".wav" : ".flac")).getFullPathName(), single.getFullPathName(), "--wear", "60" }).exitCode, 0);
+        ASSERT_EQ (runRender ({ dir.getChildFile (name + (i % 2 == 0 ? ".wav" : ".flac")).getFullPathName(),
+                                single.getFullPathName(), "--wear", "60" })
+                       .exitCode,
+                   0);
         EXPECT_TRUE (bytesOf (folder.getChildFile (name + ".wav")) == bytesOf (single));
         EXPECT_TRUE (run.output.contains (folder.getChildFile (name + ".wav").getFullPathName() + ": ")) << run.output;
     }

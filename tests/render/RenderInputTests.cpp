@@ -21,8 +21,8 @@ namespace
             const auto* b = static_cast<const unsigned char*> (bytes.getData());
 
             for (size_t i = firstFrame; i + 5 < bytes.getSize(); ++i)
-                if (b[i] == 0xff && b[i + 1] == 0xf8 && b[i + 2] == b[firstFrame + 2]
-                    && b[i + 3] == b[firstFrame + 3] && b[i + 4] == n)
+                if (b[i] == 0xff && b[i + 1] == 0xf8 && b[i + 2] == b[firstFrame + 2] &&
+                    b[i + 3] == b[firstFrame + 3] && b[i + 4] == n)
                     return i;
 
             return 0;
@@ -142,12 +142,18 @@ namespace
 
 TEST_F (RenderInput, DamagedFilesAreRefusedWithOneLineNamingTheFile)
 {
-    struct Case { juce::String name; juce::MemoryBlock bytes; const char* reason; };
+    struct Case
+    {
+        juce::String name;
+        juce::MemoryBlock bytes;
+        const char* reason;
+    };
     std::vector<Case> cases;
 
     {
         const auto bytes = bytesOf (wav);
-        cases.push_back ({ "wav-cut-in-half.wav", slice (bytes, 0, bytes.getSize() / 2), "the header promises 20000 frames" });
+        cases.push_back (
+            { "wav-cut-in-half.wav", slice (bytes, 0, bytes.getSize() / 2), "the header promises 20000 frames" });
 
         // One flipped byte in the data chunk's length: it claims about 520 million frames.
         auto flipped = bytes;
@@ -158,7 +164,8 @@ TEST_F (RenderInput, DamagedFilesAreRefusedWithOneLineNamingTheFile)
     }
     {
         const auto bytes = bytesOf (aiff);
-        cases.push_back ({ "aiff-cut-in-half.aiff", slice (bytes, 0, bytes.getSize() / 2), "the header promises 20000 frames" });
+        cases.push_back (
+            { "aiff-cut-in-half.aiff", slice (bytes, 0, bytes.getSize() / 2), "the header promises 20000 frames" });
     }
     {
         // A mono stream whose header says stereo, and the other way round.
@@ -189,11 +196,13 @@ TEST_F (RenderInput, DamagedFilesAreRefusedWithOneLineNamingTheFile)
         for (size_t i = middle; i < middle + 8; ++i)
             b[i] ^= 0x5a;
         cases.push_back ({ "flac-damaged.flac", damaged, "damaged data" });
-        cases.push_back ({ "flac-cut-short.flac", slice (flac.bytes, 0, flac.bytes.getSize() * 6 / 10), "damaged data" });
+        cases.push_back (
+            { "flac-cut-short.flac", slice (flac.bytes, 0, flac.bytes.getSize() * 6 / 10), "damaged data" });
     }
     {
         // 12-bit samples packed two to three bytes: libsndfile would read them as 16-bit.
-        cases.push_back ({ "wav-12-bit-packed.wav", wavBytes (2, 12, 3, juce::MemoryBlock (3000, true)), "inconsistent header" });
+        cases.push_back (
+            { "wav-12-bit-packed.wav", wavBytes (2, 12, 3, juce::MemoryBlock (3000, true)), "inconsistent header" });
 
         cases.push_back ({ "float-with-nan.wav", {}, "not a finite number at frame 1234" });
         const auto nan = writeSound ("float-with-nan.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, rate, 4000,
@@ -210,7 +219,8 @@ TEST_F (RenderInput, DamagedFilesAreRefusedWithOneLineNamingTheFile)
         const auto run = runRender ({ input.getFullPathName(), out.getFullPathName() });
 
         EXPECT_EQ (run.exitCode, 1);
-        EXPECT_TRUE (run.output.startsWith ("velmor-render: cannot read input '" + input.getFullPathName() + "': ")) << run.output;
+        EXPECT_TRUE (run.output.startsWith ("velmor-render: cannot read input '" + input.getFullPathName() + "': "))
+            << run.output;
         EXPECT_TRUE (run.output.contains (c.reason)) << run.output;
         EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << "one line: " << run.output;
         EXPECT_FALSE (out.exists());
@@ -226,7 +236,12 @@ TEST_F (RenderInput, UnusualButValidFilesRenderExactlyLikeTheirSamples)
 {
     // Each file holds the same samples as a float WAV made alongside it; both must render to the
     // same bytes.
-    struct Case { juce::String name; int bits; juce::MemoryBlock bytes; };
+    struct Case
+    {
+        juce::String name;
+        int bits;
+        juce::MemoryBlock bytes;
+    };
     std::vector<Case> cases;
 
     cases.push_back ({ "12-bit.wav", 12, wavBytes (2, 12, 4, packedSamples (2, frames, 12, 2, false)) });
@@ -250,8 +265,8 @@ TEST_F (RenderInput, UnusualButValidFilesRenderExactlyLikeTheirSamples)
         SCOPED_TRACE (c.name.toStdString());
         const int channels = c.name.contains ("mono") ? 1 : 2;
         const auto input = writeBytes (c.name, c.bytes);
-        const auto reference = writeSound (c.name + ".reference.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, channels, rate, frames,
-                                           [&] (int ch, int i) { return quantised (ch, i, c.bits); });
+        const auto reference = writeSound (c.name + ".reference.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, channels, rate,
+                                           frames, [&] (int ch, int i) { return quantised (ch, i, c.bits); });
 
         const auto out = dir.getChildFile (c.name + ".out.wav");
         const auto expected = dir.getChildFile (c.name + ".expected.wav");

@@ -20,13 +20,17 @@ namespace
 {
     struct stat statOf (const juce::File& file, bool followLinks = false)
     {
-        struct stat info {};
+        struct stat info
+        {
+        };
         const auto path = file.getFullPathName().toRawUTF8();
         (followLinks ? ::stat (path, &info) : ::lstat (path, &info));
         return info;
     }
 
-    class RenderOutput : public WithReference {};
+    class RenderOutput : public WithReference
+    {
+    };
 }
 
 TEST_F (RenderOutput, DevicesAndFifosAreWrittenIntoNotReplaced)
@@ -36,14 +40,15 @@ TEST_F (RenderOutput, DevicesAndFifosAreWrittenIntoNotReplaced)
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
     juce::MemoryBlock received;
-    std::thread reader ([&]
-    {
-        const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_RDONLY);
-        char buffer[4096];
-        for (ssize_t n; (n = ::read (fd, buffer, sizeof (buffer))) > 0;)
-            received.append (buffer, (size_t) n);
-        ::close (fd);
-    });
+    std::thread reader (
+        [&]
+        {
+            const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_RDONLY);
+            char buffer[4096];
+            for (ssize_t n; (n = ::read (fd, buffer, sizeof (buffer))) > 0;)
+                received.append (buffer, (size_t) n);
+            ::close (fd);
+        });
 
     const auto run = runRender ({ input.getFullPathName(), fifo.getFullPathName() });
     reader.join();
@@ -65,7 +70,9 @@ TEST_F (RenderOutput, DevicesAndFifosAreWrittenIntoNotReplaced)
 TEST_F (RenderOutput, FilesAndLinksBehindTheName)
 {
     const auto old = juce::String ("previous contents");
-    const auto run = [&] (const juce::File& output) { return runRender ({ input.getFullPathName(), output.getFullPathName() }); };
+    const auto run = [&] (const juce::File& output) {
+        return runRender ({ input.getFullPathName(), output.getFullPathName() });
+    };
 
     // A symbolic link: its target gets the render, the link stays a link.
     const auto target = dir.getChildFile ("target.wav");
@@ -97,7 +104,9 @@ TEST_F (RenderOutput, FilesAndLinksBehindTheName)
     ::chmod (locked.getFullPathName().toRawUTF8(), 0444);
     const auto refused = run (locked);
     EXPECT_EQ (refused.exitCode, 1);
-    EXPECT_TRUE (refused.output.contains ("cannot write output '" + locked.getFullPathName() + "': the file is read-only")) << refused.output;
+    EXPECT_TRUE (
+        refused.output.contains ("cannot write output '" + locked.getFullPathName() + "': the file is read-only"))
+        << refused.output;
     EXPECT_EQ (locked.loadFileAsString(), old);
 
     // A link to nowhere is refused rather than guessed at.
@@ -131,7 +140,8 @@ TEST_F (RenderOutput, ASignalDuringTheRenderLeavesNoTemporaryFile)
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 1, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen (&actions, 1, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC,
+                                          0600);
         posix_spawn_file_actions_adddup2 (&actions, 1, 2);
 
         // The child starts with default signal handling, whatever this test runner has.

@@ -30,7 +30,10 @@ namespace RenderTest
         return { (int) process.getExitCode(), output };
     }
 
-    inline RunResult runRender (const juce::StringArray& args) { return run (VELMOR_RENDER_PATH, args); }
+    inline RunResult runRender (const juce::StringArray& args)
+    {
+        return run (VELMOR_RENDER_PATH, args);
+    }
 
     // The test signal: a sine per channel at 0.4 of full scale.
     inline float testSample (int channel, int frame, double rate)
@@ -96,7 +99,8 @@ namespace RenderTest
         juce::StringArray strayFiles (const juce::StringArray& expected) const
         {
             juce::StringArray stray;
-            for (const auto& entry : juce::RangedDirectoryIterator (dir, false, "*", juce::File::findFilesAndDirectories))
+            for (const auto& entry :
+                 juce::RangedDirectoryIterator (dir, false, "*", juce::File::findFilesAndDirectories))
                 if (! expected.contains (entry.getFile().getFileName()))
                     stray.add (entry.getFile().getFileName());
 
@@ -143,7 +147,8 @@ namespace RenderTest
             return false;
 
         for (int c = 0; c < a.getNumChannels(); ++c)
-            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) !=
+                0)
                 return false;
 
         return true;

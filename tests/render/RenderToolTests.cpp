@@ -20,8 +20,8 @@ namespace
                 for (int i = 0; i < frames; ++i)
                     buffer.setSample (c, i, testSample (c, i, rate));
 
-            std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
-                new juce::FileOutputStream (file), rate, (unsigned) channels, bits, {}, 0));
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                format.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned) channels, bits, {}, 0));
             writer->writeFromAudioSampleBuffer (buffer, 0, frames);
             return file;
         }
@@ -51,8 +51,8 @@ namespace
 
         // What the application would output for this input at these settings.
         static juce::AudioBuffer<float> processLikeTheApplication (juce::AudioBuffer<float> buffer, double rate,
-                                                                   int blockSize, float wobble, float wear,
-                                                                   float mix, float drive, int tape,
+                                                                   int blockSize, float wobble, float wear, float mix,
+                                                                   float drive, int tape,
                                                                    TapeEngineKind engine = TapeEngineKind::fast)
         {
             VelmorProcessor processor;
@@ -86,7 +86,10 @@ namespace
             return buffer;
         }
 
-        static juce::AudioBuffer<float> read (const juce::File& file, double* rate = nullptr) { return readWithJuce (file, rate); }
+        static juce::AudioBuffer<float> read (const juce::File& file, double* rate = nullptr)
+        {
+            return readWithJuce (file, rate);
+        }
     };
 }
 
@@ -95,13 +98,41 @@ TEST_F (RenderTool, FloatOutputMatchesTheProcessorBitForBit)
     juce::WavAudioFormat wav;
     juce::AiffAudioFormat aiff;
 
-    struct Case { juce::AudioFormat* format; const char* name; int channels; double rate; int block; juce::StringArray args;
-                  float wobble, wear, mix, drive; int tape; };
+    struct Case
+    {
+        juce::AudioFormat* format;
+        const char* name;
+        int channels;
+        double rate;
+        int block;
+        juce::StringArray args;
+        float wobble, wear, mix, drive;
+        int tape;
+    };
     const Case cases[] {
         { &wav, "stereo.wav", 2, 48000.0, 512, {}, 25.0f, 30.0f, 100.0f, 0.0f, 0 },
-        { &wav, "mono.wav", 1, 44100.0, 100, { "--block", "100", "--wobble", "80", "--tape", "Metal" }, 80.0f, 30.0f, 100.0f, 0.0f, 2 },
-        { &aiff, "stereo.aiff", 2, 96000.0, 64, { "--block", "64", "--wear", "72.5", "--mix", "60", "--drive", "100", "--tape", "chrome" },
-          25.0f, 72.5f, 60.0f, 100.0f, 1 },
+        { &wav,
+          "mono.wav",
+          1,
+          44100.0,
+          100,
+          { "--block", "100", "--wobble", "80", "--tape", "Metal" },
+          80.0f,
+          30.0f,
+          100.0f,
+          0.0f,
+          2 },
+        { &aiff,
+          "stereo.aiff",
+          2,
+          96000.0,
+          64,
+          { "--block", "64", "--wear", "72.5", "--mix", "60", "--drive", "100", "--tape", "chrome" },
+          25.0f,
+          72.5f,
+          60.0f,
+          100.0f,
+          1 },
     };
 
     for (const auto& c : cases)
@@ -120,8 +151,8 @@ TEST_F (RenderTool, FloatOutputMatchesTheProcessorBitForBit)
         double rate = 0.0;
         const auto rendered = read (output, &rate);
         EXPECT_EQ (rate, c.rate);
-        const auto expected = processLikeTheApplication (read (input), c.rate, c.block,
-                                                         c.wobble, c.wear, c.mix, c.drive, c.tape);
+        const auto expected =
+            processLikeTheApplication (read (input), c.rate, c.block, c.wobble, c.wear, c.mix, c.drive, c.tape);
         EXPECT_TRUE (sameSamples (rendered, expected));
     }
 }
@@ -140,9 +171,10 @@ TEST_F (RenderTool, EngineOptionChoosesTheReferenceEngine)
 
     const auto clear = read (clearOut);
     const auto fast = read (fastOut);
-    EXPECT_TRUE (sameSamples (clear, processLikeTheApplication (read (input), 48000.0, 512, 25.0f, 30.0f, 100.0f, 0.0f, 0,
-                                                                 TapeEngineKind::clear)));
-    EXPECT_TRUE (sameSamples (fast, processLikeTheApplication (read (input), 48000.0, 512, 25.0f, 30.0f, 100.0f, 0.0f, 0)));
+    EXPECT_TRUE (sameSamples (clear, processLikeTheApplication (read (input), 48000.0, 512, 25.0f, 30.0f, 100.0f, 0.0f,
+                                                                0, TapeEngineKind::clear)));
+    EXPECT_TRUE (
+        sameSamples (fast, processLikeTheApplication (read (input), 48000.0, 512, 25.0f, 30.0f, 100.0f, 0.0f, 0)));
     EXPECT_FALSE (sameSamples (clear, fast));
 
     const auto wrong = runRender ({ input.getFullPathName(), clearOut.getFullPathName(), "--engine", "quick" });
@@ -159,10 +191,10 @@ TEST_F (RenderTool, FlacInputRendersExactlyLikeTheSameSamplesInWav)
         SCOPED_TRACE (bits);
         const auto source = writeInput ("source" + juce::String (bits) + ".wav", 2, 44100.0, 30000, wav, bits);
         const auto samples = read (source);
-        const auto flac = writeSound ("source" + juce::String (bits) + ".flac",
-                                      SF_FORMAT_FLAC | (bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24), 2, 44100, 30000,
-                                      [&] (int c, int i) { return samples.getSample (c, i) * std::ldexp (1.0f, bits - 1); },
-                                      false);
+        const auto flac = writeSound (
+            "source" + juce::String (bits) + ".flac",
+            SF_FORMAT_FLAC | (bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24), 2, 44100, 30000,
+            [&] (int c, int i) { return samples.getSample (c, i) * std::ldexp (1.0f, bits - 1); }, false);
 
         const auto fromWav = dir.getChildFile ("from-wav.wav");
         const auto fromFlac = dir.getChildFile ("from-flac.wav");
@@ -222,7 +254,12 @@ TEST_F (RenderTool, BadInputGetsAClearMessageAndNoOutputFile)
     const auto in = good.getFullPathName();
     const auto o = out.getFullPathName();
 
-    struct Case { juce::StringArray args; int exitCode; const char* message; };
+    struct Case
+    {
+        juce::StringArray args;
+        int exitCode;
+        const char* message;
+    };
     const Case cases[] {
         { { dir.getChildFile ("missing.wav").getFullPathName(), o }, 1, "no such file" },
         { { text.getFullPathName(), o }, 1, "not a readable audio file" },

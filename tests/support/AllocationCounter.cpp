@@ -18,12 +18,24 @@ namespace
     }
 }
 
-AllocationCounter::AllocationCounter() : start (allocationsOnThisThread) {}
+AllocationCounter::AllocationCounter()
+    : start (allocationsOnThisThread)
+{
+}
 AllocationCounter::~AllocationCounter() = default;
-std::size_t AllocationCounter::count() const { return allocationsOnThisThread - start; }
+std::size_t AllocationCounter::count() const
+{
+    return allocationsOnThisThread - start;
+}
 
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size)
+{
+    return allocate (size);
+}
+void* operator new[] (std::size_t size)
+{
+    return allocate (size);
+}
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
     ++allocationsOnThisThread;
@@ -34,7 +46,19 @@ void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
     ++allocationsOnThisThread;
     return std::malloc (size == 0 ? 1 : size);
 }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}

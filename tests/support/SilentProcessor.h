@@ -6,7 +6,10 @@
 // the product's processor would only add noise.
 struct SilentProcessor : public juce::AudioProcessor
 {
-    SilentProcessor() : AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo())) {}
+    SilentProcessor()
+        : AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo()))
+    {
+    }
 
     const juce::String getName() const override { return "Silent"; }
     void prepareToPlay (double, int) override {}

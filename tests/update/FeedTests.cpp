@@ -10,7 +10,8 @@ namespace
     // A feed with one good entry for "velmor"; each case patches one piece of it.
     juce::var makeFeed (const juce::String& entryJson, const juce::String& extraTop = {})
     {
-        return juce::JSON::parse ("{ \"schema\": 1, " + extraTop + " \"products\": { \"velmor\": " + entryJson + " } }");
+        return juce::JSON::parse ("{ \"schema\": 1, " + extraTop + " \"products\": { \"velmor\": " + entryJson +
+                                  " } }");
     }
 
     juce::String entryWith (const juce::String& blockJson, const juce::String& entryExtra = {})
@@ -18,18 +19,19 @@ namespace
         return "{ " + entryExtra + " \"" + juce::String (bwupdate::platformKey) + "\": " + blockJson + " }";
     }
 
-    juce::String goodBlock (const juce::String& version = "1.2.0", const juce::String& url = "\"https://example.org/v.zip\"")
+    juce::String goodBlock (const juce::String& version = "1.2.0",
+                            const juce::String& url = "\"https://example.org/v.zip\"")
     {
         return "{ \"version\": \"" + version + "\", \"url\": " + url + " }";
     }
 
     TEST (PlatformKey, FollowsTheBuildPlatform)
     {
-       #if JUCE_LINUX
+#if JUCE_LINUX
         EXPECT_STREQ (bwupdate::platformKey, "linux");
-       #elif JUCE_WINDOWS
+#elif JUCE_WINDOWS
         EXPECT_STREQ (bwupdate::platformKey, "win");
-       #endif
+#endif
     }
 
     TEST (IsValidFeed, NeedsSchemaOneAndAProductsObject)
@@ -59,23 +61,32 @@ namespace
             { "no entry", "{ \"schema\": 1, \"products\": { \"other\": " + entryWith (goodBlock()) + " } }" },
             { "entry key case", "{ \"schema\": 1, \"products\": { \"Velmor\": " + entryWith (goodBlock()) + " } }" },
             { "entry not object", "{ \"schema\": 1, \"products\": { \"velmor\": \"1.2.0\" } }" },
-            { "no platform block", "{ \"schema\": 1, \"products\": { \"velmor\": { \"win-x\": " + goodBlock() + " } } }" },
-            { "platform block not object", "{ \"schema\": 1, \"products\": { \"velmor\": { \"" + p + "\": \"x\" } } }" },
+            { "no platform block",
+              "{ \"schema\": 1, \"products\": { \"velmor\": { \"win-x\": " + goodBlock() + " } } }" },
+            { "platform block not object",
+              "{ \"schema\": 1, \"products\": { \"velmor\": { \"" + p + "\": \"x\" } } }" },
             { "empty version", "{ \"schema\": 1, \"products\": { \"velmor\": " + entryWith (goodBlock ("")) + " } }" },
             { "version 0", "{ \"schema\": 1, \"products\": { \"velmor\": " + entryWith (goodBlock ("0")) + " } }" },
-            { "version v0.0.0", "{ \"schema\": 1, \"products\": { \"velmor\": " + entryWith (goodBlock ("v0.0.0")) + " } }" },
-            { "version beta", "{ \"schema\": 1, \"products\": { \"velmor\": " + entryWith (goodBlock ("beta")) + " } }" },
-            { "no url", "{ \"schema\": 1, \"products\": { \"velmor\": " + entryWith ("{ \"version\": \"1.2\" }") + " } }" },
-            { "http url elsewhere", "{ \"schema\": 1, \"products\": { \"velmor\": " + entryWith (goodBlock ("1.2", "\"http://example.org/v.zip\"")) + " } }" },
-            { "ftp url", "{ \"schema\": 1, \"products\": { \"velmor\": " + entryWith (goodBlock ("1.2", "\"ftp://example.org/v.zip\"")) + " } }" },
-            { "loopback without port or path", "{ \"schema\": 1, \"products\": { \"velmor\": " + entryWith (goodBlock ("1.2", "\"http://127.0.0.1\"")) + " } }" },
+            { "version v0.0.0",
+              "{ \"schema\": 1, \"products\": { \"velmor\": " + entryWith (goodBlock ("v0.0.0")) + " } }" },
+            { "version beta",
+              "{ \"schema\": 1, \"products\": { \"velmor\": " + entryWith (goodBlock ("beta")) + " } }" },
+            { "no url",
+              "{ \"schema\": 1, \"products\": { \"velmor\": " + entryWith ("{ \"version\": \"1.2\" }") + " } }" },
+            { "http url elsewhere", "{ \"schema\": 1, \"products\": { \"velmor\": " +
+                                        entryWith (goodBlock ("1.2", "\"http://example.org/v.zip\"")) + " } }" },
+            { "ftp url", "{ \"schema\": 1, \"products\": { \"velmor\": " +
+                             entryWith (goodBlock ("1.2", "\"ftp://example.org/v.zip\"")) + " } }" },
+            { "loopback without port or path", "{ \"schema\": 1, \"products\": { \"velmor\": " +
+                                                   entryWith (goodBlock ("1.2", "\"http://127.0.0.1\"")) + " } }" },
         };
 
         for (auto& c : cases)
         {
             const auto info = parseFeed (juce::JSON::parse (c.feedJson), "velmor", bwupdate::platformKey);
             EXPECT_FALSE (info.isValid()) << c.what;
-            EXPECT_TRUE (info.key.isEmpty() && info.version.isEmpty() && info.url.isEmpty() && info.notes.isEmpty()) << c.what;
+            EXPECT_TRUE (info.key.isEmpty() && info.version.isEmpty() && info.url.isEmpty() && info.notes.isEmpty())
+                << c.what;
         }
 
         EXPECT_FALSE (parseFeed (makeFeed (entryWith (goodBlock())), "", bwupdate::platformKey).isValid());
@@ -111,18 +122,24 @@ namespace
         EXPECT_EQ (info.size, 0);
         EXPECT_FALSE (info.critical);
 
-        const auto notArray = parseFeed (makeFeed (entryWith (goodBlock(), "\"notes\": \"one line\",")), "velmor", bwupdate::platformKey);
+        const auto notArray =
+            parseFeed (makeFeed (entryWith (goodBlock(), "\"notes\": \"one line\",")), "velmor", bwupdate::platformKey);
         EXPECT_TRUE (notArray.isValid());
         EXPECT_TRUE (notArray.notes.isEmpty());
 
         // A number where a string is expected is read as its text.
-        const auto numeric = parseFeed (makeFeed (entryWith ("{ \"version\": 2, \"url\": \"https://e.org/x\" }")), "velmor", bwupdate::platformKey);
+        const auto numeric = parseFeed (makeFeed (entryWith ("{ \"version\": 2, \"url\": \"https://e.org/x\" }")),
+                                        "velmor", bwupdate::platformKey);
         EXPECT_EQ (numeric.version, "2");
     }
 
     TEST (ParseFeed, UrlsAreResolvedAndFiltered)
     {
-        struct UrlCase { const char* url; juce::String expected; };   // empty expected: entry refused
+        struct UrlCase
+        {
+            const char* url;
+            juce::String expected;
+        }; // empty expected: entry refused
 
         const UrlCase urls[] = {
             { "/downloads/velmor.zip", juce::String (bwupdate::siteBaseUrl) + "/downloads/velmor.zip" },
@@ -149,7 +166,8 @@ namespace
 
         for (auto& page : pages)
         {
-            const auto info = parseFeed (makeFeed (entryWith (goodBlock(), "\"page\": \"" + page + "\",")), "velmor", bwupdate::platformKey);
+            const auto info = parseFeed (makeFeed (entryWith (goodBlock(), "\"page\": \"" + page + "\",")), "velmor",
+                                         bwupdate::platformKey);
             EXPECT_TRUE (info.isValid()) << page;
             EXPECT_TRUE (info.page.isEmpty()) << page;
         }
@@ -163,14 +181,34 @@ namespace
             EXPECT_TRUE (bwupdate::isAcceptedUrl (url)) << url;
 
         // Hostile forms: each names another host than it seems to, or is not a URL we fetch.
-        for (auto* url : { "", "http://127.0.0.1", "http://localhost", "http://localhostx/", "http://127.0.0.10/",
-                           "http://e.org/", "ftp://e.org/", "/relative", "https://", "https:///path",
-                           "http://127.0.0.1:@attacker.example/evil.zip", "http://127.0.0.1@attacker.example/",
-                           "http://localhost:80@attacker.example/", "https://user:secret@e.org/", "https://e.org@attacker.example/",
-                           "http://127.0.0.1\\@attacker.example/", "http://127.0.0.1./", "http://localhost.:8/",
-                           "http://127.0.0.1:0/", "http://127.0.0.1:65536/", "http://127.0.0.1:80a/", "http://127.0.0.1:/",
-                           "http://127.0.0.1: 80/", "http://127.0.0.1.attacker.example/", "http://127.0.0.1?x",
-                           "https://e .org/", "https://e.org\t/", "javascript://127.0.0.1/%0aalert(1)" })
+        for (auto* url : { "",
+                           "http://127.0.0.1",
+                           "http://localhost",
+                           "http://localhostx/",
+                           "http://127.0.0.10/",
+                           "http://e.org/",
+                           "ftp://e.org/",
+                           "/relative",
+                           "https://",
+                           "https:///path",
+                           "http://127.0.0.1:@attacker.example/evil.zip",
+                           "http://127.0.0.1@attacker.example/",
+                           "http://localhost:80@attacker.example/",
+                           "https://user:secret@e.org/",
+                           "https://e.org@attacker.example/",
+                           "http://127.0.0.1\\@attacker.example/",
+                           "http://127.0.0.1./",
+                           "http://localhost.:8/",
+                           "http://127.0.0.1:0/",
+                           "http://127.0.0.1:65536/",
+                           "http://127.0.0.1:80a/",
+                           "http://127.0.0.1:/",
+                           "http://127.0.0.1: 80/",
+                           "http://127.0.0.1.attacker.example/",
+                           "http://127.0.0.1?x",
+                           "https://e .org/",
+                           "https://e.org\t/",
+                           "javascript://127.0.0.1/%0aalert(1)" })
             EXPECT_FALSE (bwupdate::isAcceptedUrl (url)) << url;
     }
 
@@ -186,14 +224,17 @@ namespace
 
     TEST (EscapeForBrowser, NothingInADownloadUrlReachesTheShell)
     {
-        EXPECT_EQ (bwupdate::escapeForBrowser ("https://e.org/v-1.2.zip?a=1&b=2#x"), "https://e.org/v-1.2.zip?a=1&b=2#x");
+        EXPECT_EQ (bwupdate::escapeForBrowser ("https://e.org/v-1.2.zip?a=1&b=2#x"),
+                   "https://e.org/v-1.2.zip?a=1&b=2#x");
         EXPECT_EQ (bwupdate::escapeForBrowser ("https://e.org/$(touch x)"), "https://e.org/%24(touch%20x)");
         EXPECT_EQ (bwupdate::escapeForBrowser ("https://e.org/`id`\\\"q\""), "https://e.org/%60id%60%5C%22q%22");
         EXPECT_EQ (bwupdate::escapeForBrowser (juce::String ("https://e.org/a\nb\tc")), "https://e.org/a%0Ab%09c");
-        EXPECT_EQ (bwupdate::escapeForBrowser (juce::String::fromUTF8 ("https://e.org/\xc3\xa9")), juce::String::fromUTF8 ("https://e.org/\xc3\xa9"));
+        EXPECT_EQ (bwupdate::escapeForBrowser (juce::String::fromUTF8 ("https://e.org/\xc3\xa9")),
+                   juce::String::fromUTF8 ("https://e.org/\xc3\xa9"));
 
         // What the browser launcher finally puts between double quotes on a shell command line.
-        const auto launched = juce::URL (bwupdate::escapeForBrowser ("https://e.org/$(a)`b`?q=$(c)&r=\"`d`\"\\")).toString (true);
+        const auto launched =
+            juce::URL (bwupdate::escapeForBrowser ("https://e.org/$(a)`b`?q=$(c)&r=\"`d`\"\\")).toString (true);
         EXPECT_FALSE (launched.containsAnyOf ("$`\"\\")) << launched;
     }
 }

@@ -14,7 +14,8 @@ TEST (FeedFuzzInputs, KeptInputsPassTheFuzzerChecks)
     {
         juce::MemoryBlock data;
         ASSERT_TRUE (file.loadFileAsData (data)) << file.getFullPathName();
-        EXPECT_EQ (FeedInputCheck::run (static_cast<const std::uint8_t*> (data.getData()), data.getSize()), juce::String())
+        EXPECT_EQ (FeedInputCheck::run (static_cast<const std::uint8_t*> (data.getData()), data.getSize()),
+                   juce::String())
             << file.getParentDirectory().getFileName() << "/" << file.getFileName();
     }
 }

@@ -112,8 +112,8 @@ void LoopbackServer::serve (juce::StreamingSocket& connection)
 
     const auto request = head.toString();
     const auto path = request.upToFirstOccurrenceOf ("\r\n", false, false)
-                             .fromFirstOccurrenceOf (" ", false, false)
-                             .upToFirstOccurrenceOf (" ", false, false);
+                          .fromFirstOccurrenceOf (" ", false, false)
+                          .upToFirstOccurrenceOf (" ", false, false);
     Response response;
     response.status = 404;
     response.body = "not here";

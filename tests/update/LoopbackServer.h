@@ -13,18 +13,34 @@ public:
     {
         int status = 200;
         juce::String body;
-        juce::String location;      // for redirects
-        bool neverAnswer = false;   // accept, read the request, then stay silent
+        juce::String location;    // for redirects
+        bool neverAnswer = false; // accept, read the request, then stay silent
 
-        static Response withBody (juce::String text)   { Response r; r.body = std::move (text); return r; }
-        static Response silent()                       { Response r; r.neverAnswer = true; return r; }
-        static Response redirectTo (juce::String where) { Response r; r.status = 302; r.location = std::move (where); return r; }
+        static Response withBody (juce::String text)
+        {
+            Response r;
+            r.body = std::move (text);
+            return r;
+        }
+        static Response silent()
+        {
+            Response r;
+            r.neverAnswer = true;
+            return r;
+        }
+        static Response redirectTo (juce::String where)
+        {
+            Response r;
+            r.status = 302;
+            r.location = std::move (where);
+            return r;
+        }
     };
 
     LoopbackServer();
     ~LoopbackServer() override;
 
-    int getPort() const noexcept                  { return port; }
+    int getPort() const noexcept { return port; }
     juce::String url (const juce::String& path) const;
 
     void setResponse (const juce::String& path, Response response);

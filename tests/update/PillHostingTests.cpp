@@ -60,7 +60,7 @@ namespace
 
         FramedEditor editor (processor, 750, 480);
         EXPECT_FALSE (editor.updatePill->isVisible());
-        EXPECT_EQ (editor.updatePill->getWidth(), 92);   // "UPDATE 0.0.0" in Oswald is narrower than 92
+        EXPECT_EQ (editor.updatePill->getWidth(), 92); // "UPDATE 0.0.0" in Oswald is narrower than 92
 
         FramedEditor unsized (processor, 750, 480, false);
         EXPECT_TRUE (unsized.updatePill->getBounds().isEmpty());

@@ -14,14 +14,27 @@ namespace
     juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> p)
     {
         const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), p, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                 &c, &c, now, p, now, 1, false };
+        return { juce::Desktop::getInstance().getMainMouseSource(),
+                 p,
+                 {},
+                 1.0f,
+                 0.0f,
+                 0.0f,
+                 0.0f,
+                 0.0f,
+                 &c,
+                 &c,
+                 now,
+                 p,
+                 now,
+                 1,
+                 false };
     }
 
     bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
     {
-        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-            && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
+        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance &&
+               std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
     }
 
     juce::Image snapshot (juce::Component& c)
@@ -42,12 +55,9 @@ namespace
             pill->setBounds (10, 10, 92, 20);
         }
 
-        ~PillHost()
-        {
-            pill.reset();
-        }
+        ~PillHost() { pill.reset(); }
 
-        juce::Component* overlay() const   { return pill->getDetailsPanel(); }
+        juce::Component* overlay() const { return pill->getDetailsPanel(); }
 
         juce::Button* button (const juce::String& text) const
         {
@@ -59,10 +69,7 @@ namespace
             return nullptr;
         }
 
-        void open()
-        {
-            pill->mouseUp (mouseAt (*pill, { 5.0f, 5.0f }));
-        }
+        void open() { pill->mouseUp (mouseAt (*pill, { 5.0f, 5.0f })); }
 
         juce::Component window, header;
         std::unique_ptr<UpdatePill> pill;
@@ -159,7 +166,7 @@ namespace
 
         const auto image = snapshot (*host.pill);
         EXPECT_TRUE (near (image.getPixelAt (2, 10), style.pillColour));
-        EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 90);   // rounded corner
+        EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 90); // rounded corner
 
         int textPixels = 0;
 
@@ -176,7 +183,7 @@ namespace
         CachedOffer offer (makeFeedJson ("1.0.1", false, { "Quieter hiss", "Faster meters" }, "2026-12-01"));
         PillHost host (600, 400);
 
-        host.pill->mouseUp (mouseAt (*host.pill, { 95.0f, 5.0f }));   // released off the pill
+        host.pill->mouseUp (mouseAt (*host.pill, { 95.0f, 5.0f })); // released off the pill
         EXPECT_EQ (host.overlay(), nullptr);
 
         host.open();
@@ -281,13 +288,15 @@ namespace
 
     TEST (UpdateOverlay, ShowsAsManyNoteRowsAsFit)
     {
-        struct Case { int height; int notes; int expectedRows; };
+        struct Case
+        {
+            int height;
+            int notes;
+            int expectedRows;
+        };
 
         const Case cases[] = {
-            { 600, 8, 6 },
-            { 170, 8, 2 },
-            { 150, 8, 1 },
-            { 600, 0, 1 },   // "Fixes and improvements."
+            { 600, 8, 6 }, { 170, 8, 2 }, { 150, 8, 1 }, { 600, 0, 1 }, // "Fixes and improvements."
             { 600, 3, 3 },
         };
 
@@ -322,8 +331,10 @@ namespace
             EXPECT_TRUE (near (image.getPixelAt (download.getX() + 3, download.getCentreY()), style.accentColour));
             EXPECT_TRUE (near (image.getPixelAt (skip.getX() + 3, skip.getCentreY()), style.panelColour));
             const auto outline = image.getPixelAt (skip.getX(), skip.getCentreY());
-            const auto expectedOutline = style.panelColour.overlaidWith (style.dimTextColour.withAlpha ((juce::uint8) 76));
-            EXPECT_TRUE (near (outline, expectedOutline, 12)) << outline.toDisplayString (true) << " vs " << expectedOutline.toDisplayString (true);
+            const auto expectedOutline =
+                style.panelColour.overlaidWith (style.dimTextColour.withAlpha ((juce::uint8) 76));
+            EXPECT_TRUE (near (outline, expectedOutline, 12))
+                << outline.toDisplayString (true) << " vs " << expectedOutline.toDisplayString (true);
         }
     }
 
@@ -353,8 +364,10 @@ namespace
             ASSERT_NE (overlay, nullptr);
 
             EXPECT_EQ (overlay->getTitle(), "Velmor 1.0.1 is available");
-            EXPECT_EQ (overlay->getDescription(), date.isEmpty() ? juce::String ("You have 1.0.0")
-                                                                 : "You have 1.0.0  " + juce::String::charToString (0x00b7) + "  released 2026-12-01");
+            EXPECT_EQ (overlay->getDescription(),
+                       date.isEmpty()
+                           ? juce::String ("You have 1.0.0")
+                           : "You have 1.0.0  " + juce::String::charToString (0x00b7) + "  released 2026-12-01");
 
             const auto card = expectedCard (500, 400, 1);
             const juce::Rectangle<int> row (card.getX() + 14 + 10, card.getY() + 56, card.getWidth() - 28 - 10, 16);
@@ -380,19 +393,20 @@ namespace
         auto* overlay = host.overlay();
         ASSERT_NE (overlay, nullptr);
 
-        EXPECT_FALSE (overlay->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier, 0)));
+        EXPECT_FALSE (
+            overlay->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier, 0)));
         EXPECT_FALSE (overlay->keyPressed (juce::KeyPress ('a')));
         EXPECT_TRUE (overlay->isVisible());
 
         EXPECT_TRUE (overlay->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
         EXPECT_FALSE (overlay->isVisible());
-        EXPECT_EQ (host.overlay(), overlay);   // deleted only on a later turn of the loop
+        EXPECT_EQ (host.overlay(), overlay); // deleted only on a later turn of the loop
         ASSERT_TRUE (pumpUntil ([&] { return host.overlay() == nullptr; }, 2000));
 
         host.open();
         overlay = host.overlay();
         overlay->mouseDown (mouseAt (*overlay, overlay->getLocalBounds().getCentre().toFloat()));
-        EXPECT_TRUE (overlay->isVisible());   // a press on the card
+        EXPECT_TRUE (overlay->isVisible()); // a press on the card
 
         overlay->mouseDown (mouseAt (*overlay, { 3.0f, 3.0f }));
         EXPECT_FALSE (overlay->isVisible());

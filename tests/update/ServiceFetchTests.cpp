@@ -25,8 +25,9 @@ namespace
     // A small feed offering 1.0.2 whose entry carries the given notes value, as raw JSON.
     juce::String feedWithNotes (const juce::String& notesJson)
     {
-        return "{ \"schema\": 1, \"products\": { \"velmor\": { \"notes\": " + notesJson + ", \""
-             + juce::String (bwupdate::platformKey) + "\": { \"version\": \"1.0.2\", \"url\": \"https://example.org/v.zip\" } } } }";
+        return "{ \"schema\": 1, \"products\": { \"velmor\": { \"notes\": " + notesJson + ", \"" +
+               juce::String (bwupdate::platformKey) +
+               "\": { \"version\": \"1.0.2\", \"url\": \"https://example.org/v.zip\" } } } }";
     }
 
     class ServiceFetch : public ::testing::Test
@@ -36,17 +37,23 @@ namespace
         {
             server.setResponse ("/feed", LoopbackServer::Response::withBody (makeFeedJson ("1.0.2")));
             server.setResponse ("/garbage", LoopbackServer::Response::withBody ("{ \"schema\": 1, \"products\": "));
-            server.setResponse ("/not-a-feed", LoopbackServer::Response::withBody (R"({ "schema": 1, "products": [ "velmor" ] })"));
-            server.setResponse ("/big", LoopbackServer::Response::withBody ("{ \"schema\": 1, \"products\": {}, \"pad\": \"" + juce::String::repeatedString ("x", 1100000) + "\" }"));
+            server.setResponse ("/not-a-feed",
+                                LoopbackServer::Response::withBody (R"({ "schema": 1, "products": [ "velmor" ] })"));
+            server.setResponse (
+                "/big", LoopbackServer::Response::withBody ("{ \"schema\": 1, \"products\": {}, \"pad\": \"" +
+                                                            juce::String::repeatedString ("x", 1100000) + "\" }"));
             server.setResponse ("/silent", LoopbackServer::Response::silent());
             server.setRedirectChain ("/three", 3, "/feed");
             server.setRedirectChain ("/four", 4, "/feed");
 
             // Hostile or careless feeds: nesting that would exhaust the parser's stack, and a
             // small feed whose stored form escapes to more than the cache may hold.
-            server.setResponse ("/deep", LoopbackServer::Response::withBody (juce::String::repeatedString ("[", 1000000)));
-            server.setResponse ("/deep-notes", LoopbackServer::Response::withBody (feedWithNotes (nested (20000, "\"x\""))));
-            server.setResponse ("/escapes", LoopbackServer::Response::withBody (feedWithNotes ("[ \"" + juce::String::repeatedString ("\x01", 400000) + "\" ]")));
+            server.setResponse ("/deep",
+                                LoopbackServer::Response::withBody (juce::String::repeatedString ("[", 1000000)));
+            server.setResponse ("/deep-notes",
+                                LoopbackServer::Response::withBody (feedWithNotes (nested (20000, "\"x\""))));
+            server.setResponse ("/escapes", LoopbackServer::Response::withBody (feedWithNotes (
+                                                "[ \"" + juce::String::repeatedString ("\x01", 400000) + "\" ]")));
 
             // Redirects: every hop must pass the same URL rule as the first.
             const auto otherHost = "127.0.0.2:" + juce::String (server.getPort()) + "/feed";
@@ -66,7 +73,7 @@ namespace
         {
             juce::String feedUrl;
             juce::String expectedError;
-            int requests;   // what the server on 127.0.0.1 should see
+            int requests; // what the server on 127.0.0.1 should see
         };
 
         const auto refused = "http://127.0.0.1:" + juce::String (LoopbackServer::findRefusingPort()) + "/feed";
@@ -105,7 +112,7 @@ namespace
             Service service;
             CountingListener listener;
             service.addListener (&listener);
-            service.addListener (&listener);   // twice has no effect
+            service.addListener (&listener); // twice has no effect
 
             ASSERT_EQ (service.findUpdate ("velmor", "1.0.0").version, "1.0.1");
 
@@ -166,15 +173,15 @@ namespace
     TEST_F (ServiceFetch, FirstRunCreatesTheDirectoryAndChecksAtOnce)
     {
         ScopedUpdateEnvironment env (server.url ("/feed"));
-        ASSERT_FALSE (env.dir.getParentDirectory().exists());   // two levels are missing
+        ASSERT_FALSE (env.dir.getParentDirectory().exists()); // two levels are missing
 
-        Service service;   // loading the (absent) cache already creates the directory
+        Service service; // loading the (absent) cache already creates the directory
         EXPECT_TRUE (env.dir.isDirectory());
 
         CountingListener listener;
         service.addListener (&listener);
         service.checkIfDue();
-        service.checkIfDue();   // a second request while one runs starts nothing
+        service.checkIfDue(); // a second request while one runs starts nothing
         ASSERT_TRUE (pumpUntil ([&] { return listener.calls > 0; }, 20000));
         EXPECT_EQ (server.getRequestCount(), 1);
 
@@ -204,7 +211,7 @@ namespace
         const auto elapsed = juce::Time::getMillisecondCounter() - start;
 
         EXPECT_EQ (service.getLastError(), "Could not reach " + siteHost() + ". Check your internet connection.");
-        EXPECT_GE (elapsed, 7000u);   // the 8 s connection time-out, not an early give-up
+        EXPECT_GE (elapsed, 7000u); // the 8 s connection time-out, not an early give-up
         EXPECT_TRUE (env.readFeedFile().hasProperty ("attemptedAt"));
         EXPECT_FALSE (env.readFeedFile().hasProperty ("fetchedAt"));
         service.removeListener (&listener);
@@ -269,9 +276,9 @@ namespace
         {
             const char* what;
             bool hasFile;
-            juce::int64 fetchedAgo, attemptedAgo;   // negative: in the future
+            juce::int64 fetchedAgo, attemptedAgo; // negative: in the future
             bool expectCheck;
-            const char* stateJson = nullptr;        // times kept in state.json instead
+            const char* stateJson = nullptr; // times kept in state.json instead
         };
 
         const auto year = 365 * 24 * hour;
@@ -283,7 +290,8 @@ namespace
             { "success 21 h ago, attempt 2 h ago", true, 21 * hour, 2 * hour, true },
             { "success in the future", true, -hour, 2 * hour, false },
             { "attempt ten years ahead", true, 21 * hour, -10 * year, false },
-            { "times in state.json that are no times", true, 0, 0, true, R"({ "fetchedAt": 1e999, "attemptedAt": "soon" })" },
+            { "times in state.json that are no times", true, 0, 0, true,
+              R"({ "fetchedAt": 1e999, "attemptedAt": "soon" })" },
         };
 
         for (auto& c : cases)

@@ -61,11 +61,11 @@ namespace
         env.dir.createDirectory();
 
         const juce::String bad[] = {
-            "{ \"skipped\": { \"velmor\": ",                                       // broken JSON
-            "[ { \"skipped\": { \"velmor\": \"9.0\" } } ]",                        // an array, not an object
-            "{ \"skipped\": { \"velmor\": \"9.0\" }, \"pad\": \""                  // valid, but over 2 MiB
+            "{ \"skipped\": { \"velmor\": ",                      // broken JSON
+            "[ { \"skipped\": { \"velmor\": \"9.0\" } } ]",       // an array, not an object
+            "{ \"skipped\": { \"velmor\": \"9.0\" }, \"pad\": \"" // valid, but over 2 MiB
                 + juce::String::repeatedString ("x", 2 * 1024 * 1024) + "\" }",
-            "{ \"skipped\": { \"velmor\": \"9.0\" }, \"pad\": "                    // nested deeper than any parser stack
+            "{ \"skipped\": { \"velmor\": \"9.0\" }, \"pad\": " // nested deeper than any parser stack
                 + juce::String::repeatedString ("[", 200000) + juce::String::repeatedString ("]", 200000) + " }",
         };
 
@@ -95,7 +95,7 @@ namespace
         env.stateFile().replaceWithText (R"({ "theme": "dark", "skipped": { "other": "3.0" }, "enabled": true })");
 
         Service::skipVersion ("velmor", "1.1");
-        Service::skipVersion ("velmor", "1.2.0");   // replaces the earlier skip
+        Service::skipVersion ("velmor", "1.2.0"); // replaces the earlier skip
 
         const auto text = env.stateFile().loadFileAsString();
         const auto state = juce::JSON::parse (text);
@@ -103,7 +103,7 @@ namespace
         EXPECT_EQ (state["enabled"], juce::var (true));
         EXPECT_EQ (state["skipped"]["other"], juce::var ("3.0"));
         EXPECT_EQ (state["skipped"]["velmor"], juce::var ("1.2.0"));
-        EXPECT_LT (text.indexOf ("\"other\""), text.indexOf ("\"velmor\""));   // new members go last
+        EXPECT_LT (text.indexOf ("\"other\""), text.indexOf ("\"velmor\"")); // new members go last
 
         // A "skipped" that is not an object is replaced by one.
         env.stateFile().replaceWithText (R"({ "skipped": "everything" })");
@@ -113,7 +113,7 @@ namespace
 
     TEST (UpdateStateFiles, FeedCacheRewriteKeepsUnknownMembers)
     {
-        ScopedUpdateEnvironment env;   // feed URL refuses: the fetch fails, but is recorded
+        ScopedUpdateEnvironment env; // feed URL refuses: the fetch fails, but is recorded
         env.dir.createDirectory();
         env.feedFile().replaceWithText (R"({ "note": "keep me", "attemptedAt": 5 })");
 
@@ -134,14 +134,16 @@ namespace
         ScopedUpdateEnvironment env;
         Service::skipVersion ("velmor", "1.2.0");
 
-        struct Case { const char* offered; bool critical; bool offeredToUser; };
+        struct Case
+        {
+            const char* offered;
+            bool critical;
+            bool offeredToUser;
+        };
 
         const Case cases[] = {
-            { "1.2.0", false, false },
-            { "1.2", false, false },
-            { "1.1.5", false, false },
-            { "1.3.0", false, true },
-            { "1.2.0", true, true },
+            { "1.2.0", false, false }, { "1.2", false, false }, { "1.1.5", false, false },
+            { "1.3.0", false, true },  { "1.2.0", true, true },
         };
 
         juce::int64 fetchedAt = 1000;
@@ -151,7 +153,8 @@ namespace
             ++fetchedAt;
             env.writeCachedFeed (makeFeedJson (c.offered, c.critical), fetchedAt, fetchedAt);
             Service service;
-            EXPECT_EQ (service.findUpdate ("velmor", "1.0.0").isValid(), c.offeredToUser) << c.offered << (c.critical ? " critical" : "");
+            EXPECT_EQ (service.findUpdate ("velmor", "1.0.0").isValid(), c.offeredToUser)
+                << c.offered << (c.critical ? " critical" : "");
         }
 
         // Another product's skip is its own.
@@ -179,15 +182,15 @@ namespace
         Service service;
         ASSERT_EQ (service.findUpdate ("velmor", "1.0.0").version, "1.0.5");
 
-        env.writeCachedFeed (makeFeedJson ("1.0.9"), 4000, 6000);   // older fetch
+        env.writeCachedFeed (makeFeedJson ("1.0.9"), 4000, 6000); // older fetch
         service.loadCachedFeed();
         EXPECT_EQ (service.findUpdate ("velmor", "1.0.0").version, "1.0.5");
 
-        env.writeCachedFeed (makeFeedJson ("1.0.9"), 5000, 6000);   // same time
+        env.writeCachedFeed (makeFeedJson ("1.0.9"), 5000, 6000); // same time
         service.loadCachedFeed();
         EXPECT_EQ (service.findUpdate ("velmor", "1.0.0").version, "1.0.5");
 
-        env.writeCachedFeed (makeFeedJson ("1.0.7"), 5001, 6000);   // newer
+        env.writeCachedFeed (makeFeedJson ("1.0.7"), 5001, 6000); // newer
         service.loadCachedFeed();
         EXPECT_EQ (service.findUpdate ("velmor", "1.0.0").version, "1.0.7");
 

@@ -64,8 +64,10 @@ namespace
 
             const auto start = juce::String (juce::Time::currentTimeMillis() + 400);
             juce::ChildProcess a, b;
-            ASSERT_TRUE (a.start (juce::StringArray { VELMOR_UPDATE_HELPER, "skip", "alpha", juce::String (perProcess), start }));
-            ASSERT_TRUE (b.start (juce::StringArray { VELMOR_UPDATE_HELPER, "skip", "beta", juce::String (perProcess), start }));
+            ASSERT_TRUE (a.start (
+                juce::StringArray { VELMOR_UPDATE_HELPER, "skip", "alpha", juce::String (perProcess), start }));
+            ASSERT_TRUE (
+                b.start (juce::StringArray { VELMOR_UPDATE_HELPER, "skip", "beta", juce::String (perProcess), start }));
             ASSERT_TRUE (a.waitForProcessToFinish (60000));
             ASSERT_TRUE (b.waitForProcessToFinish (60000));
             EXPECT_EQ (a.getExitCode(), 0u);

@@ -13,7 +13,7 @@ namespace
 {
     struct DoneFlag : bwupdate::Service::Listener
     {
-        void updateStateChanged() override   { done = true; }
+        void updateStateChanged() override { done = true; }
         bool done = false;
     };
 

@@ -25,7 +25,7 @@ ScopedUpdateEnvironment::ScopedUpdateEnvironment (const juce::String& feedUrl)
     const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
                           .getChildFile ("velmor-update-test-" + juce::Uuid().toString());
     root.createDirectory();
-    dir = root.getChildFile ("updates").getChildFile ("state");   // the service must create missing parents
+    dir = root.getChildFile ("updates").getChildFile ("state"); // the service must create missing parents
     setenv ("BRIMWOLD_UPDATE_DIR", dir.getFullPathName().toRawUTF8(), 1);
     setFeedUrl (feedUrl);
 }
@@ -42,7 +42,8 @@ void ScopedUpdateEnvironment::setFeedUrl (const juce::String& feedUrl)
     setenv ("BRIMWOLD_UPDATE_FEED", feedUrl.toRawUTF8(), 1);
 }
 
-void ScopedUpdateEnvironment::writeCachedFeed (const juce::String& feedJson, juce::int64 fetchedAt, juce::int64 attemptedAt) const
+void ScopedUpdateEnvironment::writeCachedFeed (const juce::String& feedJson, juce::int64 fetchedAt,
+                                               juce::int64 attemptedAt) const
 {
     dir.createDirectory();
     juce::DynamicObject::Ptr cache (new juce::DynamicObject());
@@ -52,7 +53,8 @@ void ScopedUpdateEnvironment::writeCachedFeed (const juce::String& feedJson, juc
     feedFile().replaceWithText (juce::JSON::toString (juce::var (cache.get())));
 }
 
-juce::String makeFeedJson (const juce::String& version, bool critical, const juce::StringArray& notes, const juce::String& date)
+juce::String makeFeedJson (const juce::String& version, bool critical, const juce::StringArray& notes,
+                           const juce::String& date)
 {
     juce::Array<juce::var> noteList;
 

@@ -13,8 +13,8 @@ struct ScopedUpdateEnvironment
 
     void setFeedUrl (const juce::String& feedUrl);
 
-    juce::File feedFile() const    { return dir.getChildFile ("feed.json"); }
-    juce::File stateFile() const   { return dir.getChildFile ("state.json"); }
+    juce::File feedFile() const { return dir.getChildFile ("feed.json"); }
+    juce::File stateFile() const { return dir.getChildFile ("state.json"); }
     juce::var readFeedFile() const { return juce::JSON::parse (feedFile()); }
 
     /** Writes "feed.json" as if a fetch had succeeded at fetchedAt. */
@@ -27,14 +27,14 @@ private:
 };
 
 /** A feed offering one version of "velmor" for this platform. */
-juce::String makeFeedJson (const juce::String& version, bool critical = false,
-                           const juce::StringArray& notes = {}, const juce::String& date = {});
+juce::String makeFeedJson (const juce::String& version, bool critical = false, const juce::StringArray& notes = {},
+                           const juce::String& date = {});
 
 /** Runs the message loop until the condition holds or the time is up. */
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs);
 
 struct CountingListener : bwupdate::Service::Listener
 {
-    void updateStateChanged() override   { ++calls; }
+    void updateStateChanged() override { ++calls; }
     int calls = 0;
 };

@@ -50,8 +50,8 @@ namespace AppIcon
             g.setColour (BwPalette::black.withAlpha (0.45f));
             g.fillPath (roundedRect (body.translated (0.0f, 6.0f).expanded (2.0f), 14.0f));
 
-            g.setGradientFill (juce::ColourGradient (plastic.brighter (0.35f), 0.0f, body.getY(),
-                                                     plastic.darker (0.4f), 0.0f, body.getBottom(), false));
+            g.setGradientFill (juce::ColourGradient (plastic.brighter (0.35f), 0.0f, body.getY(), plastic.darker (0.4f),
+                                                     0.0f, body.getBottom(), false));
             g.fillPath (shell);
             g.setColour (BwPalette::white.withAlpha (0.16f));
             g.drawHorizontalLine ((int) body.getY() + 2, body.getX() + 12.0f, body.getRight() - 12.0f);
@@ -126,7 +126,8 @@ namespace AppIcon
             {
                 g.setColour (BwPalette::windowBackground);
                 g.setFont (BwAssets::bebasNeue (26.0f).withExtraKerningFactor (0.12f));
-                g.drawText ("VELMOR", label.withTrimmedTop (16.0f).withHeight (26.0f), juce::Justification::centred, false);
+                g.drawText ("VELMOR", label.withTrimmedTop (16.0f).withHeight (26.0f), juce::Justification::centred,
+                            false);
             }
 
             // The window onto the reels.

@@ -16,8 +16,14 @@ struct AudioInput::Source
 
 namespace
 {
-    sf_count_t memoryLength (void* user) { return static_cast<AudioInput::Source*> (user)->size; }
-    sf_count_t memoryTell (void* user) { return static_cast<AudioInput::Source*> (user)->position; }
+    sf_count_t memoryLength (void* user)
+    {
+        return static_cast<AudioInput::Source*> (user)->size;
+    }
+    sf_count_t memoryTell (void* user)
+    {
+        return static_cast<AudioInput::Source*> (user)->position;
+    }
 
     sf_count_t memorySeek (sf_count_t offset, int whence, void* user)
     {
@@ -40,7 +46,10 @@ namespace
         return n;
     }
 
-    sf_count_t memoryWrite (const void*, sf_count_t, void*) { return 0; }
+    sf_count_t memoryWrite (const void*, sf_count_t, void*)
+    {
+        return 0;
+    }
 
     // libsndfile's messages read "Error : something." or "Something." as sentences.
     std::string plainReason (const char* message)
@@ -66,12 +75,22 @@ namespace
     {
         switch (format & SF_FORMAT_SUBMASK)
         {
-            case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_ULAW: case SF_FORMAT_ALAW: return 1;
-            case SF_FORMAT_PCM_16: return 2;
-            case SF_FORMAT_PCM_24: return 3;
-            case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: return 4;
-            case SF_FORMAT_DOUBLE: return 8;
-            default: return 0;
+            case SF_FORMAT_PCM_S8:
+            case SF_FORMAT_PCM_U8:
+            case SF_FORMAT_ULAW:
+            case SF_FORMAT_ALAW:
+                return 1;
+            case SF_FORMAT_PCM_16:
+                return 2;
+            case SF_FORMAT_PCM_24:
+                return 3;
+            case SF_FORMAT_PCM_32:
+            case SF_FORMAT_FLOAT:
+                return 4;
+            case SF_FORMAT_DOUBLE:
+                return 8;
+            default:
+                return 0;
         }
     }
 
@@ -188,7 +207,8 @@ bool AudioInput::open (std::string& openError)
     // would ask for gigabytes.
     if (! (sampleRate > 0.0 && sampleRate <= 768000.0))
     {
-        openError = "unsupported sample rate (" + std::to_string (info.samplerate) + " Hz); up to 768 kHz can be processed";
+        openError =
+            "unsupported sample rate (" + std::to_string (info.samplerate) + " Hz); up to 768 kHz can be processed";
         return false;
     }
 
@@ -220,8 +240,8 @@ bool AudioInput::checkHeaderAgainstData (std::string& openError)
 
             if (blockAlign != channels * sampleBytes)
             {
-                openError = "inconsistent header: " + std::to_string (bits) + "-bit samples in blocks of "
-                            + std::to_string (blockAlign) + " bytes for " + std::to_string (channels) + " channel(s)";
+                openError = "inconsistent header: " + std::to_string (bits) + "-bit samples in blocks of " +
+                            std::to_string (blockAlign) + " bytes for " + std::to_string (channels) + " channel(s)";
                 return false;
             }
         }
@@ -240,8 +260,8 @@ bool AudioInput::checkHeaderAgainstData (std::string& openError)
 
     if (promised.has_value() && *promised > (std::uint64_t) available)
     {
-        openError = "the header promises " + std::to_string (*promised) + " frames but the file holds "
-                    + std::to_string (available) + " (cut short or damaged)";
+        openError = "the header promises " + std::to_string (*promised) + " frames but the file holds " +
+                    std::to_string (available) + " (cut short or damaged)";
         return false;
     }
 
@@ -300,8 +320,8 @@ bool AudioInput::checkTheEnd()
     const bool exactLength = (format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
 
     if (exactLength && declaredFrames.has_value() && framesRead < *declaredFrames)
-        return fail ("the data ends after " + std::to_string (framesRead) + " of the "
-                     + std::to_string (*declaredFrames) + " frames the header declares");
+        return fail ("the data ends after " + std::to_string (framesRead) + " of the " +
+                     std::to_string (*declaredFrames) + " frames the header declares");
 
     return true;
 }
@@ -321,8 +341,8 @@ int AudioInput::read (float* const* destination, int maxFrames)
     // every block but the last is whole.
     while (filled < maxFrames)
     {
-        const auto n = sf_readf_float (file, interleaved.data() + (size_t) filled * (size_t) channels,
-                                       maxFrames - filled);
+        const auto n =
+            sf_readf_float (file, interleaved.data() + (size_t) filled * (size_t) channels, maxFrames - filled);
         if (n <= 0)
             break;
 

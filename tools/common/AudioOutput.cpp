@@ -14,13 +14,19 @@
 
 struct AudioOutput::Target
 {
-    enum class Kind { regularFile, stream };
+    enum class Kind
+    {
+        regularFile,
+        stream
+    };
 
     Kind kind = Kind::regularFile;
-    std::string path;           // the file that gets replaced: a symbolic link resolved
+    std::string path; // the file that gets replaced: a symbolic link resolved
     bool exists = false;
-    struct stat existing {};
-    int streamFd = -1;          // the device or FIFO, open for writing
+    struct stat existing
+    {
+    };
+    int streamFd = -1; // the device or FIFO, open for writing
 
     ~Target()
     {
@@ -31,7 +37,10 @@ struct AudioOutput::Target
 
 namespace
 {
-    std::string systemError (int code = errno) { return std::strerror (code); }
+    std::string systemError (int code = errno)
+    {
+        return std::strerror (code);
+    }
 
     std::string folderOf (const std::string& path)
     {
@@ -64,14 +73,18 @@ namespace
     bool resolve (const std::string& path, AudioOutput::Target& target, std::string& error)
     {
         target.path = path;
-        struct stat info {};
+        struct stat info
+        {
+        };
 
         if (::lstat (path.c_str(), &info) != 0)
         {
             if (errno != ENOENT)
                 return (error = systemError(), false);
 
-            struct stat folder {};
+            struct stat folder
+            {
+            };
             if (::stat (folderOf (path).c_str(), &folder) != 0 || ! S_ISDIR (folder.st_mode))
                 return (error = "no such directory", false);
 
@@ -83,8 +96,8 @@ namespace
             char resolved[PATH_MAX];
 
             if (::realpath (path.c_str(), resolved) == nullptr)
-                return (error = errno == ENOENT ? "it is a symbolic link to a file that does not exist"
-                                                : systemError(), false);
+                return (error = errno == ENOENT ? "it is a symbolic link to a file that does not exist" : systemError(),
+                        false);
 
             target.path = resolved;
 
@@ -163,8 +176,8 @@ namespace
     }
 }
 
-std::unique_ptr<AudioOutput> AudioOutput::create (const std::string& path, int format, int channels,
-                                                  double sampleRate, std::string& error)
+std::unique_ptr<AudioOutput> AudioOutput::create (const std::string& path, int format, int channels, double sampleRate,
+                                                  std::string& error)
 {
     std::unique_ptr<AudioOutput> output (new AudioOutput());
     output->channels = channels;

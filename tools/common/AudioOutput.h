@@ -19,8 +19,8 @@ class AudioOutput
 {
 public:
     // format: libsndfile's major format ORed with its encoding.
-    static std::unique_ptr<AudioOutput> create (const std::string& path, int format, int channels,
-                                                double sampleRate, std::string& error);
+    static std::unique_ptr<AudioOutput> create (const std::string& path, int format, int channels, double sampleRate,
+                                                std::string& error);
 
     // Discards the file unless commit() succeeded.
     ~AudioOutput();

@@ -21,7 +21,8 @@ std::optional<double> CommandLineValues::parseNumber (const juce::String& text)
     return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
 }
 
-std::optional<float> CommandLineValues::parsePercent (const juce::String& what, const juce::String& text, juce::String& error)
+std::optional<float> CommandLineValues::parsePercent (const juce::String& what, const juce::String& text,
+                                                      juce::String& error)
 {
     const auto value = parseNumber (text);
 
@@ -34,7 +35,8 @@ std::optional<float> CommandLineValues::parsePercent (const juce::String& what, 
     return (float) *value;
 }
 
-std::optional<int> CommandLineValues::parseTapeType (const juce::String& what, const juce::String& text, juce::String& error)
+std::optional<int> CommandLineValues::parseTapeType (const juce::String& what, const juce::String& text,
+                                                     juce::String& error)
 {
     for (int t = 0; t < numTapeTypes; ++t)
         if (text.trim().equalsIgnoreCase (tapeTypeNames[(size_t) t]))
@@ -48,12 +50,16 @@ juce::String CommandLineValues::tapeTypeChoices()
 {
     juce::String names;
     for (int t = 0; t < numTapeTypes; ++t)
-        names << (t == 0 ? "" : t == numTapeTypes - 1 ? " or " : ", ") << juce::String (tapeTypeNames[(size_t) t]).toLowerCase();
+        names << (t == 0                  ? ""
+                  : t == numTapeTypes - 1 ? " or "
+                                          : ", ")
+              << juce::String (tapeTypeNames[(size_t) t]).toLowerCase();
 
     return names;
 }
 
-std::optional<int> CommandLineValues::parseBlockSize (const juce::String& what, const juce::String& text, juce::String& error)
+std::optional<int> CommandLineValues::parseBlockSize (const juce::String& what, const juce::String& text,
+                                                      juce::String& error)
 {
     const auto n = parseNumber (text);
 

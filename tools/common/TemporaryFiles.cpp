@@ -37,26 +37,31 @@ namespace
     {
         static std::once_flag once;
 
-        std::call_once (once, []
-        {
-            struct sigaction action {};
-            action.sa_handler = removeAndDie;
-            sigemptyset (&action.sa_mask);
+        std::call_once (once,
+                        []
+                        {
+                            struct sigaction action
+                            {
+                            };
+                            action.sa_handler = removeAndDie;
+                            sigemptyset (&action.sa_mask);
 
-            // One clean-up at a time: the others wait until the first has ended the process.
-            for (int s : { SIGINT, SIGTERM, SIGHUP })
-                sigaddset (&action.sa_mask, s);
+                            // One clean-up at a time: the others wait until the first has ended the process.
+                            for (int s : { SIGINT, SIGTERM, SIGHUP })
+                                sigaddset (&action.sa_mask, s);
 
-            // A signal the caller ignores (nohup) stays ignored.
-            for (int s : { SIGINT, SIGTERM, SIGHUP })
-            {
-                struct sigaction previous {};
-                if (sigaction (s, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
-                    sigaction (s, &action, nullptr);
-            }
+                            // A signal the caller ignores (nohup) stays ignored.
+                            for (int s : { SIGINT, SIGTERM, SIGHUP })
+                            {
+                                struct sigaction previous
+                                {
+                                };
+                                if (sigaction (s, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+                                    sigaction (s, &action, nullptr);
+                            }
 
-            std::signal (SIGPIPE, SIG_IGN);
-        });
+                            std::signal (SIGPIPE, SIG_IGN);
+                        });
     }
 
     std::string randomName()

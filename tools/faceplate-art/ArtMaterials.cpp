@@ -70,8 +70,8 @@ namespace ArtMaterials
     {
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (clip);
-        g.drawImageTransformed (texture, juce::AffineTransform::scale (1.0f / pixelsPerUnit)
-                                             .translated (area.getX(), area.getY()));
+        g.drawImageTransformed (
+            texture, juce::AffineTransform::scale (1.0f / pixelsPerUnit).translated (area.getX(), area.getY()));
     }
 
     void softShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius, float dx, float dy)
@@ -116,9 +116,11 @@ namespace ArtMaterials
 
             juce::Path wedge;
             wedge.addCentredArc (centre.x, centre.y, outerRadius, outerRadius, 0.0f,
-                                 a0 + juce::MathConstants<float>::halfPi, a1 + juce::MathConstants<float>::halfPi, true);
+                                 a0 + juce::MathConstants<float>::halfPi, a1 + juce::MathConstants<float>::halfPi,
+                                 true);
             wedge.addCentredArc (centre.x, centre.y, innerRadius, innerRadius, 0.0f,
-                                 a1 + juce::MathConstants<float>::halfPi, a0 + juce::MathConstants<float>::halfPi, false);
+                                 a1 + juce::MathConstants<float>::halfPi, a0 + juce::MathConstants<float>::halfPi,
+                                 false);
             wedge.closeSubPath();
 
             auto colour = base.withMultipliedBrightness (brightness);
@@ -138,9 +140,11 @@ namespace ArtMaterials
         }
 
         // Bevelled edges: lit on the upper left outside, shaded on the inside lip.
-        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.35f), centre.x - outerRadius, centre.y - outerRadius,
-                                                 juce::Colours::black.withAlpha (0.45f), centre.x + outerRadius, centre.y + outerRadius, false));
-        g.drawEllipse (centre.x - outerRadius + 0.3f, centre.y - outerRadius + 0.3f, 2.0f * outerRadius - 0.6f, 2.0f * outerRadius - 0.6f, 0.6f);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.35f), centre.x - outerRadius,
+                                                 centre.y - outerRadius, juce::Colours::black.withAlpha (0.45f),
+                                                 centre.x + outerRadius, centre.y + outerRadius, false));
+        g.drawEllipse (centre.x - outerRadius + 0.3f, centre.y - outerRadius + 0.3f, 2.0f * outerRadius - 0.6f,
+                       2.0f * outerRadius - 0.6f, 0.6f);
         g.setColour (juce::Colours::black.withAlpha (0.5f));
         g.drawEllipse (centre.x - innerRadius, centre.y - innerRadius, 2.0f * innerRadius, 2.0f * innerRadius, 0.5f);
     }
@@ -151,8 +155,9 @@ namespace ArtMaterials
         head.addEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
         softShadow (g, head, juce::Colours::black.withAlpha (0.7f), 2, 0.5f, 0.9f);
 
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff9a9794), centre.x - 0.6f * radius, centre.y - 0.7f * radius,
-                                                 juce::Colour (0xff2c2a28), centre.x + 0.7f * radius, centre.y + 0.8f * radius, true));
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff9a9794), centre.x - 0.6f * radius,
+                                                 centre.y - 0.7f * radius, juce::Colour (0xff2c2a28),
+                                                 centre.x + 0.7f * radius, centre.y + 0.8f * radius, true));
         g.fillPath (head);
         g.setColour (juce::Colours::black.withAlpha (0.6f));
         g.strokePath (head, juce::PathStrokeType (0.35f));
@@ -167,7 +172,8 @@ namespace ArtMaterials
             g.drawLine (slot, 0.26f * radius);
             g.setColour (juce::Colours::white.withAlpha (0.22f));
             const auto lit = juce::AffineTransform::translation (0.12f * radius, 0.16f * radius);
-            g.drawLine (juce::Line<float> (slot.getStart().transformedBy (lit), slot.getEnd().transformedBy (lit)), 0.08f * radius);
+            g.drawLine (juce::Line<float> (slot.getStart().transformedBy (lit), slot.getEnd().transformedBy (lit)),
+                        0.08f * radius);
         }
 
         g.setColour (juce::Colours::white.withAlpha (0.35f));
@@ -196,12 +202,13 @@ namespace ArtMaterials
                 // Warm light from the lamp side, cooler shade away from it.
                 const auto warmth = 0.035f * (1.0f - juce::jlimit (0.0f, 2.0f, d2));
                 const auto c = pixels.getPixelColour (x, y);
-                auto channel = [&] (juce::uint8 v, float tint)
-                {
-                    return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt ((float) v * gain * (1.0f + tint) + noise * 255.0f));
+                auto channel = [&] (juce::uint8 v, float tint) {
+                    return (juce::uint8) juce::jlimit (
+                        0, 255, juce::roundToInt ((float) v * gain * (1.0f + tint) + noise * 255.0f));
                 };
-                pixels.setPixelColour (x, y, juce::Colour (channel (c.getRed(), warmth), channel (c.getGreen(), 0.0f),
-                                                           channel (c.getBlue(), -warmth)));
+                pixels.setPixelColour (x, y,
+                                       juce::Colour (channel (c.getRed(), warmth), channel (c.getGreen(), 0.0f),
+                                                     channel (c.getBlue(), -warmth)));
             }
         }
     }

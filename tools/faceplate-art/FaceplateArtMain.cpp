@@ -41,6 +41,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    std::cout << "wrote " << output.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
+    std::cout << "wrote " << output.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight()
+              << ")\n";
     return 0;
 }

@@ -21,7 +21,10 @@ namespace FaceplateArtwork
         const Colour panelColour { 0xff1f1c1a };
         const Colour inkColour { 0xffdcd1bb };
 
-        Rectangle<float> toRectangle (FaceplateLayout::Area a) { return { a.x, a.y, a.w, a.h }; }
+        Rectangle<float> toRectangle (FaceplateLayout::Area a)
+        {
+            return { a.x, a.y, a.w, a.h };
+        }
 
         struct KnobSeat
         {
@@ -94,15 +97,16 @@ namespace FaceplateArtwork
         void paintPanel (juce::Graphics& g)
         {
             // The light grey surface the deck stands on, seen in the rounded corners.
-            g.setGradientFill (juce::ColourGradient (Colour (0xffbdbdbc), 0.0f, 0.0f, Colour (0xffa4a4a3), faceWidth, faceHeight, false));
+            g.setGradientFill (juce::ColourGradient (Colour (0xffbdbdbc), 0.0f, 0.0f, Colour (0xffa4a4a3), faceWidth,
+                                                     faceHeight, false));
             g.fillAll();
 
             const auto panelArea = Rectangle<float> (0.0f, 0.0f, faceWidth, faceHeight);
             const auto panel = roundedRect (panelArea, 10.0f);
             ArtMaterials::softShadow (g, panel, Colours::black.withAlpha (0.6f), 3, 0.6f, 1.2f);
 
-            juce::ColourGradient base (panelColour.brighter (0.22f), 120.0f, 40.0f,
-                                       panelColour.darker (0.35f), 900.0f, 640.0f, false);
+            juce::ColourGradient base (panelColour.brighter (0.22f), 120.0f, 40.0f, panelColour.darker (0.35f), 900.0f,
+                                       640.0f, false);
             base.addColour (0.45, panelColour);
             g.setGradientFill (base);
             g.fillPath (panel);
@@ -155,8 +159,8 @@ namespace FaceplateArtwork
                 g.setColour (Colours::white.withAlpha (0.13f));
                 g.fillPath (roundedRect (r.translated (0.0f, 0.9f), slotWidth * 0.5f));
 
-                g.setGradientFill (juce::ColourGradient (Colour (0xff020202), 0.0f, r.getY(),
-                                                         Colour (0xff1a1714), 0.0f, r.getBottom(), false));
+                g.setGradientFill (juce::ColourGradient (Colour (0xff020202), 0.0f, r.getY(), Colour (0xff1a1714), 0.0f,
+                                                         r.getBottom(), false));
                 g.fillPath (slot);
                 ArtMaterials::innerShadow (g, slot, Colours::black.withAlpha (0.95f), 5.0f, 2);
             }
@@ -172,7 +176,8 @@ namespace FaceplateArtwork
             // The bar stands off the panel, so its shadow falls well away from it.
             ArtMaterials::softShadow (g, barPath, Colours::black.withAlpha (0.8f), 7, 5.0f, 8.0f);
 
-            juce::ColourGradient tube (Colour (0xff3a3836), bar.getX(), 0.0f, Colour (0xff1c1b1a), bar.getRight(), 0.0f, false);
+            juce::ColourGradient tube (Colour (0xff3a3836), bar.getX(), 0.0f, Colour (0xff1c1b1a), bar.getRight(), 0.0f,
+                                       false);
             tube.addColour (0.10, Colour (0xff8c8984));
             tube.addColour (0.22, Colour (0xffe9e7e2));
             tube.addColour (0.28, Colour (0xfffffdf8));
@@ -188,7 +193,8 @@ namespace FaceplateArtwork
                 juce::Graphics::ScopedSaveState state (g);
                 g.reduceClipRegion (barPath);
                 g.setGradientFill (juce::ColourGradient (Colours::white.withAlpha (0.12f), 0.0f, bar.getY(),
-                                                         Colours::black.withAlpha (0.3f), 0.0f, bar.getBottom(), false));
+                                                         Colours::black.withAlpha (0.3f), 0.0f, bar.getBottom(),
+                                                         false));
                 g.fillRect (bar);
             }
 
@@ -198,10 +204,11 @@ namespace FaceplateArtwork
                 const auto bracketPath = roundedRect (bracket, 6.0f);
                 ArtMaterials::softShadow (g, bracketPath, Colours::black.withAlpha (0.85f), 4, 2.0f, 3.5f);
 
-                g.setGradientFill (juce::ColourGradient (Colour (0xff34302d), 0.0f, bracket.getY(),
-                                                         Colour (0xff100e0d), 0.0f, bracket.getBottom(), false));
+                g.setGradientFill (juce::ColourGradient (Colour (0xff34302d), 0.0f, bracket.getY(), Colour (0xff100e0d),
+                                                         0.0f, bracket.getBottom(), false));
                 g.fillPath (bracketPath);
-                ArtMaterials::overlay (g, ArtMaterials::brushedStreaks (bracket, 31 + (juce::uint32) top, 0.06f, 30), bracket, bracketPath);
+                ArtMaterials::overlay (g, ArtMaterials::brushedStreaks (bracket, 31 + (juce::uint32) top, 0.06f, 30),
+                                       bracket, bracketPath);
 
                 g.setColour (Colours::white.withAlpha (0.22f));
                 g.strokePath (roundedRect (bracket.reduced (0.5f), 5.5f), juce::PathStrokeType (0.7f),
@@ -220,21 +227,25 @@ namespace FaceplateArtwork
             const auto outerPath = roundedRect (outer, corner + frameWidth);
             ArtMaterials::softShadow (g, outerPath, Colours::black.withAlpha (0.75f), 5, 2.0f, 3.5f);
 
-            g.setGradientFill (juce::ColourGradient (Colour (0xff3a3633), 0.0f, outer.getY(),
-                                                     Colour (0xff121110), 0.0f, outer.getBottom(), false));
+            g.setGradientFill (juce::ColourGradient (Colour (0xff3a3633), 0.0f, outer.getY(), Colour (0xff121110), 0.0f,
+                                                     outer.getBottom(), false));
             g.fillPath (outerPath);
-            ArtMaterials::overlay (g, ArtMaterials::brushedStreaks (outer, 41 + (juce::uint32) opening.getX(), 0.05f, 50), outer, outerPath);
+            ArtMaterials::overlay (g,
+                                   ArtMaterials::brushedStreaks (outer, 41 + (juce::uint32) opening.getX(), 0.05f, 50),
+                                   outer, outerPath);
 
             // Chamfer: lit on the top and left, shaded at the bottom and right.
             g.setGradientFill (juce::ColourGradient (Colours::white.withAlpha (0.38f), outer.getX(), outer.getY(),
-                                                     Colours::white.withAlpha (0.02f), outer.getRight(), outer.getBottom(), false));
+                                                     Colours::white.withAlpha (0.02f), outer.getRight(),
+                                                     outer.getBottom(), false));
             g.strokePath (roundedRect (outer.reduced (0.5f), corner + frameWidth - 0.5f), juce::PathStrokeType (0.9f));
             g.setColour (Colours::black.withAlpha (0.85f));
             g.strokePath (outerPath, juce::PathStrokeType (0.5f));
 
             // Inner lip of the frame: light on the lower edge, which faces the light.
             g.setGradientFill (juce::ColourGradient (Colours::black.withAlpha (0.9f), 0.0f, opening.getY(),
-                                                     Colours::white.withAlpha (0.22f), 0.0f, opening.getBottom(), false));
+                                                     Colours::white.withAlpha (0.22f), 0.0f, opening.getBottom(),
+                                                     false));
             g.strokePath (roundedRect (opening.expanded (0.8f), corner + 0.8f), juce::PathStrokeType (1.4f));
         }
 
@@ -254,7 +265,8 @@ namespace FaceplateArtwork
             const auto faceArea = area.reduced (1.3f);
             const auto face = roundedRect (faceArea, corner);
             g.setGradientFill (juce::ColourGradient (Colour (0xfff6f2e2), faceArea.getX(), faceArea.getY(),
-                                                     Colour (0xffd9d0b6), faceArea.getRight(), faceArea.getBottom(), false));
+                                                     Colour (0xffd9d0b6), faceArea.getRight(), faceArea.getBottom(),
+                                                     false));
             g.fillPath (face);
 
             const Point<float> pivot (area.getCentreX(), area.getY() + 1.55f * area.getHeight());
@@ -276,13 +288,15 @@ namespace FaceplateArtwork
         void paintReel (juce::Graphics& g, Point<float> centre, float packRadius, float angle)
         {
             // Tape pack: dark oxide with faint winding rings and a specular band.
-            g.setGradientFill (juce::ColourGradient (Colour (0xff5e4130), centre.x - packRadius * 0.4f, centre.y - packRadius * 0.5f,
-                                                     Colour (0xff1c120c), centre.x + packRadius, centre.y + packRadius, true));
+            g.setGradientFill (juce::ColourGradient (Colour (0xff5e4130), centre.x - packRadius * 0.4f,
+                                                     centre.y - packRadius * 0.5f, Colour (0xff1c120c),
+                                                     centre.x + packRadius, centre.y + packRadius, true));
             g.fillPath (circle (centre, packRadius));
             juce::Random random ((juce::int64) (centre.x * 10.0f));
             for (float r = 15.0f; r < packRadius; r += 0.6f)
             {
-                g.setColour ((random.nextBool() ? Colours::white : Colours::black).withAlpha (0.02f + 0.05f * random.nextFloat()));
+                g.setColour ((random.nextBool() ? Colours::white : Colours::black)
+                                 .withAlpha (0.02f + 0.05f * random.nextFloat()));
                 g.drawEllipse (centre.x - r, centre.y - r, 2.0f * r, 2.0f * r, 0.3f);
             }
             g.setColour (Colours::black.withAlpha (0.5f));
@@ -321,8 +335,8 @@ namespace FaceplateArtwork
             const Rectangle<float> shell (348.0f, 150.0f, 304.0f, 202.0f);
             const auto shellPath = roundedRect (shell, 7.0f);
             ArtMaterials::softShadow (g, shellPath, Colours::black.withAlpha (0.9f), 6, 2.0f, 5.0f);
-            g.setGradientFill (juce::ColourGradient (Colour (0xff3b3733), 0.0f, shell.getY(),
-                                                     Colour (0xff1f1c1a), 0.0f, shell.getBottom(), false));
+            g.setGradientFill (juce::ColourGradient (Colour (0xff3b3733), 0.0f, shell.getY(), Colour (0xff1f1c1a), 0.0f,
+                                                     shell.getBottom(), false));
             g.fillPath (shellPath);
             ArtMaterials::overlay (g, ArtMaterials::grain (shell, 51, 0.06f), shell, shellPath);
             g.setColour (Colours::white.withAlpha (0.16f));
@@ -330,7 +344,8 @@ namespace FaceplateArtwork
             g.setColour (Colours::black.withAlpha (0.5f));
             g.strokePath (roundedRect (shell.reduced (6.0f), 4.0f), juce::PathStrokeType (0.6f));
             g.setColour (Colours::white.withAlpha (0.06f));
-            g.strokePath (roundedRect (shell.reduced (6.0f).translated (0.0f, 0.7f), 4.0f), juce::PathStrokeType (0.5f));
+            g.strokePath (roundedRect (shell.reduced (6.0f).translated (0.0f, 0.7f), 4.0f),
+                          juce::PathStrokeType (0.5f));
 
             // The tape window with the two reels seen through it.
             const Rectangle<float> tapeWindow (384.0f, 246.0f, 232.0f, 64.0f);
@@ -345,7 +360,8 @@ namespace FaceplateArtwork
                 ArtMaterials::innerShadow (g, tapeWindowPath, Colours::black.withAlpha (0.85f), 4.0f, 3);
                 // Clear window plastic: a faint reflection band.
                 g.setGradientFill (juce::ColourGradient (Colours::white.withAlpha (0.10f), 0.0f, tapeWindow.getY(),
-                                                         Colours::white.withAlpha (0.0f), 0.0f, tapeWindow.getY() + 22.0f, false));
+                                                         Colours::white.withAlpha (0.0f), 0.0f,
+                                                         tapeWindow.getY() + 22.0f, false));
                 g.fillRect (tapeWindow);
             }
             g.setColour (Colours::white.withAlpha (0.2f));
@@ -369,17 +385,20 @@ namespace FaceplateArtwork
                 g.fillEllipse (x - 4.0f, 333.0f, 8.0f, 8.0f);
             }
 
-            for (const auto& p : { Point<float> (360.0f, 162.0f), Point<float> (640.0f, 162.0f),
-                                   Point<float> (360.0f, 340.0f), Point<float> (640.0f, 340.0f), Point<float> (500.0f, 316.0f) })
+            for (const auto& p :
+                 { Point<float> (360.0f, 162.0f), Point<float> (640.0f, 162.0f), Point<float> (360.0f, 340.0f),
+                   Point<float> (640.0f, 340.0f), Point<float> (500.0f, 316.0f) })
                 ArtMaterials::screw (g, p, 3.6f, p.x * 0.013f);
 
             // Copper stripe above the paper label.
             const Rectangle<float> stripe (377.0f, 172.0f, 246.0f, 14.0f);
-            juce::ColourGradient copper (Colour (0xffd98c55), 0.0f, stripe.getY(), Colour (0xff7a3f1c), 0.0f, stripe.getBottom(), false);
+            juce::ColourGradient copper (Colour (0xffd98c55), 0.0f, stripe.getY(), Colour (0xff7a3f1c), 0.0f,
+                                         stripe.getBottom(), false);
             copper.addColour (0.35, Colour (0xffc06f3a));
             g.setGradientFill (copper);
             g.fillRect (stripe);
-            ArtMaterials::overlay (g, ArtMaterials::brushedStreaks (stripe, 61, 0.12f, 60), stripe, roundedRect (stripe, 0.0f));
+            ArtMaterials::overlay (g, ArtMaterials::brushedStreaks (stripe, 61, 0.12f, 60), stripe,
+                                   roundedRect (stripe, 0.0f));
 
             const Rectangle<float> label (377.0f, 186.0f, 246.0f, 53.0f);
             g.setGradientFill (juce::ColourGradient (Colour (0xffefe7d2), label.getX(), label.getY(),
@@ -398,18 +417,21 @@ namespace FaceplateArtwork
             // Smoked glass of the deck's door: tint, two reflection bands and a lit top edge.
             g.setColour (Colour (0xff0a0604).withAlpha (0.18f));
             g.fillRect (cassetteWindow);
-            for (const auto& band : { std::pair<float, float> (360.0f, 90.0f), std::pair<float, float> (470.0f, 26.0f) })
+            for (const auto& band :
+                 { std::pair<float, float> (360.0f, 90.0f), std::pair<float, float> (470.0f, 26.0f) })
             {
                 Path reflection;
                 reflection.addQuadrilateral (band.first, 132.0f, band.first + band.second, 132.0f,
                                              band.first + band.second - 150.0f, 368.0f, band.first - 150.0f, 368.0f);
                 g.setGradientFill (juce::ColourGradient (Colours::white.withAlpha (0.085f), band.first, 132.0f,
-                                                         Colours::white.withAlpha (0.01f), band.first - 120.0f, 368.0f, false));
+                                                         Colours::white.withAlpha (0.01f), band.first - 120.0f, 368.0f,
+                                                         false));
                 g.fillPath (reflection);
             }
             ArtMaterials::innerShadow (g, recess, Colours::black.withAlpha (0.9f), 7.0f, 5);
             g.setColour (Colours::white.withAlpha (0.12f));
-            g.fillRect (cassetteWindow.getX() + 6.0f, cassetteWindow.getY() + 1.0f, cassetteWindow.getWidth() - 12.0f, 0.6f);
+            g.fillRect (cassetteWindow.getX() + 6.0f, cassetteWindow.getY() + 1.0f, cassetteWindow.getWidth() - 12.0f,
+                        0.6f);
         }
 
         //==============================================================================
@@ -442,12 +464,14 @@ namespace FaceplateArtwork
             }
 
             // The knob and its skirt cast one shadow to the lower right.
-            ArtMaterials::softShadow (g, circle (c, skirt), Colours::black.withAlpha (0.85f), large ? 7 : 4, 2.5f, 5.0f);
+            ArtMaterials::softShadow (g, circle (c, skirt), Colours::black.withAlpha (0.85f), large ? 7 : 4, 2.5f,
+                                      5.0f);
             ArtMaterials::spunMetalRing (g, c, seat.knobRadius - 3.0f, skirt, Colour (0xff8e8b86), (juce::uint32) c.x);
 
             // Bakelite body (the live knob paints its own over it).
-            g.setGradientFill (juce::ColourGradient (Colour (0xff1d1d1d), c.x - 0.4f * seat.knobRadius, c.y - 0.5f * seat.knobRadius,
-                                                     Colour (0xff050505), c.x + 0.3f * seat.knobRadius, c.y + 0.6f * seat.knobRadius, true));
+            g.setGradientFill (juce::ColourGradient (Colour (0xff1d1d1d), c.x - 0.4f * seat.knobRadius,
+                                                     c.y - 0.5f * seat.knobRadius, Colour (0xff050505),
+                                                     c.x + 0.3f * seat.knobRadius, c.y + 0.6f * seat.knobRadius, true));
             g.fillPath (circle (c, seat.knobRadius));
 
             const auto captionY = large ? 601.0f : 441.0f;
@@ -474,7 +498,8 @@ namespace FaceplateArtwork
                 ArtMaterials::innerShadow (g, well, Colours::black, 2.0f, 2);
 
                 const auto cap = roundedRect (button, corner);
-                g.setGradientFill (juce::ColourGradient (Colour (0xff352e29), 0.0f, button.getY(), Colour (0xff1f1a17), 0.0f, button.getBottom(), false));
+                g.setGradientFill (juce::ColourGradient (Colour (0xff352e29), 0.0f, button.getY(), Colour (0xff1f1a17),
+                                                         0.0f, button.getBottom(), false));
                 g.fillPath (cap);
                 g.setColour (Colour (0xffb8ad9a).withAlpha (0.8f));
                 g.strokePath (roundedRect (button.reduced (0.8f), corner), juce::PathStrokeType (1.3f));
@@ -492,12 +517,14 @@ namespace FaceplateArtwork
             g.fillPath (circle (c, 24.0f));
 
             ArtMaterials::softShadow (g, circle (c, 10.5f), Colours::black.withAlpha (0.8f), 2, 0.8f, 1.6f);
-            g.setGradientFill (juce::ColourGradient (Colour (0xffe6e3de), c.x - 6.0f, c.y - 8.0f, Colour (0xff3a3835), c.x + 7.0f, c.y + 9.0f, false));
+            g.setGradientFill (juce::ColourGradient (Colour (0xffe6e3de), c.x - 6.0f, c.y - 8.0f, Colour (0xff3a3835),
+                                                     c.x + 7.0f, c.y + 9.0f, false));
             g.fillPath (circle (c, 10.5f));
             g.setColour (Colour (0xff1a1715));
             g.fillPath (circle (c, 8.4f));
 
-            juce::ColourGradient lens (Colour (0xfffffcf0), c.x - 1.5f, c.y - 1.5f, Colour (0xffe7b866), c.x + 8.0f, c.y + 8.0f, true);
+            juce::ColourGradient lens (Colour (0xfffffcf0), c.x - 1.5f, c.y - 1.5f, Colour (0xffe7b866), c.x + 8.0f,
+                                       c.y + 8.0f, true);
             lens.addColour (0.45, Colour (0xfff7e4bd));
             g.setGradientFill (lens);
             g.fillPath (circle (c, 7.6f));
@@ -509,7 +536,8 @@ namespace FaceplateArtwork
         {
             // The editor paints its nameplate over exactly this rectangle; the picture gives
             // it a recessed seat: a dark groove and a lit lower lip around its free edges.
-            const auto seat = roundedRect (logoPlate.expanded (3.0f).withRight (1010.0f).withBottom (logoPlate.getBottom() + 3.0f), 4.0f);
+            const auto seat = roundedRect (
+                logoPlate.expanded (3.0f).withRight (1010.0f).withBottom (logoPlate.getBottom() + 3.0f), 4.0f);
             g.setColour (Colours::white.withAlpha (0.12f));
             g.fillPath (seat, juce::AffineTransform::translation (0.0f, 1.0f));
             g.setColour (Colour (0xff080706));
@@ -517,7 +545,8 @@ namespace FaceplateArtwork
 
             // The editor covers this corner with its own plate and lettering.
             g.setGradientFill (juce::ColourGradient (Colour (0xff2b211a), logoPlate.getX(), logoPlate.getY(),
-                                                     Colour (0xff17110c), logoPlate.getRight(), logoPlate.getBottom(), false));
+                                                     Colour (0xff17110c), logoPlate.getRight(), logoPlate.getBottom(),
+                                                     false));
             g.fillRect (logoPlate);
             printText (g, typeface, "Velmor", { 925.0f, 511.0f }, 40.0f, 0.0f, Colour (0xebf2e8d5));
         }
@@ -540,7 +569,8 @@ namespace FaceplateArtwork
                 const auto angle = random.nextFloat() * juce::MathConstants<float>::twoPi;
                 const auto length = 4.0f + random.nextFloat() * 22.0f;
                 g.setColour (Colours::white.withAlpha (0.025f + random.nextFloat() * 0.04f));
-                g.drawLine (juce::Line<float> (a, a.translated (length * std::cos (angle), length * std::sin (angle))), 0.3f);
+                g.drawLine (juce::Line<float> (a, a.translated (length * std::cos (angle), length * std::sin (angle))),
+                            0.3f);
             }
         }
 
@@ -569,7 +599,8 @@ namespace FaceplateArtwork
             paintHandle (g, 935.0f);
             paintCornerScrews (g);
 
-            printText (g, captionTypeface, "STEREO CASSETTE DECK", { 128.0f, 52.0f }, 12.0f, 0.22f, inkColour.withAlpha (0.7f));
+            printText (g, captionTypeface, "STEREO CASSETTE DECK", { 128.0f, 52.0f }, 12.0f, 0.22f,
+                       inkColour.withAlpha (0.7f));
             printText (g, captionTypeface, "MODEL VM-1", { 868.0f, 52.0f }, 12.0f, 0.22f, inkColour.withAlpha (0.7f));
             printText (g, captionTypeface, "INPUT", { vuInArea.getCentreX(), 178.0f }, 13.0f, 0.2f, inkColour);
             printText (g, captionTypeface, "OUTPUT", { vuOutArea.getCentreX(), 178.0f }, 13.0f, 0.2f, inkColour);

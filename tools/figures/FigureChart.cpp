@@ -80,7 +80,8 @@ namespace figures
                 g.setColour (look.grid);
                 g.fillRect (juce::Rectangle<float> (x - 0.5f, m.area.getY(), 1.0f, m.area.getHeight()));
                 g.setColour (look.secondary);
-                g.drawText (tickText (m.x, v), juce::Rectangle<float> (x - 30.0f, m.area.getBottom() + 4.0f, 60.0f, 14.0f),
+                g.drawText (tickText (m.x, v),
+                            juce::Rectangle<float> (x - 30.0f, m.area.getBottom() + 4.0f, 60.0f, 14.0f),
                             juce::Justification::centredTop, false);
             }
 
@@ -108,7 +109,8 @@ namespace figures
             for (size_t i = 1; i < s.points.size(); ++i)
                 line.lineTo (m.px (s.points[i].x), m.py (s.points[i].y));
 
-            const juce::PathStrokeType stroke (s.thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+            const juce::PathStrokeType stroke (s.thickness, juce::PathStrokeType::curved,
+                                               juce::PathStrokeType::rounded);
             g.setColour (s.colour);
 
             if (s.dashes.empty())
@@ -121,7 +123,6 @@ namespace figures
                 stroke.createDashedStroke (dashed, line, s.dashes.data(), (int) s.dashes.size());
                 g.fillPath (dashed);
             }
-
         }
 
         // Markers are drawn unclipped, so a point on the edge of the plot shows whole.
@@ -164,7 +165,8 @@ namespace figures
                 textWidth = std::max (textWidth, bwcompat::stringWidth (font, s->name));
 
             const float rowHeight = 17.0f;
-            const auto box = cornerBox (area, panel.legendCorner, textWidth + 48.0f, rowHeight * (float) entries.size() + 10.0f);
+            const auto box =
+                cornerBox (area, panel.legendCorner, textWidth + 48.0f, rowHeight * (float) entries.size() + 10.0f);
             g.setColour (look.background.withAlpha (0.88f));
             g.fillRoundedRectangle (box, 5.0f);
             g.setColour (look.outline);
@@ -205,7 +207,8 @@ namespace figures
         }
 
         // Notes in the legend's corner go beside the legend, toward the middle of the plot.
-        void drawNotes (juce::Graphics& g, const Panel& panel, Rectangle<float> area, Rectangle<float> legend, const Look& look)
+        void drawNotes (juce::Graphics& g, const Panel& panel, Rectangle<float> area, Rectangle<float> legend,
+                        const Look& look)
         {
             if (panel.notes.isEmpty())
                 return;
@@ -222,7 +225,8 @@ namespace figures
                 width = std::max (width, bwcompat::stringWidth (font, line));
 
             const float rowHeight = 15.0f;
-            const auto box = cornerBox (area, panel.notesCorner, width + 16.0f, rowHeight * (float) panel.notes.size() + 8.0f);
+            const auto box =
+                cornerBox (area, panel.notesCorner, width + 16.0f, rowHeight * (float) panel.notes.size() + 8.0f);
             g.setColour (look.background.withAlpha (0.88f));
             g.fillRoundedRectangle (box, 5.0f);
             g.setFont (font);
@@ -231,7 +235,8 @@ namespace figures
             float y = box.getY() + 4.0f;
             for (const auto& line : panel.notes)
             {
-                g.drawText (line, juce::Rectangle<float> (box.getX() + 8.0f, y, width + 2.0f, rowHeight), juce::Justification::centredLeft, false);
+                g.drawText (line, juce::Rectangle<float> (box.getX() + 8.0f, y, width + 2.0f, rowHeight),
+                            juce::Justification::centredLeft, false);
                 y += rowHeight;
             }
         }
@@ -240,7 +245,8 @@ namespace figures
         {
             g.setColour (look.text);
             g.setFont (BwAssets::bebasNeue (21.0f).withExtraKerningFactor (0.04f));
-            g.drawText (panel.title, bounds.removeFromTop (24.0f).withTrimmedLeft (56.0f), juce::Justification::bottomLeft, false);
+            g.drawText (panel.title, bounds.removeFromTop (24.0f).withTrimmedLeft (56.0f),
+                        juce::Justification::bottomLeft, false);
             bounds.removeFromTop (6.0f);
 
             // Room for the tick labels and the axis titles.
@@ -261,13 +267,17 @@ namespace figures
 
             g.setColour (look.secondary);
             g.setFont (BwAssets::oswald (13.0f));
-            g.drawText (panel.x.title, juce::Rectangle<float> (plot.getX(), plot.getBottom() + 20.0f, plot.getWidth(), 18.0f),
+            g.drawText (panel.x.title,
+                        juce::Rectangle<float> (plot.getX(), plot.getBottom() + 20.0f, plot.getWidth(), 18.0f),
                         juce::Justification::centred, false);
             {
                 juce::Graphics::ScopedSaveState state (g);
                 const juce::Point<float> centre (bounds.getX() + 8.0f, plot.getCentreY());
-                g.addTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi, centre.x, centre.y));
-                g.drawText (panel.y.title, juce::Rectangle<float> (centre.x - plot.getHeight() * 0.5f, centre.y - 9.0f, plot.getHeight(), 18.0f),
+                g.addTransform (
+                    juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi, centre.x, centre.y));
+                g.drawText (panel.y.title,
+                            juce::Rectangle<float> (centre.x - plot.getHeight() * 0.5f, centre.y - 9.0f,
+                                                    plot.getHeight(), 18.0f),
                             juce::Justification::centred, false);
             }
 
@@ -276,8 +286,8 @@ namespace figures
         }
     }
 
-    Series line (juce::String name, juce::Colour colour, std::vector<tapemeasure::Point> points,
-                 float thickness, std::vector<float> dashes, bool markers)
+    Series line (juce::String name, juce::Colour colour, std::vector<tapemeasure::Point> points, float thickness,
+                 std::vector<float> dashes, bool markers)
     {
         Series s;
         s.name = std::move (name);
@@ -306,10 +316,12 @@ namespace figures
         g.fillRoundedRectangle (header.getX(), header.getY() + 4.0f, 5.0f, 30.0f, 2.5f);
         g.setColour (look.text);
         g.setFont (BwAssets::bebasNeue (34.0f).withExtraKerningFactor (0.05f));
-        g.drawText (figure.title, header.withTrimmedLeft (16.0f).withHeight (38.0f), juce::Justification::centredLeft, false);
+        g.drawText (figure.title, header.withTrimmedLeft (16.0f).withHeight (38.0f), juce::Justification::centredLeft,
+                    false);
         g.setColour (look.secondary);
         g.setFont (BwAssets::oswald (14.0f));
-        g.drawText (figure.subtitle, header.withTrimmedLeft (16.0f).withTrimmedTop (38.0f), juce::Justification::centredLeft, false);
+        g.drawText (figure.subtitle, header.withTrimmedLeft (16.0f).withTrimmedTop (38.0f),
+                    juce::Justification::centredLeft, false);
 
         auto footer = area.removeFromBottom (16.0f);
         g.setColour (look.muted);
@@ -322,7 +334,8 @@ namespace figures
         const float width = (area.getWidth() - gap * (float) (columns - 1)) / (float) columns;
 
         for (int i = 0; i < columns; ++i)
-            drawPanel (g, figure.panels[(size_t) i], area.withX (area.getX() + (float) i * (width + gap)).withWidth (width), look);
+            drawPanel (g, figure.panels[(size_t) i],
+                       area.withX (area.getX() + (float) i * (width + gap)).withWidth (width), look);
 
         return image;
     }
@@ -357,7 +370,8 @@ namespace figures
         return axis;
     }
 
-    Axis linearAxis (juce::String title, double min, double max, double step, std::function<juce::String (double)> label)
+    Axis linearAxis (juce::String title, double min, double max, double step,
+                     std::function<juce::String (double)> label)
     {
         Axis axis;
         axis.title = std::move (title);

@@ -16,25 +16,31 @@ namespace figures
         juce::String title;
         double min = 0.0, max = 1.0;
         bool logarithmic = false;
-        std::vector<double> ticks;                     // labelled, with a grid line each
-        std::vector<double> minorTicks;                // grid line only
-        std::function<juce::String (double)> label;    // tick text; plain numbers if empty
+        std::vector<double> ticks;                  // labelled, with a grid line each
+        std::vector<double> minorTicks;             // grid line only
+        std::function<juce::String (double)> label; // tick text; plain numbers if empty
     };
 
     struct Series
     {
-        juce::String name;                             // legend text; empty keeps it out of the legend
+        juce::String name; // legend text; empty keeps it out of the legend
         juce::Colour colour;
         std::vector<tapemeasure::Point> points;
         float thickness = 2.2f;
-        std::vector<float> dashes;                     // empty for a solid line
-        bool markers = false;                          // a dot on every point
+        std::vector<float> dashes; // empty for a solid line
+        bool markers = false;      // a dot on every point
     };
 
-    Series line (juce::String name, juce::Colour colour, std::vector<tapemeasure::Point> points,
-                 float thickness = 2.2f, std::vector<float> dashes = {}, bool markers = false);
+    Series line (juce::String name, juce::Colour colour, std::vector<tapemeasure::Point> points, float thickness = 2.2f,
+                 std::vector<float> dashes = {}, bool markers = false);
 
-    enum class Corner { topLeft, topRight, bottomLeft, bottomRight };
+    enum class Corner
+    {
+        topLeft,
+        topRight,
+        bottomLeft,
+        bottomRight
+    };
 
     struct Panel
     {
@@ -42,7 +48,7 @@ namespace figures
         Axis x, y;
         std::vector<Series> series;
         Corner legendCorner = Corner::bottomLeft;
-        juce::StringArray notes;                       // short lines of measured values
+        juce::StringArray notes; // short lines of measured values
         Corner notesCorner = Corner::topRight;
     };
 
@@ -52,7 +58,7 @@ namespace figures
         juce::String subtitle;
         std::vector<Panel> panels;
         juce::String footnote;
-        int width = 1000;                              // layout units; the image is scaled
+        int width = 1000; // layout units; the image is scaled
         int height = 520;
     };
 
@@ -65,5 +71,6 @@ namespace figures
     Axis frequencyAxis (double low = 20.0, double high = 20000.0);
 
     // Evenly spaced ticks from min to max.
-    Axis linearAxis (juce::String title, double min, double max, double step, std::function<juce::String (double)> label = {});
+    Axis linearAxis (juce::String title, double min, double max, double step,
+                     std::function<juce::String (double)> label = {});
 }

@@ -25,16 +25,20 @@ namespace
 
     constexpr float imageScale = 1.5f;
 
-    const juce::String footnote = "Measured from Velmor's tape engine at 48 kHz, mono, one fresh engine per measurement";
+    const juce::String footnote =
+        "Measured from Velmor's tape engine at 48 kHz, mono, one fresh engine per measurement";
 
     // Ferric is the rust-coloured accent, Chrome the silver text colour, Metal a gold between.
     juce::Colour tapeColour (int tapeType)
     {
         switch (tapeType)
         {
-            case 0:  return BwPalette::accent;
-            case 1:  return BwPalette::secondaryText;
-            default: return BwPalette::accent.withRotatedHue (0.07f).brighter (0.45f);
+            case 0:
+                return BwPalette::accent;
+            case 1:
+                return BwPalette::secondaryText;
+            default:
+                return BwPalette::accent.withRotatedHue (0.07f).brighter (0.45f);
         }
     }
 
@@ -43,15 +47,24 @@ namespace
     {
         switch (step)
         {
-            case 0:  return BwPalette::secondaryText;
-            case 1:  return tapeColour (2);
-            default: return BwPalette::accent;
+            case 0:
+                return BwPalette::secondaryText;
+            case 1:
+                return tapeColour (2);
+            default:
+                return BwPalette::accent;
         }
     }
 
-    juce::String percent (float value) { return juce::String (juce::roundToInt (value * 100.0f)) + " %"; }
+    juce::String percent (float value)
+    {
+        return juce::String (juce::roundToInt (value * 100.0f)) + " %";
+    }
 
-    juce::String kiloHertz (double hz) { return juce::String (hz / 1000.0, 1) + " kHz"; }
+    juce::String kiloHertz (double hz)
+    {
+        return juce::String (hz / 1000.0, 1) + " kHz";
+    }
 
     juce::String signedValue (double v, int decimals)
     {
@@ -63,8 +76,9 @@ namespace
     {
         Figure figure;
         figure.title = "Frequency response";
-        figure.subtitle = "Gain of the tape path for a sine at -20 dBFS: the head bump lifts the lows, Wear lowers the cutoff. "
-                          "Mix 100 %, Wobble 0, Drive 0.";
+        figure.subtitle =
+            "Gain of the tape path for a sine at -20 dBFS: the head bump lifts the lows, Wear lowers the cutoff. "
+            "Mix 100 %, Wobble 0, Drive 0.";
         figure.footnote = footnote;
 
         const auto frequencies = tapemeasure::logSpaced (20.0, 20000.0, 61);
@@ -86,7 +100,8 @@ namespace
                 s.tapeType = type;
                 const auto response = tapemeasure::frequencyResponse (s, frequencies, 0.1);
                 panel.series.push_back (figures::line (tapeTypeNames[(size_t) type], tapeColour (type), response));
-                panel.notes.add (juce::String (tapeTypeNames[(size_t) type]) + ": " + kiloHertz (tapemeasure::cutoffFrequency (response, 1000.0)));
+                panel.notes.add (juce::String (tapeTypeNames[(size_t) type]) + ": " +
+                                 kiloHertz (tapemeasure::cutoffFrequency (response, 1000.0)));
             }
 
             figure.panels.push_back (panel);
@@ -99,8 +114,9 @@ namespace
     {
         Figure figure;
         figure.title = "Saturation and hysteresis";
-        figure.subtitle = "Output against input for a 50 Hz sine at 0 dBFS: Drive flattens loud peaks without raising quiet ones, "
-                          "Wear compresses and opens the loop. Chrome, Mix 100 %, Wobble 0.";
+        figure.subtitle =
+            "Output against input for a 50 Hz sine at 0 dBFS: Drive flattens loud peaks without raising quiet ones, "
+            "Wear compresses and opens the loop. Chrome, Mix 100 %, Wobble 0.";
         figure.footnote = footnote;
 
         for (const float wear : { 0.0f, 0.3f, 1.0f })
@@ -118,7 +134,8 @@ namespace
                 s.wear = wear;
                 s.drive = drive;
                 const auto loop = tapemeasure::transferLoop (s, 50.0, 1.0);
-                panel.series.push_back (figures::line ("Drive " + percent (drive), stepColour (step), loop.rising, 2.0f));
+                panel.series.push_back (
+                    figures::line ("Drive " + percent (drive), stepColour (step), loop.rising, 2.0f));
                 panel.series.push_back (figures::line ({}, stepColour (step), loop.falling, 2.0f, { 5.0f, 3.0f }));
                 ++step;
             }
@@ -136,14 +153,16 @@ namespace
     {
         Figure figure;
         figure.title = "Wow and flutter";
-        figure.subtitle = "Pitch deviation of a 3 kHz tone: a 0.8 Hz wow whose depth wanders, plus a fast random jitter. "
-                          "Wear 0, Mix 100 %.";
+        figure.subtitle =
+            "Pitch deviation of a 3 kHz tone: a 0.8 Hz wow whose depth wanders, plus a fast random jitter. "
+            "Wear 0, Mix 100 %.";
         figure.footnote = footnote;
 
         Panel panel;
         panel.title = "Pitch deviation over time";
         panel.x = figures::linearAxis ("Time (s)", 0.0, 4.0, 0.5);
-        panel.y = figures::linearAxis ("Pitch deviation (%)", -2.5, 2.5, 0.5, [] (double v) { return signedValue (v, 1); });
+        panel.y =
+            figures::linearAxis ("Pitch deviation (%)", -2.5, 2.5, 0.5, [] (double v) { return signedValue (v, 1); });
         panel.legendCorner = Corner::topRight;
         panel.notesCorner = Corner::topLeft;
 
@@ -154,7 +173,8 @@ namespace
             s.wobble = wobble;
             const auto deviation = tapemeasure::pitchDeviation (s, 4.0);
             panel.series.push_back (figures::line ("Wobble " + percent (wobble), stepColour (step++), deviation, 1.8f));
-            panel.notes.add ("Wobble " + percent (wobble) + ": peak " + juce::String (tapemeasure::peakOf (deviation), 2) + " %");
+            panel.notes.add ("Wobble " + percent (wobble) + ": peak " +
+                             juce::String (tapemeasure::peakOf (deviation), 2) + " %");
         }
 
         figure.panels.push_back (panel);
@@ -172,7 +192,8 @@ namespace
         Panel spectrum;
         spectrum.title = "Spectrum (third-octave bands)";
         spectrum.x = figures::frequencyAxis (50.0, 20000.0);
-        spectrum.y = figures::linearAxis ("Band level (dBFS)", -130.0, -80.0, 10.0, [] (double v) { return signedValue (v, 0); });
+        spectrum.y = figures::linearAxis ("Band level (dBFS)", -130.0, -80.0, 10.0,
+                                          [] (double v) { return signedValue (v, 0); });
         spectrum.legendCorner = Corner::topRight;
 
         int step = 0;
@@ -180,13 +201,15 @@ namespace
         {
             Settings s;
             s.wear = wear;
-            spectrum.series.push_back (figures::line ("Wear " + percent (wear), stepColour (step++), tapemeasure::hissSpectrum (s)));
+            spectrum.series.push_back (
+                figures::line ("Wear " + percent (wear), stepColour (step++), tapemeasure::hissSpectrum (s)));
         }
 
         Panel level;
         level.title = "Level against Wear";
         level.x = figures::linearAxis ("Wear (%)", 0.0, 100.0, 20.0);
-        level.y = figures::linearAxis ("Hiss level (dBFS RMS)", -130.0, -70.0, 10.0, [] (double v) { return signedValue (v, 0); });
+        level.y = figures::linearAxis ("Hiss level (dBFS RMS)", -130.0, -70.0, 10.0,
+                                       [] (double v) { return signedValue (v, 0); });
         level.legendCorner = Corner::bottomRight;
 
         auto curve = figures::line ("Chrome", tapeColour (1), {}, 2.2f, {}, true);
@@ -211,15 +234,17 @@ namespace
     {
         Figure figure;
         figure.title = "Harmonic distortion";
-        figure.subtitle = "THD of a 1 kHz sine against its level: hysteresis colours quiet signals, the curve saturates loud ones. "
-                          "Wear 30 %, Mix 100 %, Wobble 0.";
+        figure.subtitle =
+            "THD of a 1 kHz sine against its level: hysteresis colours quiet signals, the curve saturates loud ones. "
+            "Wear 30 %, Mix 100 %, Wobble 0.";
         figure.footnote = footnote;
 
         for (const float drive : { 0.0f, 0.5f, 1.0f })
         {
             Panel panel;
             panel.title = "Drive " + percent (drive);
-            panel.x = figures::linearAxis ("Input level (dBFS peak)", -40.0, 0.0, 10.0, [] (double v) { return signedValue (v, 0); });
+            panel.x = figures::linearAxis ("Input level (dBFS peak)", -40.0, 0.0, 10.0,
+                                           [] (double v) { return signedValue (v, 0); });
             panel.y.title = "THD (%)";
             panel.y.min = 0.3;
             panel.y.max = 50.0;

@@ -108,7 +108,8 @@ int runPeerBench (BenchSubject& ours, BenchSubject* peer, const std::vector<juce
         {
             const double peerMedian = median (peerTimes);
             printRow (settingNames[(int) s], peer->name, peerMedian);
-            std::printf ("%-10s %-34s %10.2f\n", settingNames[(int) s].toRawUTF8(), "ratio (peer / ours)", peerMedian / ourMedian);
+            std::printf ("%-10s %-34s %10.2f\n", settingNames[(int) s].toRawUTF8(), "ratio (peer / ours)",
+                         peerMedian / ourMedian);
         }
 
         std::fflush (stdout);

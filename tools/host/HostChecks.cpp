@@ -88,13 +88,14 @@ namespace
 
     // Runs `seconds` of audio in blocks of `blockSize`, moving every parameter to a random
     // value every 32 samples (every block for longer blocks), as host automation would.
-    RunResult run (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, bool noise,
-                   double seconds, unsigned seed)
+    RunResult run (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, bool noise, double seconds,
+                   unsigned seed)
     {
         std::minstd_rand random (seed);
         std::uniform_real_distribution<float> unit (0.0f, 1.0f);
         const auto parameters = productParameters (plugin);
-        juce::AudioBuffer<float> buffer (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
+        juce::AudioBuffer<float> buffer (
+            juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
         juce::MidiBuffer midi;
         RunResult result;
         int sinceAutomation = 32;
@@ -182,13 +183,13 @@ namespace
     void reportRun (Report& report, juce::AudioPluginInstance& plugin, const juce::String& name,
                     const RunResult& result, bool levelOk, bool showLevel)
     {
-        const auto detail = juce::String (result.badSamples) + " bad samples, "
-                            + juce::String ((int) result.allocations) + " allocations in "
-                            + juce::String (result.blocks - 1) + " blocks"
-                            + (showLevel ? ", output RMS " + juce::String (result.rms(), 4) : juce::String());
+        const auto detail = juce::String (result.badSamples) + " bad samples, " +
+                            juce::String ((int) result.allocations) + " allocations in " +
+                            juce::String (result.blocks - 1) + " blocks" +
+                            (showLevel ? ", output RMS " + juce::String (result.rms(), 4) : juce::String());
 
-        const auto wrapperPattern = isVst3 (plugin) && result.blocks > 1
-                                    && result.allocations == (std::size_t) (result.blocks - 1);
+        const auto wrapperPattern =
+            isVst3 (plugin) && result.blocks > 1 && result.allocations == (std::size_t) (result.blocks - 1);
 
         if (wrapperPattern && result.badSamples == 0 && levelOk)
             report.known (name, detail + " (one per block, inside the framework's VST3 wrapper)");
@@ -214,9 +215,9 @@ namespace
         if (isVst3 (plugin) && plugin.getNumPrograms() == 0)
             report.known ("one program called Default", "VST3 shows no program list for a single program");
         else
-            report.check ("one program called Default",
-                          plugin.getNumPrograms() == 1 && plugin.getProgramName (0) == "Default",
-                          juce::String (plugin.getNumPrograms()) + " programs, first '" + plugin.getProgramName (0) + "'");
+            report.check (
+                "one program called Default", plugin.getNumPrograms() == 1 && plugin.getProgramName (0) == "Default",
+                juce::String (plugin.getNumPrograms()) + " programs, first '" + plugin.getProgramName (0) + "'");
         plugin.setCurrentProgram (0);
         report.check ("current program 0", plugin.getCurrentProgram() == 0, juce::String (plugin.getCurrentProgram()));
     }
@@ -249,15 +250,21 @@ namespace
                 names.add (tape->getText ((float) step / (float) juce::jmax (1, tape->getNumSteps() - 1), 64));
 
             report.check ("Tape Type lists Ferric, Chrome, Metal",
-                          tape->isDiscrete() && tape->getNumSteps() == numTapeTypes && names == juce::StringArray (tapeTypeNames.data(), numTapeTypes),
+                          tape->isDiscrete() && tape->getNumSteps() == numTapeTypes &&
+                              names == juce::StringArray (tapeTypeNames.data(), numTapeTypes),
                           juce::String (tape->getNumSteps()) + " steps, names '" + names.joinIntoString ("', '") + "'");
         }
 
         // Values set through the parameters' own text parsing, read back as plain values.
-        struct TextCase { const char* key; const char* text; float plain; };
+        struct TextCase
+        {
+            const char* key;
+            const char* text;
+            float plain;
+        };
         const TextCase cases[] = {
-            { "wobble", "37.5", 37.5f }, { "wear", "0", 0.0f }, { "mix", "80", 80.0f },
-            { "tape", "Metal", 2.0f }, { "tape", "Chrome", 1.0f }, { "drive", "100", 100.0f },
+            { "wobble", "37.5", 37.5f }, { "wear", "0", 0.0f },      { "mix", "80", 80.0f },
+            { "tape", "Metal", 2.0f },   { "tape", "Chrome", 1.0f }, { "drive", "100", 100.0f },
         };
 
         for (const auto& c : cases)
@@ -272,17 +279,18 @@ namespace
 
     void checkLayouts (Report& report, const juce::String& format, juce::AudioPluginInstance& plugin)
     {
-        struct LayoutCase { Set in, out; bool accepted; };
+        struct LayoutCase
+        {
+            Set in, out;
+            bool accepted;
+        };
 
         // An LV2 plug-in has a fixed set of ports: the stereo pair it was built with.
         const bool fixedPorts = format.equalsIgnoreCase ("lv2");
         const LayoutCase cases[] = {
-            { Set::stereo(), Set::stereo(), true },
-            { Set::mono(), Set::mono(), ! fixedPorts },
-            { Set::mono(), Set::stereo(), false },
-            { Set::stereo(), Set::mono(), false },
-            { Set::createLCR(), Set::createLCR(), false },
-            { Set::quadraphonic(), Set::quadraphonic(), false },
+            { Set::stereo(), Set::stereo(), true },        { Set::mono(), Set::mono(), ! fixedPorts },
+            { Set::mono(), Set::stereo(), false },         { Set::stereo(), Set::mono(), false },
+            { Set::createLCR(), Set::createLCR(), false }, { Set::quadraphonic(), Set::quadraphonic(), false },
         };
 
         for (const auto& c : cases)
@@ -291,8 +299,8 @@ namespace
             layout.inputBuses.add (c.in);
             layout.outputBuses.add (c.out);
             const auto accepted = plugin.checkBusesLayoutSupported (layout);
-            report.check ("layout " + c.in.getDescription() + " -> " + c.out.getDescription()
-                              + (c.accepted ? " accepted" : " rejected"),
+            report.check ("layout " + c.in.getDescription() + " -> " + c.out.getDescription() +
+                              (c.accepted ? " accepted" : " rejected"),
                           accepted == c.accepted, accepted ? "accepted" : "rejected");
         }
     }
@@ -309,8 +317,8 @@ namespace
             for (auto blockSize : blockSizes)
                 for (bool noise : { true, false })
                 {
-                    const auto name = "audio " + juce::String (rate / 1000.0) + " kHz, block " + juce::String (blockSize)
-                                      + (noise ? ", noise" : ", silence");
+                    const auto name = "audio " + juce::String (rate / 1000.0) + " kHz, block " +
+                                      juce::String (blockSize) + (noise ? ", noise" : ", silence");
 
                     if (plugin == nullptr || ! prepareStereo (*plugin, rate, blockSize))
                     {
@@ -368,7 +376,8 @@ namespace
         const int onBlock = 60, offBlock = 120, blocks = 180;
         prepareStereo (plugin, rate, blockSize);
 
-        auto tone = [] (int index) { return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * index / rate); };
+        auto tone = [] (int index)
+        { return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * index / rate); };
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         std::vector<float> out, in;
@@ -400,12 +409,13 @@ namespace
 
         const size_t on = (size_t) (onBlock * blockSize), off = (size_t) (offBlock * blockSize), margin = 2400;
         const float own = juce::jmax (largestStep (out, 4800, on - margin), largestStep (in, 0, in.size()));
-        const float around = juce::jmax (largestStep (out, on - margin, on + margin), largestStep (out, off - margin, off + margin));
+        const float around =
+            juce::jmax (largestStep (out, on - margin, on + margin), largestStep (out, off - margin, off + margin));
         const bool inputWhileBypassed = out[off - 100] == in[off - 100];
 
         report.check ("host bypass switches without a click", around <= own * 1.1f && inputWhileBypassed,
-                      "largest step around the switches " + juce::String (around, 4) + ", the signal's own "
-                          + juce::String (own, 4) + (inputWhileBypassed ? "" : ", bypassed output is not the input"));
+                      "largest step around the switches " + juce::String (around, 4) + ", the signal's own " +
+                          juce::String (own, 4) + (inputWhileBypassed ? "" : ", bypassed output is not the input"));
         bypass->setValueNotifyingHost (0.0f);
     }
 
@@ -457,21 +467,22 @@ namespace
         std::atomic<bool> stop { false };
         std::atomic<int> bad { 0 }, blocks { 0 };
 
-        std::thread audio ([&]
-        {
-            std::minstd_rand random (9);
-            juce::AudioBuffer<float> buffer (2, 256);
-            juce::MidiBuffer midi;
-
-            while (! stop.load())
+        std::thread audio (
+            [&]
             {
-                fillNoise (buffer, random);
-                midi.clear();
-                plugin.processBlock (buffer, midi);
-                bad += countBadSamples (buffer);
-                ++blocks;
-            }
-        });
+                std::minstd_rand random (9);
+                juce::AudioBuffer<float> buffer (2, 256);
+                juce::MidiBuffer midi;
+
+                while (! stop.load())
+                {
+                    fillNoise (buffer, random);
+                    midi.clear();
+                    plugin.processBlock (buffer, midi);
+                    bad += countBadSamples (buffer);
+                    ++blocks;
+                }
+            });
 
         for (int i = 0; i < 200; ++i)
         {

@@ -34,7 +34,8 @@ namespace
     const char* const calfTapeSimulator = "http://calf.sourceforge.net/plugins/TapeSimulator";
 
     // Default settings, then the most expensive ones.
-    int bench (std::unique_ptr<juce::AudioPluginInstance> plugin, const juce::String& format, const juce::StringArray& options)
+    int bench (std::unique_ptr<juce::AudioPluginInstance> plugin, const juce::String& format,
+               const juce::StringArray& options)
     {
         int repetitions = 7;
         juce::String peerUri = calfTapeSimulator;
@@ -56,7 +57,8 @@ namespace
                             loadLv2ByUri (peerUri, juce::FileSearchPath (peerPath), 48000.0, 512, error) };
 
         if (peer.plugin == nullptr)
-            std::cout << "peer skipped: " << error << " (the Calf Tape Simulator comes with the calf-plugins package)\n";
+            std::cout << "peer skipped: " << error
+                      << " (the Calf Tape Simulator comes with the calf-plugins package)\n";
 
         return runPeerBench (ours, peer.plugin != nullptr ? &peer : nullptr,
                              { juce::StringArray { "wobble=25", "wear=30", "mix=100", "drive=0", "tape=Ferric" },
@@ -99,8 +101,8 @@ namespace
         auto input = AudioInput::openFile (in.getFullPathName().toStdString(), reason);
 
         if (input == nullptr)
-            return fail ("cannot read input '" + in.getFullPathName() + "': "
-                         + (in.existsAsFile() ? juce::String (reason) : juce::String ("no such file")));
+            return fail ("cannot read input '" + in.getFullPathName() +
+                         "': " + (in.existsAsFile() ? juce::String (reason) : juce::String ("no such file")));
 
         const int channels = input->getNumChannels();
         const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -144,7 +146,8 @@ namespace
             plugin.processBlock (block, midi);
 
             if (! output->write (block.getArrayOfReadPointers(), n))
-                return fail ("cannot write output '" + out.getFullPathName() + "': " + juce::String (output->getError()));
+                return fail ("cannot write output '" + out.getFullPathName() +
+                             "': " + juce::String (output->getError()));
         }
 
         plugin.releaseResources();
@@ -207,8 +210,8 @@ namespace
         const auto& x = first->samples;
         const auto& y = second->samples;
 
-        if (x.getNumChannels() != y.getNumChannels() || x.getNumSamples() != y.getNumSamples()
-            || first->sampleRate != second->sampleRate)
+        if (x.getNumChannels() != y.getNumChannels() || x.getNumSamples() != y.getNumSamples() ||
+            first->sampleRate != second->sampleRate)
         {
             std::cout << "different shapes: " << x.getNumChannels() << " x " << x.getNumSamples() << " vs "
                       << y.getNumChannels() << " x " << y.getNumSamples() << "\n";
@@ -290,7 +293,8 @@ int main (int argc, char** argv)
         if (args[i] == "--block")
         {
             juce::String error;
-            const auto n = CommandLineValues::parseBlockSize ("--block", i + 1 < args.size() ? args[++i] : juce::String(), error);
+            const auto n =
+                CommandLineValues::parseBlockSize ("--block", i + 1 < args.size() ? args[++i] : juce::String(), error);
 
             if (! n.has_value())
                 return fail (error, exitUsage);

@@ -26,10 +26,8 @@ namespace
     }
 }
 
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& format,
-                                                       const juce::File& bundle,
-                                                       double sampleRate, int blockSize,
-                                                       juce::String& error)
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& format, const juce::File& bundle,
+                                                       double sampleRate, int blockSize, juce::String& error)
 {
     std::unique_ptr<juce::AudioPluginFormat> pluginFormat;
     juce::StringArray identifiers;
@@ -40,7 +38,8 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& forma
 
         // LV2 plug-ins are known by URI: load the bundle's folder and take the URI that the
         // bundle's manifest declares as a plug-in.
-        pluginFormat->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+        pluginFormat->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()),
+                                             false, false);
         const auto uri = pluginUriInManifest (bundle.getChildFile ("manifest.ttl"));
 
         if (uri.isEmpty())
@@ -81,15 +80,17 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& forma
 
     if (descriptions.size() > 1)
     {
-        error = juce::String (descriptions.size()) + " plug-ins found in " + bundle.getFullPathName() + "; expected one";
+        error =
+            juce::String (descriptions.size()) + " plug-ins found in " + bundle.getFullPathName() + "; expected one";
         return {};
     }
 
     return pluginFormat->createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
 }
 
-std::unique_ptr<juce::AudioPluginInstance> loadLv2ByUri (const juce::String& uri, const juce::FileSearchPath& searchPath,
-                                                         double sampleRate, int blockSize, juce::String& error)
+std::unique_ptr<juce::AudioPluginInstance> loadLv2ByUri (const juce::String& uri,
+                                                         const juce::FileSearchPath& searchPath, double sampleRate,
+                                                         int blockSize, juce::String& error)
 {
     juce::LV2PluginFormat format;
     format.searchPathsForPlugins (searchPath, false, false);
@@ -116,9 +117,8 @@ juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, cons
         if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
             id = hosted->getParameterID().fromLastOccurrenceOf (":", false, false);
 
-        if (name.equalsIgnoreCase (key)
-            || name.upToFirstOccurrenceOf (" ", false, false).equalsIgnoreCase (key)
-            || (id.isNotEmpty() && id.equalsIgnoreCase (key)))
+        if (name.equalsIgnoreCase (key) || name.upToFirstOccurrenceOf (" ", false, false).equalsIgnoreCase (key) ||
+            (id.isNotEmpty() && id.equalsIgnoreCase (key)))
             return parameter;
     }
 

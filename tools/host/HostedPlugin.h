@@ -6,15 +6,14 @@
 
 // Loads one plug-in from a built bundle: format "lv2" (the .lv2 folder) or "vst3" (the
 // .vst3 folder). Returns null and fills error when it cannot.
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& format,
-                                                       const juce::File& bundle,
-                                                       double sampleRate, int blockSize,
-                                                       juce::String& error);
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& format, const juce::File& bundle,
+                                                       double sampleRate, int blockSize, juce::String& error);
 
 // Loads an installed LV2 plug-in by its URI from the folders in searchPath (for instance
 // "/usr/lib/lv2"). Returns null and fills error when it cannot.
-std::unique_ptr<juce::AudioPluginInstance> loadLv2ByUri (const juce::String& uri, const juce::FileSearchPath& searchPath,
-                                                         double sampleRate, int blockSize, juce::String& error);
+std::unique_ptr<juce::AudioPluginInstance> loadLv2ByUri (const juce::String& uri,
+                                                         const juce::FileSearchPath& searchPath, double sampleRate,
+                                                         int blockSize, juce::String& error);
 
 // Finds a parameter by its name ("Tape Type"), the first word of its name ("tape") or the
 // last part of its ID, ignoring case.

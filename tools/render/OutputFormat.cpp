@@ -53,8 +53,8 @@ std::optional<int> outputFormatFor (const juce::File& file, int bits, juce::Stri
 
     if (! type->integerPcm[index])
     {
-        error = juce::String ("--bits ") + juce::String (bits) + ": " + type->name
-                + (type->integerPcm[0] ? " holds 16 or 24 bits" : " has no bit depth to choose");
+        error = juce::String ("--bits ") + juce::String (bits) + ": " + type->name +
+                (type->integerPcm[0] ? " holds 16 or 24 bits" : " has no bit depth to choose");
         return std::nullopt;
     }
 

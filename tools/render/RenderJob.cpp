@@ -42,8 +42,12 @@ RenderJob::Result RenderJob::run (const RenderOptions& options, std::atomic<std:
     const auto inputName = input.getFullPathName();
     const auto outputName = output.getFullPathName();
 
-    auto inputFailed = [&] (const juce::String& reason) { return Result { false, "cannot read input '" + inputName + "': " + reason }; };
-    auto outputFailed = [&] (const juce::String& reason) { return Result { false, "cannot write output '" + outputName + "': " + reason }; };
+    auto inputFailed = [&] (const juce::String& reason) {
+        return Result { false, "cannot read input '" + inputName + "': " + reason };
+    };
+    auto outputFailed = [&] (const juce::String& reason) {
+        return Result { false, "cannot write output '" + outputName + "': " + reason };
+    };
 
     if (! input.exists() || input.isDirectory())
         return inputFailed (input.isDirectory() ? "it is a directory" : "no such file");

@@ -23,12 +23,13 @@ namespace
     {
         const auto& info = *findParameterInfo (parameter);
         const auto value = info.defaultValue;
-        const auto text = info.isChoice() ? juce::String (info.choices[(int) value]).toLowerCase()
-                                          : (std::floor (value) == value ? juce::String ((int) value) : juce::String (value));
+        const auto text = info.isChoice()
+                              ? juce::String (info.choices[(int) value]).toLowerCase()
+                              : (std::floor (value) == value ? juce::String ((int) value) : juce::String (value));
         return " (default " + text + ")";
     }
 
-    template <float RenderOptions::* member>
+    template <float RenderOptions::*member>
     juce::String setPercent (RenderOptions& options, const juce::String& option, const juce::String& value)
     {
         juce::String error;
@@ -103,12 +104,14 @@ juce::String renderUsage()
              "\n"
              "Runs audio files through the Velmor tape chain, exactly as the application does.\n"
              "IN: any mono or stereo file libsndfile reads (WAV, AIFF, FLAC, Ogg Vorbis, Opus, MP3...).\n"
-             "OUT: at the input's sample rate, of the type its extension names (" + knownOutputExtensions() + ";\n"
-             "WAV without one); a device or FIFO is written into. With -o, each input becomes a file\n"
-             "of the same name in FOLDER, several at a time on all cores; the exit status is 0 only\n"
-             "when every file was rendered.\n"
-             "\n"
-             "Options (percentages 0 to 100):\n";
+             "OUT: at the input's sample rate, of the type its extension names (" +
+                 knownOutputExtensions() +
+                 ";\n"
+                 "WAV without one); a device or FIFO is written into. With -o, each input becomes a file\n"
+                 "of the same name in FOLDER, several at a time on all cores; the exit status is 0 only\n"
+                 "when every file was rendered.\n"
+                 "\n"
+                 "Options (percentages 0 to 100):\n";
 
     for (const auto& option : valueOptions)
     {
@@ -169,7 +172,7 @@ ParseResult parseRenderOptions (const juce::StringArray& args)
         }
 
         const auto* option = std::find_if (std::begin (valueOptions), std::end (valueOptions),
-                                            [&] (const ValueOption& o) { return arg == o.name; });
+                                           [&] (const ValueOption& o) { return arg == o.name; });
 
         if (option == std::end (valueOptions))
             return fail ("unknown option '" + arg + "'");
@@ -197,8 +200,8 @@ ParseResult parseRenderOptions (const juce::StringArray& args)
     }
 
     if (positional.size() != 2)
-        return fail ("expected an input and an output file (or -o FOLDER and input files), got "
-                     + juce::String (positional.size()) + " file name(s)");
+        return fail ("expected an input and an output file (or -o FOLDER and input files), got " +
+                     juce::String (positional.size()) + " file name(s)");
 
     options.inputs.add (here.getChildFile (positional[0]));
     options.output = here.getChildFile (positional[1]);

@@ -10,7 +10,7 @@
 struct RenderOptions
 {
     juce::Array<juce::File> inputs;
-    juce::File output;          // one input: the output file; with -o, the folder for all outputs
+    juce::File output; // one input: the output file; with -o, the folder for all outputs
     bool outputIsFolder = false;
     juce::String folderType = ".wav"; // with -o, the type of every output (--type)
     float wobble = parameterDefault (VelmorParameterIds::wobble);
@@ -19,7 +19,7 @@ struct RenderOptions
     float drive = parameterDefault (VelmorParameterIds::drive);
     int tapeType = (int) parameterDefault (VelmorParameterIds::tape);
     int blockSize = 512;
-    int bits = 0; // 0: 32-bit float; 16, 24 or 32: integer PCM
+    int bits = 0;             // 0: 32-bit float; 16, 24 or 32: integer PCM
     bool clearEngine = false; // --engine clear: the reference engine instead of the fast one
     bool showHelp = false;
     bool showVersion = false;

@@ -28,18 +28,23 @@ namespace
     class ProgressLine
     {
     public:
-        ProgressLine() : enabled (isatty (fileno (stderr)) != 0) {}
+        ProgressLine()
+            : enabled (isatty (fileno (stderr)) != 0)
+        {
+        }
 
         void show (std::int64_t done, std::int64_t total, int filesDone, int files)
         {
             if (! enabled)
                 return;
 
-            const int percent = total > 0 ? (int) juce::jlimit ((std::int64_t) 0, (std::int64_t) 100, 100 * done / total) : 0;
+            const int percent =
+                total > 0 ? (int) juce::jlimit ((std::int64_t) 0, (std::int64_t) 100, 100 * done / total) : 0;
             const int width = 40;
             const int filled = percent * width / 100;
-            auto line = "[" + juce::String::repeatedString ("#", filled) + juce::String::repeatedString (" ", width - filled)
-                        + "] " + juce::String (percent).paddedLeft (' ', 3) + "%";
+            auto line = "[" + juce::String::repeatedString ("#", filled) +
+                        juce::String::repeatedString (" ", width - filled) + "] " +
+                        juce::String (percent).paddedLeft (' ', 3) + "%";
 
             if (files > 1)
                 line << "  " << filesDone << " of " << files << " files";
@@ -72,13 +77,13 @@ namespace
             RenderJob job;
             job.input = input;
             job.output = options.outputIsFolder
-                           ? options.output.getChildFile (input.getFileNameWithoutExtension() + options.folderType)
-                           : options.output;
+                             ? options.output.getChildFile (input.getFileNameWithoutExtension() + options.folderType)
+                             : options.output;
 
             // A folder in the output's place is reported as such when the output is made.
             juce::String error;
-            const auto format = outputFormatFor (job.output.isDirectory() ? juce::File ("/.wav") : job.output,
-                                                 options.bits, error);
+            const auto format =
+                outputFormatFor (job.output.isDirectory() ? juce::File ("/.wav") : job.output, options.bits, error);
 
             if (! format.has_value())
             {
@@ -93,8 +98,9 @@ namespace
             {
                 for (const auto& other : jobs)
                     if (other.output == job.output)
-                        errors.add ("cannot write output '" + job.output.getFullPathName() + "': '" + other.input.getFullPathName()
-                                    + "' and '" + input.getFullPathName() + "' would both be written there");
+                        errors.add ("cannot write output '" + job.output.getFullPathName() + "': '" +
+                                    other.input.getFullPathName() + "' and '" + input.getFullPathName() +
+                                    "' would both be written there");
 
                 if (job.output == input)
                     errors.add ("cannot write output '" + job.output.getFullPathName() + "': it is the input itself");
@@ -135,7 +141,8 @@ namespace
             if (auto input = AudioInput::openFile (job.input.getFullPathName().toStdString(), ignored))
             {
                 totalFrames += input->getDeclaredFrames().value_or (0);
-                longest = juce::jmax (longest, (double) input->getDeclaredFrames().value_or (0) / input->getSampleRate());
+                longest =
+                    juce::jmax (longest, (double) input->getDeclaredFrames().value_or (0) / input->getSampleRate());
             }
         }
 

@@ -38,7 +38,8 @@ namespace
             }
 
             const auto plain = assignment.fromFirstOccurrenceOf ("=", false, false).getFloatValue();
-            parameter->setValueNotifyingHost (processor.parameters.getParameterRange (parameter->paramID).convertTo0to1 (plain));
+            parameter->setValueNotifyingHost (
+                processor.parameters.getParameterRange (parameter->paramID).convertTo0to1 (plain));
         }
 
         juce::MemoryBlock state;
@@ -62,7 +63,8 @@ namespace
 
         auto settings = openSettings (path);
 
-        if (! settings.containsKey ("filterState") || ! state.fromBase64Encoding (settings.getValue ("filterState")) || state.isEmpty())
+        if (! settings.containsKey ("filterState") || ! state.fromBase64Encoding (settings.getValue ("filterState")) ||
+            state.isEmpty())
         {
             std::cout << "no saved state\n";
             return false;
@@ -79,7 +81,9 @@ namespace
             return 2;
 
         if (state.getSize() > 8)
-            std::cout << juce::String::fromUTF8 (static_cast<const char*> (state.getData()) + 8, (int) state.getSize() - 8) << "\n";
+            std::cout << juce::String::fromUTF8 (static_cast<const char*> (state.getData()) + 8,
+                                                 (int) state.getSize() - 8)
+                      << "\n";
 
         return 0;
     }

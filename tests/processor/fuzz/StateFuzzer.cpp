@@ -79,4 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 }
 
 // The fuzzer is built without the editor.
-juce::AudioProcessorEditor* VelmorProcessor::createEditor() { return nullptr; }
+juce::AudioProcessorEditor* VelmorProcessor::createEditor()
+{
+    return nullptr;
+}

@@ -14,8 +14,8 @@ namespace
         std::uint32_t magic = 0, length = 0;
         std::memcpy (&magic, data, 4);
         std::memcpy (&length, data + 4, 4);
-        return juce::ByteOrder::swapIfBigEndian (magic) != 0x21324356u
-               || (std::int32_t) juce::ByteOrder::swapIfBigEndian (length) <= 0;
+        return juce::ByteOrder::swapIfBigEndian (magic) != 0x21324356u ||
+               (std::int32_t) juce::ByteOrder::swapIfBigEndian (length) <= 0;
     }
 }
 
@@ -44,8 +44,9 @@ juce::String StateInputCheck::run (const std::uint8_t* data, std::size_t size)
 
     processor.setStateInformation (data, (int) size);
 
-    const std::pair<const char*, float> ranges[] = { { "wobble", 100.0f }, { "wear", 100.0f }, { "mix", 100.0f },
-                                                     { "tape", 2.0f }, { "drive", 100.0f } };
+    const std::pair<const char*, float> ranges[] = {
+        { "wobble", 100.0f }, { "wear", 100.0f }, { "mix", 100.0f }, { "tape", 2.0f }, { "drive", 100.0f }
+    };
 
     for (const auto& [id, maximum] : ranges)
     {

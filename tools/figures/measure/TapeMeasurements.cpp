@@ -15,7 +15,10 @@ namespace tapemeasure
         constexpr double pi = 3.14159265358979323846;
         constexpr int blockSize = 512;
 
-        int samplesFor (const Settings& s, double seconds) { return (int) std::lround (seconds * s.sampleRate); }
+        int samplesFor (const Settings& s, double seconds)
+        {
+            return (int) std::lround (seconds * s.sampleRate);
+        }
 
         // Sum of x[n] e^{-j w n} over a range, with an optional Hann window.
         std::complex<double> correlate (const std::vector<float>& x, int from, int count, double frequency,
@@ -82,7 +85,8 @@ namespace tapemeasure
 
         // Power spectral density (full scale squared per Hz) by averaging Hann-windowed frames
         // that overlap by half.
-        std::vector<double> powerSpectralDensity (const std::vector<float>& x, int from, size_t frameSize, double sampleRate)
+        std::vector<double> powerSpectralDensity (const std::vector<float>& x, int from, size_t frameSize,
+                                                  double sampleRate)
         {
             std::vector<double> psd (frameSize / 2 + 1, 0.0);
             std::vector<double> window (frameSize);
@@ -160,7 +164,10 @@ namespace tapemeasure
         return out;
     }
 
-    double toDecibels (double ratio) { return 20.0 * std::log10 (std::max (ratio, 1.0e-12)); }
+    double toDecibels (double ratio)
+    {
+        return 20.0 * std::log10 (std::max (ratio, 1.0e-12));
+    }
 
     std::vector<Point> frequencyResponse (const Settings& settings, const std::vector<double>& frequencies, double peak)
     {
@@ -180,10 +187,11 @@ namespace tapemeasure
 
     double cutoffFrequency (const std::vector<Point>& response, double referenceFrequency)
     {
-        auto reference = std::min_element (response.begin(), response.end(), [referenceFrequency] (const Point& a, const Point& b)
-        {
-            return std::abs (std::log (a.x / referenceFrequency)) < std::abs (std::log (b.x / referenceFrequency));
-        });
+        auto reference = std::min_element (response.begin(), response.end(),
+                                           [referenceFrequency] (const Point& a, const Point& b) {
+                                               return std::abs (std::log (a.x / referenceFrequency)) <
+                                                      std::abs (std::log (b.x / referenceFrequency));
+                                           });
 
         const double target = reference->y - 3.0;
 
@@ -225,11 +233,13 @@ namespace tapemeasure
         const auto output = process (settings, sine (settings.sampleRate, fundamental, peak, settle + count));
 
         double windowSum = 0.0;
-        const double f1 = std::abs (correlate (output, settle, count, fundamental, settings.sampleRate, false, windowSum));
+        const double f1 =
+            std::abs (correlate (output, settle, count, fundamental, settings.sampleRate, false, windowSum));
         double harmonics = 0.0;
 
         for (int k = 2; k * fundamental <= std::min (20000.0, 0.45 * settings.sampleRate); ++k)
-            harmonics += std::norm (correlate (output, settle, count, k * fundamental, settings.sampleRate, false, windowSum));
+            harmonics +=
+                std::norm (correlate (output, settle, count, k * fundamental, settings.sampleRate, false, windowSum));
 
         return std::sqrt (harmonics) / f1;
     }
@@ -237,7 +247,8 @@ namespace tapemeasure
     double delaySamples (const Settings& settings, double frequency)
     {
         constexpr double step = 20.0;
-        double difference = phaseShift (settings, frequency + step, 0.01) - phaseShift (settings, frequency - step, 0.01);
+        double difference =
+            phaseShift (settings, frequency + step, 0.01) - phaseShift (settings, frequency - step, 0.01);
 
         while (difference > pi)
             difference -= 2.0 * pi;
@@ -412,7 +423,7 @@ namespace tapemeasure
 
     std::vector<Point> hissSpectrum (const Settings& settings)
     {
-        constexpr size_t frameSize = 32768;   // bins of 1.5 Hz: several in even the lowest band
+        constexpr size_t frameSize = 32768; // bins of 1.5 Hz: several in even the lowest band
         const auto output = hissRecording (settings);
         const auto psd = powerSpectralDensity (output, samplesFor (settings, 1.0), frameSize, settings.sampleRate);
         const double binWidth = settings.sampleRate / (double) frameSize;

@@ -35,7 +35,8 @@ namespace tapemeasure
     std::vector<double> logSpaced (double low, double high, int count);
 
     // Gain in dB of the engine for a steady sine of the given peak level at each frequency.
-    std::vector<Point> frequencyResponse (const Settings& settings, const std::vector<double>& frequencies, double peak);
+    std::vector<Point> frequencyResponse (const Settings& settings, const std::vector<double>& frequencies,
+                                          double peak);
 
     // The frequency above the reference frequency where the response has fallen 3 dB below its
     // level there (interpolated on a log axis); 0 if it never does within the response.
@@ -52,7 +53,7 @@ namespace tapemeasure
     // moved back by the chain's delay so that each pair belongs to the same moment.
     struct TransferLoop
     {
-        std::vector<Point> rising, falling;   // output against input while the input rises / falls
+        std::vector<Point> rising, falling; // output against input while the input rises / falls
     };
     TransferLoop transferLoop (const Settings& settings, double frequency, double peak);
 
