@@ -24,8 +24,8 @@ mkdir -p "$HOME"
 # Only this bundle and the LV2 specifications, never plug-ins installed on the machine.
 mkdir -p "$work/lv2"
 ln -s "$bundle" "$work/lv2/$(basename "$bundle")"
-for spec in /usr/lib/lv2/*.lv2; do
-    grep -q "lv2:Specification" "$spec/manifest.ttl" 2>/dev/null && ln -s "$spec" "$work/lv2/"
+for vocabulary in /usr/lib/lv2/*.lv2; do
+    grep -q "lv2:Specification" "$vocabulary/manifest.ttl" 2>/dev/null && ln -s "$vocabulary" "$work/lv2/"
 done
 export LV2_PATH="$work/lv2"
 
