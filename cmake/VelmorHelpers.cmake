@@ -32,6 +32,7 @@ function(velmor_add_juce_library name)
         VISIBILITY_INLINES_HIDDEN ON)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE velmor_juce_headers velmor_warnings $<LINK_ONLY:Velmor>)
+    velmor_use_precompiled_juce(${name})
 endfunction()
 
 # Adds product sources to the shared code target with warnings treated as errors.
@@ -47,4 +48,7 @@ endfunction()
 # Lets an ordinary executable use the shared code target the way the plug-in formats do.
 function(velmor_link_shared_code target)
     target_link_libraries(${target} PRIVATE Velmor velmor_juce_headers velmor_warnings)
+    velmor_use_precompiled_juce(${target})
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/VelmorPrecompiledJuce.cmake)

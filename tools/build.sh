@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 ./tools/install-deps.sh
 
-export CCACHE_SLOPPINESS=time_macros
+# pch_defines and the include-file times let ccache cache files that use the precompiled headers.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR="$(cd .. && pwd)"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 
