@@ -10,7 +10,7 @@
 #include <ctime>
 #include <iterator>
 
-namespace audiobench
+namespace AudioBench
 {
     inline constexpr double sampleRate = 48000.0;
     inline constexpr int blockSize = 512;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace audiobench
+namespace AudioBench
 {
     // ns of CPU per stereo frame, and how many real-time streams one core could run.
     inline void reportFigures (benchmark::State& state, double cpuNanoseconds)

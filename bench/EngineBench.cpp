@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-using namespace audiobench;
+using namespace AudioBench;
 
 namespace
 {

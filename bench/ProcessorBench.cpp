@@ -7,7 +7,7 @@
 #include "processor/ParameterTable.h"
 #include "processor/VelmorProcessor.h"
 
-using namespace audiobench;
+using namespace AudioBench;
 
 namespace
 {

@@ -4,7 +4,10 @@
 # sources inside targets that also compile JUCE's modules take the same options per file.
 add_library(velmor_warnings INTERFACE)
 target_compile_options(velmor_warnings INTERFACE
-    -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion -Werror)
+    -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion -Werror
+    # In a unity build a source file is included by another, and GCC then takes each test
+    # fixture in an anonymous namespace for a header's class with internal types.
+    $<$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>:-Wno-subobject-linkage>)
 set(VELMOR_WARNING_OPTIONS $<TARGET_PROPERTY:velmor_warnings,INTERFACE_COMPILE_OPTIONS>)
 
 # JUCE as the shared code target compiles it, for libraries of ours that use JUCE without
@@ -29,7 +32,8 @@ function(velmor_add_juce_library name)
     set_target_properties(${name} PROPERTIES
         POSITION_INDEPENDENT_CODE ON
         CXX_VISIBILITY_PRESET hidden
-        VISIBILITY_INLINES_HIDDEN ON)
+        VISIBILITY_INLINES_HIDDEN ON
+        UNITY_BUILD ON)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE velmor_juce_headers velmor_warnings $<LINK_ONLY:Velmor>)
     velmor_use_precompiled_juce(${name})
@@ -51,4 +55,4 @@ function(velmor_link_shared_code target)
     velmor_use_precompiled_juce(${target})
 endfunction()
 
-include(${CMAKE_CURRENT_LIST_DIR}/VelmorPrecompiledJuce.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/VelmorCompileTime.cmake)

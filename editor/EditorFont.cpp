@@ -4,10 +4,10 @@
 
 juce::Font makeEditorFont (const void* typefaceData, size_t typefaceDataSize)
 {
-    auto font = bwcompat::makeFont (bwcompat::FontOptions (16.0f));
+    auto font = BwCompat::makeFont (BwCompat::FontOptions (16.0f));
 
-    if (auto typeface = bwcompat::typefaceFromMemory (typefaceData, typefaceDataSize))
-        font = bwcompat::makeFont (bwcompat::FontOptions (14.0f).withTypeface (typeface));
+    if (auto typeface = BwCompat::typefaceFromMemory (typefaceData, typefaceDataSize))
+        font = BwCompat::makeFont (BwCompat::FontOptions (14.0f).withTypeface (typeface));
 
     return font;
 }

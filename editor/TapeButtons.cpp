@@ -48,7 +48,7 @@ void TapeButtons::paint (juce::Graphics& g)
     const auto [gap, buttonWidth] = geometry();
     const auto H = (float) getHeight();
     const auto corner = 0.28f * H;
-    g.setFont (useCustomFont ? font.withHeight (0.52f * H) : bwcompat::defaultSansFont (0.52f * H, juce::Font::bold));
+    g.setFont (useCustomFont ? font.withHeight (0.52f * H) : BwCompat::defaultSansFont (0.52f * H, juce::Font::bold));
 
     for (int i = 0; i < names.size(); ++i)
     {

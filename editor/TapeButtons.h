@@ -21,7 +21,7 @@ public:
     juce::StringArray names;
     juce::ParameterAttachment attachment;
     int selected = 0;
-    juce::Font font = bwcompat::makeFont (bwcompat::FontOptions (12.0f));
+    juce::Font font = BwCompat::makeFont (BwCompat::FontOptions (12.0f));
     bool useCustomFont = false;
 
 private:

@@ -54,7 +54,7 @@ void VelmorFace::paintFace (juce::Graphics& g)
         // Resampling looks at a few neighbouring pixels only, so a picture shrunk by more
         // than half would alias: halve it first (a 2 x 2 average) while it is twice too big.
         auto picture = image;
-        const auto targetWidth = area.getWidth() * bwcompat::physicalPixelScale (g);
+        const auto targetWidth = area.getWidth() * BwCompat::physicalPixelScale (g);
         while ((float) picture.getWidth() >= 2.0f * targetWidth && picture.getWidth() >= 2)
             picture = picture.rescaled (picture.getWidth() / 2, picture.getHeight() / 2,
                                         juce::Graphics::highResamplingQuality);

@@ -88,7 +88,7 @@ void VelmorVu::paint (juce::Graphics& g)
     }
 
     g.setColour (juce::Colour (0xff4a443a));
-    g.setFont (useCustomFont ? font.withHeight (0.12f * H) : bwcompat::defaultSansFont (0.12f * H));
+    g.setFont (useCustomFont ? font.withHeight (0.12f * H) : BwCompat::defaultSansFont (0.12f * H));
     const std::pair<const char*, float> numbers[] = { { "-20", 0.0f }, { "0", 0.78f }, { "+3", 1.0f } };
     for (const auto& [text, t] : numbers)
     {
@@ -103,7 +103,7 @@ void VelmorVu::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (0xff6a6358));
     const auto captionFont =
-        useCustomFont ? font.withHeight (0.18f * H) : bwcompat::defaultSansFont (0.18f * H, juce::Font::bold);
+        useCustomFont ? font.withHeight (0.18f * H) : BwCompat::defaultSansFont (0.18f * H, juce::Font::bold);
     g.setFont (captionFont);
     g.drawText ("VU", juce::Rectangle<float> (0.14f * W, 0.66f * H, 0.34f * W, 0.2f * H),
                 juce::Justification::centredRight, false);

@@ -24,7 +24,7 @@ public:
     std::function<float()> levelSource;
     float level = 0.0f;
     juce::String label;
-    juce::Font font = bwcompat::makeFont (bwcompat::FontOptions (12.0f));
+    juce::Font font = BwCompat::makeFont (BwCompat::FontOptions (12.0f));
     bool useCustomFont = false;
 
 private:

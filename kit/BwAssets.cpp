@@ -12,7 +12,7 @@ namespace BwAssets
         {
             int size = 0;
             const auto* data = getResource (fileName, size);
-            return bwcompat::typefaceFromMemory (data, (size_t) size);
+            return BwCompat::typefaceFromMemory (data, (size_t) size);
         }
 
         juce::Image makeNoiseTile()
@@ -49,10 +49,10 @@ namespace BwAssets
     juce::Font fontFrom (const juce::Typeface::Ptr& typeface, float height, bool monospacedFallback)
     {
         if (typeface != nullptr)
-            return bwcompat::makeFont (bwcompat::FontOptions().withTypeface (typeface).withHeight (height));
+            return BwCompat::makeFont (BwCompat::FontOptions().withTypeface (typeface).withHeight (height));
 
-        return monospacedFallback ? bwcompat::defaultMonospacedFont (height, juce::Font::bold)
-                                  : bwcompat::defaultSansFont (height, juce::Font::bold);
+        return monospacedFallback ? BwCompat::defaultMonospacedFont (height, juce::Font::bold)
+                                  : BwCompat::defaultSansFont (height, juce::Font::bold);
     }
 
     juce::Font oswald (float height)

@@ -82,7 +82,7 @@ namespace BwDraw
     void paintCached (juce::Graphics& g, juce::Rectangle<int> area, bool opaque, juce::Image& cache, float& cacheScale,
                       const std::function<void (juce::Graphics&)>& draw)
     {
-        const auto scale = bwcompat::physicalPixelScale (g);
+        const auto scale = BwCompat::physicalPixelScale (g);
         const auto w = area.getWidth(), h = area.getHeight();
         const auto pw = juce::jmax (1, juce::roundToInt ((float) w * scale));
         const auto ph = juce::jmax (1, juce::roundToInt ((float) h * scale));

@@ -5,7 +5,7 @@
 #include FT_FREETYPE_H
 #endif
 
-namespace bwcompat
+namespace BwCompat
 {
     namespace
     {
@@ -46,4 +46,4 @@ namespace bwcompat
 
         return typeface;
     }
-} // namespace bwcompat
+} // namespace BwCompat

@@ -5,7 +5,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace bwcompat
+namespace BwCompat
 {
 #if JUCE_MAJOR_VERSION >= 8
 
@@ -142,4 +142,4 @@ namespace bwcompat
     {
         return g.getInternalContext().getPhysicalPixelScaleFactor();
     }
-} // namespace bwcompat
+} // namespace BwCompat

@@ -151,7 +151,7 @@ Font BwLookAndFeel::getAlertWindowTitleFont()
 }
 Font BwLookAndFeel::getAlertWindowMessageFont()
 {
-    return bwcompat::defaultSansFont (14.0f);
+    return BwCompat::defaultSansFont (14.0f);
 }
 
 //==============================================================================
@@ -182,7 +182,7 @@ void BwLookAndFeel::drawPopupMenuSectionHeader (Graphics& g, const Rectangle<int
 
 Font BwLookAndFeel::getPopupMenuFont()
 {
-    return bwcompat::defaultSansFont (13.0f);
+    return BwCompat::defaultSansFont (13.0f);
 }
 
 //==============================================================================
@@ -257,7 +257,7 @@ TextLayout BwLookAndFeel::layoutTooltip (const String& text) const
 {
     AttributedString s;
     s.setJustification (Justification::centred);
-    s.append (BwDraw::repairText (text), bwcompat::defaultSansFont (13.0f, Font::bold),
+    s.append (BwDraw::repairText (text), BwCompat::defaultSansFont (13.0f, Font::bold),
               findColour (TooltipWindow::textColourId));
 
     TextLayout layout;

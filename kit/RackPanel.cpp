@@ -94,7 +94,7 @@ void RackPanel::drawPanel (juce::Graphics& g)
 
     const auto font = BwAssets::bebasNeue (juce::jmin (hh * 0.78f, 30.0f)).withExtraKerningFactor (0.04f);
     const auto text = BwDraw::repairText (title).toUpperCase();
-    const auto w1 = juce::jmin (titleWidth, bwcompat::stringWidth (font, text) + 4.0f);
+    const auto w1 = juce::jmin (titleWidth, BwCompat::stringWidth (font, text) + 4.0f);
     auto remaining = titleWidth - w1;
     auto xa = x0 + w1;
 

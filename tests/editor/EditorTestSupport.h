@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace editortest
+namespace EditorTestSupport
 {
     // A mouse event as JUCE delivers it to a component: position, press position and clicks.
     inline juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> position, juce::Point<float> pressedAt,

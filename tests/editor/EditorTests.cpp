@@ -19,10 +19,10 @@ namespace
         void drag (juce::Slider& knob, juce::Point<float> by)
         {
             const juce::Point<float> start ((float) knob.getWidth() * 0.5f, (float) knob.getHeight() * 0.5f);
-            knob.mouseDown (editortest::mouseAt (knob, start));
-            knob.mouseDrag (editortest::mouseAt (knob, start + by * 0.5f, start));
-            knob.mouseDrag (editortest::mouseAt (knob, start + by, start));
-            knob.mouseUp (editortest::mouseAt (knob, start + by, start));
+            knob.mouseDown (EditorTestSupport::mouseAt (knob, start));
+            knob.mouseDrag (EditorTestSupport::mouseAt (knob, start + by * 0.5f, start));
+            knob.mouseDrag (EditorTestSupport::mouseAt (knob, start + by, start));
+            knob.mouseUp (EditorTestSupport::mouseAt (knob, start + by, start));
         }
 
         VelmorProcessor processor;
@@ -162,14 +162,16 @@ TEST_F (EditorTest, DoubleClickOrAltClickReturnsAKnobToItsDefault)
         ASSERT_GT (std::abs (value (c.id) - defaultValue), 10.0f);
 
         const juce::Point<float> centre (20.0f, 20.0f);
-        c.knob.mouseDoubleClick (editortest::mouseAt (c.knob, centre, centre, 2));
+        c.knob.mouseDoubleClick (EditorTestSupport::mouseAt (c.knob, centre, centre, 2));
         EXPECT_FLOAT_EQ (value (c.id), defaultValue);
     }
 
     drag (editor->wearKnob, { 0.0f, -80.0f });
     const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
-    editor->wearKnob.mouseDown (editortest::mouseAt (editor->wearKnob, { 30.0f, 30.0f }, { 30.0f, 30.0f }, 1, alt));
-    editor->wearKnob.mouseUp (editortest::mouseAt (editor->wearKnob, { 30.0f, 30.0f }, { 30.0f, 30.0f }, 1, alt));
+    editor->wearKnob.mouseDown (
+        EditorTestSupport::mouseAt (editor->wearKnob, { 30.0f, 30.0f }, { 30.0f, 30.0f }, 1, alt));
+    editor->wearKnob.mouseUp (
+        EditorTestSupport::mouseAt (editor->wearKnob, { 30.0f, 30.0f }, { 30.0f, 30.0f }, 1, alt));
     EXPECT_FLOAT_EQ (value ("wear"), 30.0f);
 }
 
@@ -220,13 +222,13 @@ TEST_F (EditorTest, PaintedWindowShowsTheControlsWhereTheyBelong)
     {
         SCOPED_TRACE (scale);
         editor->setSize (juce::roundToInt (750 * scale), juce::roundToInt (480 * scale));
-        const auto image = editortest::snapshot (*editor);
+        const auto image = EditorTestSupport::snapshot (*editor);
 
         // Wobble at its default 25 %: the cream pointer sits in the knob's upper-left quarter.
         const auto knobArea = (facePixels (FaceplateLayout::wobbleKnob).toFloat() * scale).toNearestInt();
         int count = 0;
         const auto pointer =
-            editortest::centroidOf (image.getClippedImage (knobArea), juce::Colour (0xfff2e8d5), 30.0f, &count);
+            EditorTestSupport::centroidOf (image.getClippedImage (knobArea), juce::Colour (0xfff2e8d5), 30.0f, &count);
         ASSERT_GT (count, 20);
         EXPECT_LT (pointer.x, (float) knobArea.getWidth() * 0.45f);
         EXPECT_LT (pointer.y, (float) knobArea.getHeight() * 0.45f);
@@ -234,26 +236,26 @@ TEST_F (EditorTest, PaintedWindowShowsTheControlsWhereTheyBelong)
         // Ferric is selected: the first tape button is amber.
         const auto button =
             (facePixels (FaceplateLayout::tapeButtons).getPosition() + juce::Point<int> (18, 2)).toFloat() * scale;
-        EXPECT_LT (
-            editortest::colourDistance (image.getPixelAt ((int) button.x, (int) button.y), juce::Colour (0xffe8973a)),
-            20.0f);
+        EXPECT_LT (EditorTestSupport::colourDistance (image.getPixelAt ((int) button.x, (int) button.y),
+                                                      juce::Colour (0xffe8973a)),
+                   20.0f);
 
         // The meter face is cream, the product name is on the logo plate.
         const auto meter =
             (facePixels (FaceplateLayout::vuOut).getPosition() + juce::Point<int> (20, 40)).toFloat() * scale;
-        EXPECT_LT (
-            editortest::colourDistance (image.getPixelAt ((int) meter.x, (int) meter.y), juce::Colour (0xfff2f0e3)),
-            20.0f);
+        EXPECT_LT (EditorTestSupport::colourDistance (image.getPixelAt ((int) meter.x, (int) meter.y),
+                                                      juce::Colour (0xfff2f0e3)),
+                   20.0f);
     }
 }
 
 TEST_F (EditorTest, TapeSelectorFollowsAndSetsTheParameter)
 {
     auto& buttons = *editor->tapeButtons;
-    buttons.mouseUp (editortest::mouseAt (buttons, { 100.0f, 9.0f }));
+    buttons.mouseUp (EditorTestSupport::mouseAt (buttons, { 100.0f, 9.0f }));
     EXPECT_EQ ((int) value ("tape"), 2);
 
     processor.parameters.getParameter ("tape")->setValueNotifyingHost (0.5f);
-    editortest::pumpMessages();
+    EditorTestSupport::pumpMessages();
     EXPECT_EQ (buttons.selected, 1);
 }

@@ -58,12 +58,12 @@ TEST_F (FaceTest, OnlyAReleaseOnTheLogoPlateOpensTheAboutBox)
     {
         SCOPED_TRACE (c.what);
         clicks = 0;
-        face.mouseUp (editortest::mouseAt (face, c.release, c.press));
+        face.mouseUp (EditorTestSupport::mouseAt (face, c.release, c.press));
         EXPECT_EQ (clicks, c.opens ? 1 : 0);
     }
 
     face.onLogoClick = nullptr;
-    face.mouseUp (editortest::mouseAt (face, inside)); // nothing to call: no crash
+    face.mouseUp (EditorTestSupport::mouseAt (face, inside)); // nothing to call: no crash
 }
 
 TEST_F (FaceTest, PictureIsStretchedEdgeToEdgeAtEveryScale)
@@ -72,13 +72,13 @@ TEST_F (FaceTest, PictureIsStretchedEdgeToEdgeAtEveryScale)
     for (const auto scale : { 1.0f, 1.25f, 1.5f })
     {
         SCOPED_TRACE (scale);
-        const auto image = editortest::snapshot (face, scale);
+        const auto image = EditorTestSupport::snapshot (face, scale);
         const auto w = image.getWidth(), h = image.getHeight();
         // Resampling may soften the outermost pixel a little, but it is still the picture.
         auto near = [&] (int x, int y, juce::Colour expected)
         {
             const auto c = image.getPixelAt (x, y);
-            return c.getAlpha() >= 245 && editortest::colourDistance (c, expected) <= 8.0f;
+            return c.getAlpha() >= 245 && EditorTestSupport::colourDistance (c, expected) <= 8.0f;
         };
         EXPECT_TRUE (near (0, 0, juce::Colours::red));
         EXPECT_TRUE (near (0, h - 1, juce::Colours::red));
@@ -93,17 +93,17 @@ TEST_F (FaceTest, UndecodablePictureLeavesAFlatFaceWithThePlate)
     face.image = juce::ImageCache::getFromMemory ("not a png", 9);
     ASSERT_FALSE (face.image.isValid());
 
-    const auto image = editortest::snapshot (face);
+    const auto image = EditorTestSupport::snapshot (face);
     EXPECT_EQ (image.getPixelAt (100, 100), juce::Colour (0xff17110c));
     EXPECT_EQ (image.getPixelAt (600, 50), juce::Colour (0xff17110c));
     // The plate's gradient starts lighter at its top-left corner.
-    EXPECT_LT (editortest::colourDistance (image.getPixelAt (643, 354), juce::Colour (0xff2b211a)), 6.0f);
+    EXPECT_LT (EditorTestSupport::colourDistance (image.getPixelAt (643, 354), juce::Colour (0xff2b211a)), 6.0f);
 }
 
 TEST_F (FaceTest, LogoTextIsRightAlignedTo985Units)
 {
     face.font = juce::Font (14.0f);
-    const auto image = editortest::snapshot (face);
+    const auto image = EditorTestSupport::snapshot (face);
 
     // Product name rows 364.5 to 402 and subtitle rows 411 to 427.5, right edge at 738.75.
     for (const auto& rows : { juce::Range<int> (365, 402), juce::Range<int> (411, 427) })
@@ -121,16 +121,16 @@ TEST_F (FaceTest, LogoTextIsRightAlignedTo985Units)
 TEST_F (FaceTest, ANewPictureOrFontShowsOnTheNextPaint)
 {
     face.image = twoToneImage();
-    EXPECT_EQ (editortest::snapshot (face).getPixelAt (100, 100), juce::Colours::red);
+    EXPECT_EQ (EditorTestSupport::snapshot (face).getPixelAt (100, 100), juce::Colours::red);
 
     juce::Image green (juce::Image::RGB, 20, 20, true);
     green.clear (green.getBounds(), juce::Colours::green);
     face.image = green;
-    EXPECT_EQ (editortest::snapshot (face).getPixelAt (100, 100), juce::Colours::green);
+    EXPECT_EQ (EditorTestSupport::snapshot (face).getPixelAt (100, 100), juce::Colours::green);
 
     const auto countBright = [&]
     {
-        const auto image = editortest::snapshot (face);
+        const auto image = EditorTestSupport::snapshot (face);
         int n = 0;
         for (int y = 365; y < 402; ++y)
             for (int x = 642; x < 750; ++x)

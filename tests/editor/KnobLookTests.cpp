@@ -32,7 +32,7 @@ TEST (VelmorLookAndFeel, PointerAngleFollowsTheValueOverA270DegreeSweep)
     {
         SCOPED_TRACE (c.position);
         int count = 0;
-        const auto tip = editortest::centroidOf (paintKnob (96, 96, c.position), pointerCream, 30.0f, &count);
+        const auto tip = EditorTestSupport::centroidOf (paintKnob (96, 96, c.position), pointerCream, 30.0f, &count);
         ASSERT_GT (count, 40);
 
         const auto v = tip - juce::Point<float> (48.0f, 48.0f);

@@ -27,7 +27,7 @@ namespace
 
         void release (float x, float y, float pressX = 20.0f, float pressY = 9.0f)
         {
-            buttons.mouseUp (editortest::mouseAt (buttons, { x, y }, { pressX, pressY }));
+            buttons.mouseUp (EditorTestSupport::mouseAt (buttons, { x, y }, { pressX, pressY }));
         }
 
         VelmorProcessor processor;
@@ -89,24 +89,24 @@ TEST_F (TapeButtonsTest, HighlightFollowsAStateRestore)
     juce::MemoryBlock metalState;
     processor.getStateInformation (metalState);
     tape.setValueNotifyingHost (tape.convertTo0to1 (1.0f));
-    editortest::pumpMessages();
+    EditorTestSupport::pumpMessages();
     ASSERT_EQ (buttons.selected, 1);
 
     processor.setStateInformation (metalState.getData(), (int) metalState.getSize());
-    editortest::pumpMessages();
+    EditorTestSupport::pumpMessages();
     EXPECT_EQ (buttons.selected, 2);
 
     // The painted highlight moved with it: amber on the last button, dark on the middle one.
-    const auto image = editortest::snapshot (buttons);
-    EXPECT_LT (editortest::colourDistance (image.getPixelAt (103, 2), juce::Colour (0xffe8973a)), 12.0f);
-    EXPECT_LT (editortest::colourDistance (image.getPixelAt (61, 2), juce::Colour (0xff2a2420)), 12.0f);
+    const auto image = EditorTestSupport::snapshot (buttons);
+    EXPECT_LT (EditorTestSupport::colourDistance (image.getPixelAt (103, 2), juce::Colour (0xffe8973a)), 12.0f);
+    EXPECT_LT (EditorTestSupport::colourDistance (image.getPixelAt (61, 2), juce::Colour (0xff2a2420)), 12.0f);
 }
 
 TEST_F (TapeButtonsTest, ChangeFromTheAudioSideArrivesAsynchronously)
 {
     std::thread other ([this] { tape.setValueNotifyingHost (tape.convertTo0to1 (1.0f)); });
     other.join();
-    editortest::pumpMessages();
+    EditorTestSupport::pumpMessages();
     EXPECT_EQ (buttons.selected, 1);
 }
 
@@ -117,10 +117,10 @@ TEST (TapeButtons, EmptyNamesDrawNothingAndIgnoreClicks)
     TapeButtons buttons (tape, {});
     buttons.setSize (122, 18);
 
-    buttons.mouseUp (editortest::mouseAt (buttons, { 100.0f, 9.0f }));
+    buttons.mouseUp (EditorTestSupport::mouseAt (buttons, { 100.0f, 9.0f }));
     EXPECT_EQ (tape.getValue(), 0.0f);
 
-    const auto image = editortest::snapshot (buttons);
+    const auto image = EditorTestSupport::snapshot (buttons);
     for (int x = 0; x < 122; x += 7)
         EXPECT_EQ (image.getPixelAt (x, 9).getAlpha(), 0);
 }

@@ -137,7 +137,7 @@ namespace
     // Mean x of the needle's dark pixels on one row of a 115 x 86 meter; -1 when none.
     float needleXOnRow (VelmorVu& vu, int row)
     {
-        const auto image = editortest::snapshot (vu);
+        const auto image = EditorTestSupport::snapshot (vu);
         float sum = 0.0f;
         int n = 0;
         for (int x = 4; x < image.getWidth() - 4; ++x)
@@ -182,7 +182,7 @@ TEST (VelmorVu, LabelAddsADivider)
     VelmorVu vu ({});
     vu.stopTimer();
     vu.setSize (115, 86);
-    const auto dividerPixel = [&] { return editortest::snapshot (vu).getPixelAt (57, 65); };
+    const auto dividerPixel = [&] { return EditorTestSupport::snapshot (vu).getPixelAt (57, 65); };
 
     EXPECT_GT (dividerPixel().getBrightness(), 0.8f);
     vu.setLabel ("OUT");

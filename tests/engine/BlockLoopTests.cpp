@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace enginetest;
+using namespace EngineFixture;
 
 TEST (BlockConstants, MatchTheReferenceValuesAt48And44k1)
 {

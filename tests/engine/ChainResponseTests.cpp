@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-using namespace enginetest;
+using namespace EngineFixture;
 
 TEST (ChainResponse, QuietSineGainFollowsWearAndDrive)
 {

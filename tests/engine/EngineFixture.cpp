@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace enginetest
+namespace EngineFixture
 {
     TapeEngine makeEngine (double sampleRate, const Controls& controls)
     {

@@ -9,7 +9,7 @@
 #include <xmmintrin.h>
 
 // Small helpers for driving the engine the way the processor does.
-namespace enginetest
+namespace EngineFixture
 {
     struct Controls
     {

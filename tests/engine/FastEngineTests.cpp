@@ -12,7 +12,7 @@
 #include <limits>
 #include <string>
 
-using namespace enginetest;
+using namespace EngineFixture;
 
 namespace
 {

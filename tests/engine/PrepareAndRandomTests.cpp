@@ -7,7 +7,7 @@
 #include <limits>
 #include <numeric>
 
-using namespace enginetest;
+using namespace EngineFixture;
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-using namespace enginetest;
+using namespace EngineFixture;
 
 namespace
 {

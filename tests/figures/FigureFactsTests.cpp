@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace tapemeasure;
+using namespace TapeMeasurements;
 
 namespace
 {

@@ -35,9 +35,9 @@ namespace
     TEST (BwAssets, UnreadableFontDataFallsBackToBoldDefaultFaces)
     {
         const char garbage[] = "this is not a font file at all, not even close";
-        const auto typeface = bwcompat::typefaceFromMemory (garbage, sizeof (garbage));
+        const auto typeface = BwCompat::typefaceFromMemory (garbage, sizeof (garbage));
         EXPECT_EQ (typeface, nullptr);
-        EXPECT_EQ (bwcompat::typefaceFromMemory (nullptr, 0), nullptr);
+        EXPECT_EQ (BwCompat::typefaceFromMemory (nullptr, 0), nullptr);
 
         const auto sans = BwAssets::fontFrom (typeface, 17.0f);
         EXPECT_TRUE (sans.isBold());
@@ -50,14 +50,14 @@ namespace
 
         // And text still draws with it.
         const auto image =
-            kittest::paintInto (80, 24, 1.0f,
-                                [&] (juce::Graphics& g)
-                                {
-                                    g.setColour (juce::Colours::white);
-                                    g.setFont (sans);
-                                    g.drawText ("VELMOR", 0, 0, 80, 24, juce::Justification::centred, false);
-                                });
-        EXPECT_GT (kittest::countDifferent (image, image.getBounds(), juce::Colours::transparentBlack), 40);
+            KitTestHelpers::paintInto (80, 24, 1.0f,
+                                       [&] (juce::Graphics& g)
+                                       {
+                                           g.setColour (juce::Colours::white);
+                                           g.setFont (sans);
+                                           g.drawText ("VELMOR", 0, 0, 80, 24, juce::Justification::centred, false);
+                                       });
+        EXPECT_GT (KitTestHelpers::countDifferent (image, image.getBounds(), juce::Colours::transparentBlack), 40);
     }
 
     TEST (BwAssets, ResourcesAreFoundByFileName)

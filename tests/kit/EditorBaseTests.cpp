@@ -148,13 +148,13 @@ namespace
 
         RackPanel reference ("Velmor", "CASSETTE EMULATOR", velmorTheme());
         reference.setBounds (0, 0, 750, 480);
-        const auto expected = kittest::snapshot (reference, 1.5f);
+        const auto expected = KitTestHelpers::snapshot (reference, 1.5f);
 
         // Everything but the resize corner: the rack's cache is built at 1.5x and blitted 1:1.
-        auto shot = kittest::snapshot (editor);
+        auto shot = KitTestHelpers::snapshot (editor);
         ASSERT_EQ (shot.getWidth(), 1125);
-        EXPECT_TRUE (kittest::sameImages (shot.getClippedImage ({ 0, 0, 1100, 720 }),
-                                          expected.getClippedImage ({ 0, 0, 1100, 720 })));
+        EXPECT_TRUE (KitTestHelpers::sameImages (shot.getClippedImage ({ 0, 0, 1100, 720 }),
+                                                 expected.getClippedImage ({ 0, 0, 1100, 720 })));
         EXPECT_EQ (editor.rack.cache.getWidth(), 1125);
 
         // The separator at design y = 53 lands on 79.5 .. 81 in the window.
@@ -163,11 +163,11 @@ namespace
 
         // Below the minimum width, the overflow is clipped: the window shows the rack's top-left part.
         editor.setSize (600, 384);
-        const auto small = kittest::snapshot (editor);
+        const auto small = KitTestHelpers::snapshot (editor);
         reference.cache = {};
-        const auto at1x = kittest::snapshot (reference, 1.0f);
-        EXPECT_TRUE (kittest::sameImages (small.getClippedImage ({ 0, 0, 580, 384 }),
-                                          at1x.getClippedImage ({ 0, 0, 580, 384 })));
+        const auto at1x = KitTestHelpers::snapshot (reference, 1.0f);
+        EXPECT_TRUE (KitTestHelpers::sameImages (small.getClippedImage ({ 0, 0, 580, 384 }),
+                                                 at1x.getClippedImage ({ 0, 0, 580, 384 })));
     }
 
     TEST_F (EditorBaseTest, CornerResizerIsDrawnOnlyWhileHovered)
@@ -184,7 +184,7 @@ namespace
         EXPECT_EQ (corner->getBottom(), editor.getHeight());
 
         const auto image = corner->createComponentSnapshot (corner->getLocalBounds(), false);
-        EXPECT_EQ (kittest::countDifferent (image, image.getBounds(), juce::Colours::transparentBlack), 0);
+        EXPECT_EQ (KitTestHelpers::countDifferent (image, image.getBounds(), juce::Colours::transparentBlack), 0);
 
         // Hovered, the same corner gets its dots.
         juce::Image hovered (juce::Image::ARGB, corner->getWidth(), corner->getHeight(), true);
@@ -192,7 +192,7 @@ namespace
             juce::Graphics g (hovered);
             editor.kitLookAndFeel.drawCornerResizer (g, corner->getWidth(), corner->getHeight(), true, false);
         }
-        EXPECT_GT (kittest::countDifferent (hovered, hovered.getBounds(), juce::Colours::transparentBlack), 6);
+        EXPECT_GT (KitTestHelpers::countDifferent (hovered, hovered.getBounds(), juce::Colours::transparentBlack), 6);
     }
 
     TEST_F (EditorBaseTest, TicksEvery33MillisecondsUntilDestroyed)

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace kittest
+namespace KitTestHelpers
 {
     // Runs draw on a cleared ARGB image of w x h logical units at the given pixel scale.
     inline juce::Image paintInto (int w, int h, float scale, const std::function<void (juce::Graphics&)>& draw,
@@ -56,7 +56,16 @@ namespace kittest
 
         return n;
     }
-} // namespace kittest
+
+    // The Latin-1 reading of a string's UTF-8 bytes: one character per byte.
+    inline juce::String misread (const char* utf8Text)
+    {
+        juce::String s;
+        for (auto* p = utf8Text; *p != 0; ++p)
+            s += juce::String::charToString ((juce::juce_wchar) (unsigned char) *p);
+        return s;
+    }
+} // namespace KitTestHelpers
 
 // gtest prints colours readably.
 namespace juce

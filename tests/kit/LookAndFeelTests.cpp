@@ -6,14 +6,6 @@
 
 namespace
 {
-    juce::String misread (const char* utf8Text)
-    {
-        juce::String s;
-        for (auto* p = utf8Text; *p != 0; ++p)
-            s += juce::String::charToString ((juce::juce_wchar) (unsigned char) *p);
-        return s;
-    }
-
     struct LookAndFeelTest : public ::testing::Test
     {
         BwLookAndFeel lf;
@@ -30,13 +22,14 @@ namespace
             if (onColour != nullptr)
                 button.getProperties().set ("onColour", onColour);
 
-            auto image = kittest::paintInto (90, 36, 1.0f,
-                                             [&] (juce::Graphics& g)
-                                             {
-                                                 g.setOrigin (5, 5);
-                                                 lf.drawButtonBackground (g, button, juce::Colours::red, false, down);
-                                                 lf.drawButtonText (g, button, false, down);
-                                             });
+            auto image =
+                KitTestHelpers::paintInto (90, 36, 1.0f,
+                                           [&] (juce::Graphics& g)
+                                           {
+                                               g.setOrigin (5, 5);
+                                               lf.drawButtonBackground (g, button, juce::Colours::red, false, down);
+                                               lf.drawButtonText (g, button, false, down);
+                                           });
             button.setLookAndFeel (nullptr);
             return image;
         }
@@ -57,7 +50,7 @@ namespace
             const auto expected = c.accent.brighter (0.12f).interpolatedWith (c.accent.darker (0.18f), 0.5f);
 
             // Face, halfway down the key.
-            EXPECT_TRUE (kittest::sameColour (image.getPixelAt (20, 5 + 14), expected, 4))
+            EXPECT_TRUE (KitTestHelpers::sameColour (image.getPixelAt (20, 5 + 14), expected, 4))
                 << image.getPixelAt (20, 19).toDisplayString (true);
 
             // Glow just outside the outline, in the accent's hue.
@@ -68,7 +61,7 @@ namespace
 
         // Off: the grey key, no glow.
         const auto off = drawButton (false, false, true, nullptr, {});
-        EXPECT_TRUE (kittest::sameColour (
+        EXPECT_TRUE (KitTestHelpers::sameColour (
             off.getPixelAt (20, 19), juce::Colour (0xff45454b).interpolatedWith (juce::Colour (0xff2c2c31), 0.5f), 4));
     }
 
@@ -100,8 +93,8 @@ namespace
         const auto down = drawButton (false, true, true, nullptr, {});
 
         // No shadow under a pressed key: everything below it stays clear.
-        EXPECT_EQ (kittest::countDifferent (down, { 0, 5 + 26 + 1, 90, 4 }, juce::Colours::transparentBlack), 0);
-        EXPECT_GT (kittest::countDifferent (up, { 0, 5 + 26, 90, 3 }, juce::Colours::transparentBlack), 50);
+        EXPECT_EQ (KitTestHelpers::countDifferent (down, { 0, 5 + 26 + 1, 90, 4 }, juce::Colours::transparentBlack), 0);
+        EXPECT_GT (KitTestHelpers::countDifferent (up, { 0, 5 + 26, 90, 3 }, juce::Colours::transparentBlack), 50);
 
         // And it sits one pixel lower.
         auto firstSolidRow = [] (const juce::Image& image)
@@ -118,11 +111,12 @@ namespace
     {
         auto draw = [&] (bool over, bool dragging)
         {
-            return kittest::paintInto (20, 20, 1.0f,
-                                       [&] (juce::Graphics& g) { lf.drawCornerResizer (g, 20, 20, over, dragging); });
+            return KitTestHelpers::paintInto (
+                20, 20, 1.0f, [&] (juce::Graphics& g) { lf.drawCornerResizer (g, 20, 20, over, dragging); });
         };
 
-        EXPECT_EQ (kittest::countDifferent (draw (false, false), { 0, 0, 20, 20 }, juce::Colours::transparentBlack), 0);
+        EXPECT_EQ (
+            KitTestHelpers::countDifferent (draw (false, false), { 0, 0, 20, 20 }, juce::Colours::transparentBlack), 0);
 
         for (const auto& image : { draw (true, false), draw (false, true) })
         {
@@ -131,7 +125,7 @@ namespace
             EXPECT_GT (image.getPixelAt (8, 16).getAlpha(), 0);
             EXPECT_GT (image.getPixelAt (16, 8).getAlpha(), 0);
             EXPECT_EQ (image.getPixelAt (8, 8).getAlpha(), 0);
-            EXPECT_EQ (kittest::countDifferent (image, { 0, 0, 20, 7 }, juce::Colours::transparentBlack), 0);
+            EXPECT_EQ (KitTestHelpers::countDifferent (image, { 0, 0, 20, 7 }, juce::Colours::transparentBlack), 0);
         }
     }
 
@@ -182,7 +176,7 @@ namespace
     TEST_F (LookAndFeelTest, MisreadTextIsDrawnLikeTheRealText)
     {
         const auto real = juce::String::fromUTF8 ("D\xc3\xa9j\xc3\xa0 vu \xe2\x80\x94 \xc3\xa9t\xc3\xa9");
-        const auto wrong = misread ("D\xc3\xa9j\xc3\xa0 vu \xe2\x80\x94 \xc3\xa9t\xc3\xa9");
+        const auto wrong = KitTestHelpers::misread ("D\xc3\xa9j\xc3\xa0 vu \xe2\x80\x94 \xc3\xa9t\xc3\xa9");
         ASSERT_NE (real, wrong);
 
         auto label = [&] (const juce::String& text)
@@ -190,30 +184,32 @@ namespace
             juce::Label l ({}, text);
             l.setLookAndFeel (&lf);
             l.setBounds (0, 0, 200, 24);
-            auto image = kittest::snapshot (l);
+            auto image = KitTestHelpers::snapshot (l);
             l.setLookAndFeel (nullptr);
             return image;
         };
-        EXPECT_TRUE (kittest::sameImages (label (real), label (wrong)));
+        EXPECT_TRUE (KitTestHelpers::sameImages (label (real), label (wrong)));
 
-        EXPECT_TRUE (kittest::sameImages (drawButton (false, false, true, nullptr, real),
-                                          drawButton (false, false, true, nullptr, wrong)));
+        EXPECT_TRUE (KitTestHelpers::sameImages (drawButton (false, false, true, nullptr, real),
+                                                 drawButton (false, false, true, nullptr, wrong)));
 
-        auto tooltip = [&] (const juce::String& text)
-        { return kittest::paintInto (200, 40, 1.0f, [&] (juce::Graphics& g) { lf.drawTooltip (g, text, 200, 40); }); };
-        EXPECT_TRUE (kittest::sameImages (tooltip (real), tooltip (wrong)));
+        auto tooltip = [&] (const juce::String& text) {
+            return KitTestHelpers::paintInto (200, 40, 1.0f,
+                                              [&] (juce::Graphics& g) { lf.drawTooltip (g, text, 200, 40); });
+        };
+        EXPECT_TRUE (KitTestHelpers::sameImages (tooltip (real), tooltip (wrong)));
 
         auto menuItem = [&] (const juce::String& text)
         {
-            return kittest::paintInto (200, 48, 1.0f,
-                                       [&] (juce::Graphics& g)
-                                       {
-                                           lf.drawPopupMenuSectionHeader (g, { 0, 0, 200, 24 }, text);
-                                           lf.drawPopupMenuItem (g, { 0, 24, 200, 24 }, false, true, false, false,
-                                                                 false, text, text, nullptr, nullptr);
-                                       });
+            return KitTestHelpers::paintInto (200, 48, 1.0f,
+                                              [&] (juce::Graphics& g)
+                                              {
+                                                  lf.drawPopupMenuSectionHeader (g, { 0, 0, 200, 24 }, text);
+                                                  lf.drawPopupMenuItem (g, { 0, 24, 200, 24 }, false, true, false,
+                                                                        false, false, text, text, nullptr, nullptr);
+                                              });
         };
-        EXPECT_TRUE (kittest::sameImages (menuItem (real), menuItem (wrong)));
+        EXPECT_TRUE (KitTestHelpers::sameImages (menuItem (real), menuItem (wrong)));
     }
 
     TEST_F (LookAndFeelTest, ComboBoxArrowAndFocusOutline)
@@ -224,18 +220,18 @@ namespace
 
         auto draw = [&]
         {
-            return kittest::paintInto (
+            return KitTestHelpers::paintInto (
                 120, 26, 1.0f, [&] (juce::Graphics& g) { lf.drawComboBox (g, 120, 26, false, 0, 0, 0, 0, box); });
         };
 
         // Arrow centre: width - 13, a little below the middle.
         const auto enabled = draw();
-        EXPECT_TRUE (kittest::sameColour (enabled.getPixelAt (107, 13), juce::Colour (0xfff56b0f), 3))
+        EXPECT_TRUE (KitTestHelpers::sameColour (enabled.getPixelAt (107, 13), juce::Colour (0xfff56b0f), 3))
             << enabled.getPixelAt (107, 13).toDisplayString (true);
 
         box.setEnabled (false);
         const auto disabled = draw();
-        EXPECT_TRUE (kittest::sameColour (
+        EXPECT_TRUE (KitTestHelpers::sameColour (
             disabled.getPixelAt (107, 13),
             enabled.getPixelAt (100, 13).overlaidWith (juce::Colour (0xfff56b0f).withAlpha ((juce::uint8) 0x66)), 4))
             << disabled.getPixelAt (107, 13).toDisplayString (true);

@@ -15,18 +15,18 @@ namespace
         // Paints a w x h area at a pixel scale through the cache; returns the target image.
         juce::Image paint (int w, int h, float scale)
         {
-            return kittest::paintInto (w, h, scale,
-                                       [&] (juce::Graphics& g)
-                                       {
-                                           BwDraw::paintCached (g, { 0, 0, w, h }, true, cache, cacheScale,
-                                                                [&] (juce::Graphics& cg)
-                                                                {
-                                                                    ++builds;
-                                                                    cg.fillAll (juce::Colour (0xff204060));
-                                                                    cg.setColour (juce::Colour (0xffff8000));
-                                                                    cg.fillRect (0, 0, w / 2, h);
-                                                                });
-                                       });
+            return KitTestHelpers::paintInto (w, h, scale,
+                                              [&] (juce::Graphics& g)
+                                              {
+                                                  BwDraw::paintCached (g, { 0, 0, w, h }, true, cache, cacheScale,
+                                                                       [&] (juce::Graphics& cg)
+                                                                       {
+                                                                           ++builds;
+                                                                           cg.fillAll (juce::Colour (0xff204060));
+                                                                           cg.setColour (juce::Colour (0xffff8000));
+                                                                           cg.fillRect (0, 0, w / 2, h);
+                                                                       });
+                                              });
         }
     };
 
@@ -40,7 +40,7 @@ namespace
         EXPECT_EQ (p.cache.getWidth(), 40);
         EXPECT_EQ (p.cache.getHeight(), 20);
         EXPECT_EQ (p.cache.getFormat(), juce::Image::RGB);
-        EXPECT_TRUE (kittest::sameImages (first, second));
+        EXPECT_TRUE (KitTestHelpers::sameImages (first, second));
         EXPECT_EQ (second.getPixelAt (5, 5), juce::Colour (0xffff8000));
         EXPECT_EQ (second.getPixelAt (35, 5), juce::Colour (0xff204060));
     }

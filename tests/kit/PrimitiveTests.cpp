@@ -8,11 +8,11 @@ namespace
 {
     TEST (SoftShadow, LayersAddUpToTheStrengthAndFadeOutwards)
     {
-        const auto image =
-            kittest::paintInto (100, 100, 1.0f,
-                                [] (juce::Graphics& g) {
-                                    BwDraw::softShadow (g, { 30.0f, 30.0f, 40.0f, 40.0f }, 0.0f, 0.6f, 12.0f, 0.0f);
-                                });
+        const auto image = KitTestHelpers::paintInto (
+            100, 100, 1.0f,
+            [] (juce::Graphics& g) {
+                BwDraw::softShadow (g, { 30.0f, 30.0f, 40.0f, 40.0f }, 0.0f, 0.6f, 12.0f, 0.0f);
+            });
 
         // Under all six layers.
         float clear = 1.0f;
@@ -31,19 +31,19 @@ namespace
 
     TEST (SoftShadow, OffsetMovesItDownAndDegenerateSizesDrawNothingOdd)
     {
-        const auto image =
-            kittest::paintInto (100, 100, 1.0f,
-                                [] (juce::Graphics& g)
-                                {
-                                    BwDraw::softShadow (g, { 30.0f, 30.0f, 40.0f, 40.0f }, 4.0f, 0.6f, 6.0f, 5.0f);
-                                    BwDraw::softShadow (g, { 80.0f, 80.0f, 0.0f, 0.0f }, 0.0f, 0.6f, 0.0f, 0.0f);
-                                });
+        const auto image = KitTestHelpers::paintInto (
+            100, 100, 1.0f,
+            [] (juce::Graphics& g)
+            {
+                BwDraw::softShadow (g, { 30.0f, 30.0f, 40.0f, 40.0f }, 4.0f, 0.6f, 6.0f, 5.0f);
+                BwDraw::softShadow (g, { 80.0f, 80.0f, 0.0f, 0.0f }, 0.0f, 0.6f, 0.0f, 0.0f);
+            });
         EXPECT_LT (image.getPixelAt (50, 25).getAlpha(), image.getPixelAt (50, 75).getAlpha());
     }
 
     TEST (InnerShadow, DarkensTheTopEdgeOfTheWellOnly)
     {
-        const auto image = kittest::paintInto (
+        const auto image = KitTestHelpers::paintInto (
             120, 60, 1.0f,
             [] (juce::Graphics& g)
             {
@@ -65,16 +65,16 @@ namespace
     {
         auto draw = []
         {
-            return kittest::paintInto (40, 40, 2.0f,
-                                       [] (juce::Graphics& g) {
-                                           BwDraw::screw (g, { 20.0f, 20.0f }, 8.0f, 0.35f);
-                                       });
+            return KitTestHelpers::paintInto (40, 40, 2.0f,
+                                              [] (juce::Graphics& g) {
+                                                  BwDraw::screw (g, { 20.0f, 20.0f }, 8.0f, 0.35f);
+                                              });
         };
 
         const auto a = draw();
-        EXPECT_TRUE (kittest::sameImages (a, draw()));
+        EXPECT_TRUE (KitTestHelpers::sameImages (a, draw()));
         // Shadow reaches at most radius + 12 % (and 2 px down); nothing else leaves the head.
-        EXPECT_EQ (kittest::countDifferent (a, { 0, 0, 80, 20 }, juce::Colours::transparentBlack), 0);
+        EXPECT_EQ (KitTestHelpers::countDifferent (a, { 0, 0, 80, 20 }, juce::Colours::transparentBlack), 0);
         EXPECT_EQ (a.getPixelAt (40, 40).getAlpha(), 255);
     }
 } // namespace

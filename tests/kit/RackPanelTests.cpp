@@ -31,7 +31,7 @@ namespace
     {
         RackPanel rack (title, subtitle, theme);
         rack.setBounds (0, 0, w, h);
-        return kittest::snapshot (rack, scale);
+        return KitTestHelpers::snapshot (rack, scale);
     }
 
     // c blended with `over` at the given alpha, as the renderer does it (within rounding).
@@ -65,8 +65,8 @@ namespace
         EXPECT_EQ (RackPanel ("Velmor", {}, {}).modelLine, "VELMOR   v1.0.0");
 
         // Stored without the spaces, so drawn exactly like the plain title.
-        EXPECT_TRUE (kittest::sameImages (paintRack ("V E L M O R", "CASSETTE EMULATOR", {}),
-                                          paintRack ("Velmor", "CASSETTE EMULATOR", {})));
+        EXPECT_TRUE (KitTestHelpers::sameImages (paintRack ("V E L M O R", "CASSETTE EMULATOR", {}),
+                                                 paintRack ("Velmor", "CASSETTE EMULATOR", {})));
     }
 
     TEST (RackPanel, HeaderGeometry)
@@ -105,13 +105,13 @@ namespace
 
         // Top: panelTop under a faint white sheen; bottom: panelBottom (the sheen ends at 40 %).
         const auto sheenAt3 = 0.05f * (1.0f - 3.5f / 192.0f);
-        EXPECT_TRUE (kittest::sameColour (image.getPixelAt (400, 3),
-                                          theme.panelTop.interpolatedWith (theme.panelBottom, 3.5f / 480.0f)
-                                              .overlaidWith (juce::Colours::white.withAlpha (sheenAt3)),
-                                          2))
+        EXPECT_TRUE (KitTestHelpers::sameColour (image.getPixelAt (400, 3),
+                                                 theme.panelTop.interpolatedWith (theme.panelBottom, 3.5f / 480.0f)
+                                                     .overlaidWith (juce::Colours::white.withAlpha (sheenAt3)),
+                                                 2))
             << image.getPixelAt (400, 3).toDisplayString (true);
-        EXPECT_TRUE (kittest::sameColour (image.getPixelAt (400, 476),
-                                          theme.panelTop.interpolatedWith (theme.panelBottom, 476.5f / 480.0f), 2))
+        EXPECT_TRUE (KitTestHelpers::sameColour (
+            image.getPixelAt (400, 476), theme.panelTop.interpolatedWith (theme.panelBottom, 476.5f / 480.0f), 2))
             << image.getPixelAt (400, 476).toDisplayString (true);
 
         // Bottom shade on the last row; outline darkens the face edge.
@@ -140,17 +140,17 @@ namespace
 
             for (const auto x : { 44, 300, 705 })
             {
-                EXPECT_TRUE (kittest::sameColour (image.getPixelAt (x, 53),
-                                                  blend (base53, juce::Colours::black, c.darkAlpha), 2))
+                EXPECT_TRUE (KitTestHelpers::sameColour (image.getPixelAt (x, 53),
+                                                         blend (base53, juce::Colours::black, c.darkAlpha), 2))
                     << x << " " << image.getPixelAt (x, 53).toDisplayString (true);
-                EXPECT_TRUE (kittest::sameColour (image.getPixelAt (x, 54),
-                                                  blend (base54, juce::Colours::white, c.lightAlpha), 2))
+                EXPECT_TRUE (KitTestHelpers::sameColour (image.getPixelAt (x, 54),
+                                                         blend (base54, juce::Colours::white, c.lightAlpha), 2))
                     << x << " " << image.getPixelAt (x, 54).toDisplayString (true);
             }
 
             // Nothing beyond the content edges (x = 44 .. 705).
-            EXPECT_TRUE (kittest::sameColour (image.getPixelAt (43, 53), base53, 2));
-            EXPECT_TRUE (kittest::sameColour (image.getPixelAt (706, 53), base53, 2));
+            EXPECT_TRUE (KitTestHelpers::sameColour (image.getPixelAt (43, 53), base53, 2));
+            EXPECT_TRUE (KitTestHelpers::sameColour (image.getPixelAt (706, 53), base53, 2));
         }
     }
 
@@ -179,13 +179,13 @@ namespace
     {
         const auto a = paintRack ("Velmor", "CASSETTE EMULATOR", RackTheme {});
         const auto b = paintRack ("Velmor", "CASSETTE EMULATOR", RackTheme {});
-        EXPECT_TRUE (kittest::sameImages (a, b));
+        EXPECT_TRUE (KitTestHelpers::sameImages (a, b));
 
         // And the grain and streaks are really there: a brushed face is not a smooth gradient.
         auto clean = RackTheme {};
         clean.grainOpacity = 0.0f;
         clean.brushed = false;
-        EXPECT_FALSE (kittest::sameImages (a, paintRack ("Velmor", "CASSETTE EMULATOR", clean)));
+        EXPECT_FALSE (KitTestHelpers::sameImages (a, paintRack ("Velmor", "CASSETTE EMULATOR", clean)));
     }
 
     TEST (RackPanel, CacheIsReusedAtTheSameScaleAndRebuiltOnChange)
@@ -193,21 +193,21 @@ namespace
         RackPanel rack ("Velmor", "CASSETTE EMULATOR", RackTheme {});
         rack.setBounds (0, 0, 750, 480);
 
-        const auto first = kittest::snapshot (rack, 1.0f);
+        const auto first = KitTestHelpers::snapshot (rack, 1.0f);
         const auto* pixels = rack.cache.getPixelData();
-        kittest::snapshot (rack, 1.0f);
+        KitTestHelpers::snapshot (rack, 1.0f);
         EXPECT_EQ (rack.cache.getPixelData(), pixels);
 
-        const auto big = kittest::snapshot (rack, 1.5f);
+        const auto big = KitTestHelpers::snapshot (rack, 1.5f);
         EXPECT_NE (rack.cache.getPixelData(), pixels);
         EXPECT_EQ (rack.cache.getWidth(), 1125);
         EXPECT_EQ (rack.cache.getHeight(), 720);
 
         // Rebuilding from scratch gives the same picture (fixed seeds).
         rack.cache = {};
-        EXPECT_TRUE (kittest::sameImages (kittest::snapshot (rack, 1.5f), big));
+        EXPECT_TRUE (KitTestHelpers::sameImages (KitTestHelpers::snapshot (rack, 1.5f), big));
         rack.cache = {};
-        EXPECT_TRUE (kittest::sameImages (kittest::snapshot (rack, 1.0f), first));
+        EXPECT_TRUE (KitTestHelpers::sameImages (KitTestHelpers::snapshot (rack, 1.0f), first));
     }
 
     TEST (RackPanel, CachedFrameIsBlittedPixelForPixel)
@@ -217,9 +217,10 @@ namespace
         {
             RackPanel rack ("Velmor", "CASSETTE EMULATOR", RackTheme {});
             rack.setBounds (0, 0, 750, 480);
-            const auto viaCache = kittest::snapshot (rack, scale);
-            const auto direct = kittest::paintInto (750, 480, scale, [&] (juce::Graphics& g) { rack.drawPanel (g); });
-            EXPECT_TRUE (kittest::sameImages (viaCache, direct)) << scale;
+            const auto viaCache = KitTestHelpers::snapshot (rack, scale);
+            const auto direct =
+                KitTestHelpers::paintInto (750, 480, scale, [&] (juce::Graphics& g) { rack.drawPanel (g); });
+            EXPECT_TRUE (KitTestHelpers::sameImages (viaCache, direct)) << scale;
         }
     }
 
@@ -230,26 +231,26 @@ namespace
 
         // An empty subtitle draws neither divider nor text: right of the title the face is bare.
         const auto titleOnly = paintRack ("Velmor", {}, theme);
-        EXPECT_GT (kittest::countDifferent (titleOnly, { 44, 10, 120, 40 }, juce::Colours::transparentBlack), 0);
+        EXPECT_GT (KitTestHelpers::countDifferent (titleOnly, { 44, 10, 120, 40 }, juce::Colours::transparentBlack), 0);
         int firstBareColumn = 44;
         for (int x = 44; x < 642; ++x)
-            if (! kittest::sameImages (titleOnly.getClippedImage ({ x, 10, 1, 42 }),
-                                       blank.getClippedImage ({ x, 10, 1, 42 })))
+            if (! KitTestHelpers::sameImages (titleOnly.getClippedImage ({ x, 10, 1, 42 }),
+                                              blank.getClippedImage ({ x, 10, 1, 42 })))
                 firstBareColumn = x + 1;
         EXPECT_LT (firstBareColumn, 200);
 
         // The subtitle follows right after the measured title, after a divider.
         const auto withSubtitle = paintRack ("Velmor", "CASSETTE EMULATOR", theme);
-        EXPECT_FALSE (kittest::sameImages (withSubtitle.getClippedImage ({ firstBareColumn, 10, 200, 42 }),
-                                           blank.getClippedImage ({ firstBareColumn, 10, 200, 42 })));
+        EXPECT_FALSE (KitTestHelpers::sameImages (withSubtitle.getClippedImage ({ firstBareColumn, 10, 200, 42 }),
+                                                  blank.getClippedImage ({ firstBareColumn, 10, 200, 42 })));
 
         // A long title is cut at the title area (x < 44 + 598) with the status margin untouched.
         const auto longTitle =
             paintRack ("An extremely long product title that keeps on going and going and going", "SUB", theme);
-        EXPECT_TRUE (kittest::sameImages (longTitle.getClippedImage ({ 642, 0, 78, 52 }),
-                                          blank.getClippedImage ({ 642, 0, 78, 52 })));
-        EXPECT_FALSE (kittest::sameImages (longTitle.getClippedImage ({ 560, 10, 82, 42 }),
-                                           blank.getClippedImage ({ 560, 10, 82, 42 })));
+        EXPECT_TRUE (KitTestHelpers::sameImages (longTitle.getClippedImage ({ 642, 0, 78, 52 }),
+                                                 blank.getClippedImage ({ 642, 0, 78, 52 })));
+        EXPECT_FALSE (KitTestHelpers::sameImages (longTitle.getClippedImage ({ 560, 10, 82, 42 }),
+                                                  blank.getClippedImage ({ 560, 10, 82, 42 })));
     }
 
     TEST (RackPanel, LightFaceGetsAHighlightUnderTheTitleInsteadOfAShadow)

@@ -1,3 +1,5 @@
+#include "KitTestHelpers.h"
+
 #include "kit/BwDraw.h"
 
 #include <gtest/gtest.h>
@@ -7,15 +9,6 @@ namespace
     juce::String utf8 (const char* s)
     {
         return juce::String::fromUTF8 (s);
-    }
-
-    // The Latin-1 reading of a string's UTF-8 bytes: one character per byte.
-    juce::String misread (const char* utf8Text)
-    {
-        juce::String s;
-        for (auto* p = utf8Text; *p != 0; ++p)
-            s += juce::String::charToString ((juce::juce_wchar) (unsigned char) *p);
-        return s;
     }
 
     struct RepairCase
@@ -32,7 +25,7 @@ namespace
             { "empty stays", "", "" },
             { "misread e-acute is repaired", juce::String::charToString (0xc3) + juce::String::charToString (0xa9),
               utf8 ("\xc3\xa9") },
-            { "misread phrase is repaired", misread ("Caf\xc3\xa9 \xe2\x80\x94 d\xc3\xa9j\xc3\xa0 vu"),
+            { "misread phrase is repaired", KitTestHelpers::misread ("Caf\xc3\xa9 \xe2\x80\x94 d\xc3\xa9j\xc3\xa0 vu"),
               utf8 ("Caf\xc3\xa9 \xe2\x80\x94 d\xc3\xa9j\xc3\xa0 vu") },
             { "lone e-acute is not valid utf-8 and stays", utf8 ("\xc3\xa9"), utf8 ("\xc3\xa9") },
             { "latin-1 word that is not utf-8 stays", utf8 ("Se\xc3\xb1or"), utf8 ("Se\xc3\xb1or") },
@@ -49,7 +42,7 @@ namespace
 
     TEST (RepairText, RepairedTextIsStableWhenRepairedAgain)
     {
-        const auto once = BwDraw::repairText (misread ("Vitesse \xc3\xa9lev\xc3\xa9"));
+        const auto once = BwDraw::repairText (KitTestHelpers::misread ("Vitesse \xc3\xa9lev\xc3\xa9"));
         EXPECT_EQ (once, utf8 ("Vitesse \xc3\xa9lev\xc3\xa9"));
         EXPECT_EQ (BwDraw::repairText (once), once);
     }

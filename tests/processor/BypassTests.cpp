@@ -129,7 +129,7 @@ TEST (HostBypassBlocks, BypassedBlocksAllocateNothingAndStayFiniteAtAnySize)
 
         for (int b = 0; b < 20; ++b)
         {
-            proctest::fillNoise (buffer, random, 1.0f);
+            ProcessorTestSupport::fillNoise (buffer, random, 1.0f);
             AllocationCounter allocations;
 
             if (b % 7 < 3)
@@ -138,7 +138,7 @@ TEST (HostBypassBlocks, BypassedBlocksAllocateNothingAndStayFiniteAtAnySize)
                 processor.processBlock (buffer, midi);
 
             ASSERT_EQ (allocations.count(), 0u) << "block size " << blockSize;
-            ASSERT_EQ (proctest::countBadSamples (buffer), 0) << "block size " << blockSize;
+            ASSERT_EQ (ProcessorTestSupport::countBadSamples (buffer), 0) << "block size " << blockSize;
         }
     }
 }

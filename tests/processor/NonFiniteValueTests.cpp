@@ -5,7 +5,7 @@
 #include <functional>
 #include <limits>
 
-using namespace proctest;
+using namespace ProcessorTestSupport;
 
 // NaN and infinities from every way in: a host, typed text, a state block, the raw values.
 // None is stored, none reaches the engine, the audio stays finite.

@@ -7,7 +7,7 @@
 
 #include <limits>
 
-using namespace proctest;
+using namespace ProcessorTestSupport;
 
 TEST (ProcessorInterface, ReportsNameTailMidiAndPrograms)
 {

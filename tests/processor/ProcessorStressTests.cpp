@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace proctest;
+using namespace ProcessorTestSupport;
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-namespace proctest
+namespace ProcessorTestSupport
 {
     // Sets a parameter by its plain value the way a host or an attachment does.
     inline void setPlain (VelmorProcessor& processor, const char* id, float plainValue)

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-using namespace proctest;
+using namespace ProcessorTestSupport;
 
 namespace
 {

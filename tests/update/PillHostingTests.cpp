@@ -18,20 +18,9 @@ namespace
         }
     };
 
-    struct CachedOffer
-    {
-        explicit CachedOffer (const juce::String& version)
-        {
-            const auto now = juce::Time::currentTimeMillis();
-            env.writeCachedFeed (makeFeedJson (version), now, now);
-        }
-
-        ScopedUpdateEnvironment env;
-    };
-
     TEST (PillHosting, ThePillSitsLeftOfTheStatusSlot)
     {
-        CachedOffer offer ("1.0.1");
+        CachedOffer offer (makeFeedJson ("1.0.1"));
         SilentProcessor processor;
 
         FramedEditor editor (processor, 750, 480);
@@ -55,7 +44,7 @@ namespace
 
     TEST (PillHosting, HiddenWithoutAnOfferAndUnplacedBeforeTheDesignSize)
     {
-        CachedOffer offer ("1.0.0");
+        CachedOffer offer (makeFeedJson ("1.0.0"));
         SilentProcessor processor;
 
         FramedEditor editor (processor, 750, 480);
@@ -68,7 +57,7 @@ namespace
 
     TEST (PillHosting, ClosingTheEditorTakesThePillAndItsOverlay)
     {
-        CachedOffer offer ("1.0.1");
+        CachedOffer offer (makeFeedJson ("1.0.1"));
         SilentProcessor processor;
 
         auto editor = std::make_unique<FramedEditor> (processor, 750, 480);

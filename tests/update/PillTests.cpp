@@ -75,18 +75,6 @@ namespace
         std::unique_ptr<UpdatePill> pill;
     };
 
-    // The offer is already cached and fresh, so creating a pill starts no fetch.
-    struct CachedOffer
-    {
-        explicit CachedOffer (const juce::String& feedJson)
-        {
-            const auto now = juce::Time::currentTimeMillis();
-            env.writeCachedFeed (feedJson, now, now);
-        }
-
-        ScopedUpdateEnvironment env;
-    };
-
     // Counts the bullet dots in the notes column of a painted overlay, above the buttons.
     int countBullets (const juce::Image& image, juce::Rectangle<int> card, int buttonsTop, juce::Colour accent)
     {

@@ -17,11 +17,6 @@ namespace
         return juce::String (bwupdate::siteBaseUrl).fromFirstOccurrenceOf ("://", false, false);
     }
 
-    juce::String nested (int depth, const juce::String& inside)
-    {
-        return juce::String::repeatedString ("[", depth) + inside + juce::String::repeatedString ("]", depth);
-    }
-
     // A small feed offering 1.0.2 whose entry carries the given notes value, as raw JSON.
     juce::String feedWithNotes (const juce::String& notesJson)
     {
@@ -51,7 +46,7 @@ namespace
             server.setResponse ("/deep",
                                 LoopbackServer::Response::withBody (juce::String::repeatedString ("[", 1000000)));
             server.setResponse ("/deep-notes",
-                                LoopbackServer::Response::withBody (feedWithNotes (nested (20000, "\"x\""))));
+                                LoopbackServer::Response::withBody (feedWithNotes (nestedArrays (20000, "\"x\""))));
             server.setResponse ("/escapes", LoopbackServer::Response::withBody (feedWithNotes (
                                                 "[ \"" + juce::String::repeatedString ("\x01", 400000) + "\" ]")));
 
@@ -346,7 +341,7 @@ namespace
 
         const juce::String unreadable[] = {
             "{ \"fetchedAt\": 1, \"pad\": \"" + juce::String::repeatedString ("x", 3 * 1024 * 1024) + "\" }",
-            "{ \"fetchedAt\": 1, \"feed\": " + nested (200000, {}) + " }",
+            "{ \"fetchedAt\": 1, \"feed\": " + nestedArrays (200000, {}) + " }",
         };
 
         for (auto& text : unreadable)

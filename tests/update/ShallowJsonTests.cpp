@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "UpdateTestSupport.h"
+
 #include <update/ShallowJson.h>
 
 #include <limits>
 
 namespace
 {
-    juce::String nested (int depth, const juce::String& inside = {})
-    {
-        return juce::String::repeatedString ("[", depth) + inside + juce::String::repeatedString ("]", depth);
-    }
-
     int depthOf (const juce::var& value)
     {
         int deepest = 0;
@@ -38,8 +35,8 @@ namespace
         };
 
         const Case cases[] = {
-            { "at the limit", nested (16), 16, true },
-            { "one past the limit", nested (17), 16, false },
+            { "at the limit", nestedArrays (16), 16, true },
+            { "one past the limit", nestedArrays (17), 16, false },
             { "a million brackets", juce::String::repeatedString ("[", 1000000), 16, false },
             { "objects count too", R"({"a":{"b":[{}]}})", 3, false },
             { "objects within the limit", R"({"a":{"b":[{}]}})", 4, true },

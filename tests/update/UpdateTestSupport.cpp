@@ -100,3 +100,14 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 
     return true;
 }
+
+juce::String nestedArrays (int depth, const juce::String& inside)
+{
+    return juce::String::repeatedString ("[", depth) + inside + juce::String::repeatedString ("]", depth);
+}
+
+CachedOffer::CachedOffer (const juce::String& feedJson)
+{
+    const auto now = juce::Time::currentTimeMillis();
+    env.writeCachedFeed (feedJson, now, now);
+}

@@ -30,6 +30,17 @@ private:
 juce::String makeFeedJson (const juce::String& version, bool critical = false, const juce::StringArray& notes = {},
                            const juce::String& date = {});
 
+/** JSON arrays nested depth deep around inside: "[[[inside]]]". */
+juce::String nestedArrays (int depth, const juce::String& inside = {});
+
+/** A feed already cached and fresh, so a service or pill created meanwhile starts no fetch. */
+struct CachedOffer
+{
+    explicit CachedOffer (const juce::String& feedJson);
+
+    ScopedUpdateEnvironment env;
+};
+
 /** Runs the message loop until the condition holds or the time is up. */
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs);
 

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace figures
+namespace FigureChart
 {
     namespace
     {
@@ -162,7 +162,7 @@ namespace figures
             const auto font = BwAssets::oswald (12.5f);
             float textWidth = 0.0f;
             for (const auto* s : entries)
-                textWidth = std::max (textWidth, bwcompat::stringWidth (font, s->name));
+                textWidth = std::max (textWidth, BwCompat::stringWidth (font, s->name));
 
             const float rowHeight = 17.0f;
             const auto box =
@@ -222,7 +222,7 @@ namespace figures
             const auto font = BwAssets::oswald (12.0f);
             float width = 0.0f;
             for (const auto& line : panel.notes)
-                width = std::max (width, bwcompat::stringWidth (font, line));
+                width = std::max (width, BwCompat::stringWidth (font, line));
 
             const float rowHeight = 15.0f;
             const auto box =
@@ -286,7 +286,7 @@ namespace figures
         }
     }
 
-    Series line (juce::String name, juce::Colour colour, std::vector<tapemeasure::Point> points, float thickness,
+    Series line (juce::String name, juce::Colour colour, std::vector<TapeMeasurements::Point> points, float thickness,
                  std::vector<float> dashes, bool markers)
     {
         Series s;

@@ -9,7 +9,7 @@
 
 // Line charts in the kit's look: dark panels, the kit's fonts, an orange accent. A figure is a
 // title over one or more panels side by side, each with its axes, grid, series and legend.
-namespace figures
+namespace FigureChart
 {
     struct Axis
     {
@@ -25,14 +25,14 @@ namespace figures
     {
         juce::String name; // legend text; empty keeps it out of the legend
         juce::Colour colour;
-        std::vector<tapemeasure::Point> points;
+        std::vector<TapeMeasurements::Point> points;
         float thickness = 2.2f;
         std::vector<float> dashes; // empty for a solid line
         bool markers = false;      // a dot on every point
     };
 
-    Series line (juce::String name, juce::Colour colour, std::vector<tapemeasure::Point> points, float thickness = 2.2f,
-                 std::vector<float> dashes = {}, bool markers = false);
+    Series line (juce::String name, juce::Colour colour, std::vector<TapeMeasurements::Point> points,
+                 float thickness = 2.2f, std::vector<float> dashes = {}, bool markers = false);
 
     enum class Corner
     {

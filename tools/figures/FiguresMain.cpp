@@ -15,13 +15,13 @@
 
 namespace
 {
-    using figures::Axis;
-    using figures::Corner;
-    using figures::Figure;
-    using figures::Panel;
-    using figures::Series;
-    using tapemeasure::Point;
-    using tapemeasure::Settings;
+    using FigureChart::Axis;
+    using FigureChart::Corner;
+    using FigureChart::Figure;
+    using FigureChart::Panel;
+    using FigureChart::Series;
+    using TapeMeasurements::Point;
+    using TapeMeasurements::Settings;
 
     constexpr float imageScale = 1.5f;
 
@@ -81,14 +81,15 @@ namespace
             "Mix 100 %, Wobble 0, Drive 0.";
         figure.footnote = footnote;
 
-        const auto frequencies = tapemeasure::logSpaced (20.0, 20000.0, 61);
+        const auto frequencies = TapeMeasurements::logSpaced (20.0, 20000.0, 61);
 
         for (const float wear : { 0.0f, 0.3f, 1.0f })
         {
             Panel panel;
             panel.title = "Wear " + percent (wear);
-            panel.x = figures::frequencyAxis();
-            panel.y = figures::linearAxis ("Gain (dB)", -24.0, 6.0, 3.0, [] (double v) { return signedValue (v, 0); });
+            panel.x = FigureChart::frequencyAxis();
+            panel.y =
+                FigureChart::linearAxis ("Gain (dB)", -24.0, 6.0, 3.0, [] (double v) { return signedValue (v, 0); });
             panel.legendCorner = Corner::bottomLeft;
             panel.notesCorner = Corner::bottomLeft;
             panel.notes.add ("-3 dB point");
@@ -98,10 +99,10 @@ namespace
                 Settings s;
                 s.wear = wear;
                 s.tapeType = type;
-                const auto response = tapemeasure::frequencyResponse (s, frequencies, 0.1);
-                panel.series.push_back (figures::line (tapeTypeNames[(size_t) type], tapeColour (type), response));
+                const auto response = TapeMeasurements::frequencyResponse (s, frequencies, 0.1);
+                panel.series.push_back (FigureChart::line (tapeTypeNames[(size_t) type], tapeColour (type), response));
                 panel.notes.add (juce::String (tapeTypeNames[(size_t) type]) + ": " +
-                                 kiloHertz (tapemeasure::cutoffFrequency (response, 1000.0)));
+                                 kiloHertz (TapeMeasurements::cutoffFrequency (response, 1000.0)));
             }
 
             figure.panels.push_back (panel);
@@ -123,8 +124,8 @@ namespace
         {
             Panel panel;
             panel.title = "Wear " + percent (wear);
-            panel.x = figures::linearAxis ("Input", -1.0, 1.0, 0.5, [] (double v) { return signedValue (v, 1); });
-            panel.y = figures::linearAxis ("Output", -1.0, 1.0, 0.25, [] (double v) { return signedValue (v, 2); });
+            panel.x = FigureChart::linearAxis ("Input", -1.0, 1.0, 0.5, [] (double v) { return signedValue (v, 1); });
+            panel.y = FigureChart::linearAxis ("Output", -1.0, 1.0, 0.25, [] (double v) { return signedValue (v, 2); });
             panel.legendCorner = Corner::topLeft;
 
             int step = 0;
@@ -133,10 +134,10 @@ namespace
                 Settings s;
                 s.wear = wear;
                 s.drive = drive;
-                const auto loop = tapemeasure::transferLoop (s, 50.0, 1.0);
+                const auto loop = TapeMeasurements::transferLoop (s, 50.0, 1.0);
                 panel.series.push_back (
-                    figures::line ("Drive " + percent (drive), stepColour (step), loop.rising, 2.0f));
-                panel.series.push_back (figures::line ({}, stepColour (step), loop.falling, 2.0f, { 5.0f, 3.0f }));
+                    FigureChart::line ("Drive " + percent (drive), stepColour (step), loop.rising, 2.0f));
+                panel.series.push_back (FigureChart::line ({}, stepColour (step), loop.falling, 2.0f, { 5.0f, 3.0f }));
                 ++step;
             }
 
@@ -160,9 +161,9 @@ namespace
 
         Panel panel;
         panel.title = "Pitch deviation over time";
-        panel.x = figures::linearAxis ("Time (s)", 0.0, 4.0, 0.5);
-        panel.y =
-            figures::linearAxis ("Pitch deviation (%)", -2.5, 2.5, 0.5, [] (double v) { return signedValue (v, 1); });
+        panel.x = FigureChart::linearAxis ("Time (s)", 0.0, 4.0, 0.5);
+        panel.y = FigureChart::linearAxis ("Pitch deviation (%)", -2.5, 2.5, 0.5,
+                                           [] (double v) { return signedValue (v, 1); });
         panel.legendCorner = Corner::topRight;
         panel.notesCorner = Corner::topLeft;
 
@@ -171,10 +172,11 @@ namespace
         {
             Settings s;
             s.wobble = wobble;
-            const auto deviation = tapemeasure::pitchDeviation (s, 4.0);
-            panel.series.push_back (figures::line ("Wobble " + percent (wobble), stepColour (step++), deviation, 1.8f));
+            const auto deviation = TapeMeasurements::pitchDeviation (s, 4.0);
+            panel.series.push_back (
+                FigureChart::line ("Wobble " + percent (wobble), stepColour (step++), deviation, 1.8f));
             panel.notes.add ("Wobble " + percent (wobble) + ": peak " +
-                             juce::String (tapemeasure::peakOf (deviation), 2) + " %");
+                             juce::String (TapeMeasurements::peakOf (deviation), 2) + " %");
         }
 
         figure.panels.push_back (panel);
@@ -191,9 +193,9 @@ namespace
 
         Panel spectrum;
         spectrum.title = "Spectrum (third-octave bands)";
-        spectrum.x = figures::frequencyAxis (50.0, 20000.0);
-        spectrum.y = figures::linearAxis ("Band level (dBFS)", -130.0, -80.0, 10.0,
-                                          [] (double v) { return signedValue (v, 0); });
+        spectrum.x = FigureChart::frequencyAxis (50.0, 20000.0);
+        spectrum.y = FigureChart::linearAxis ("Band level (dBFS)", -130.0, -80.0, 10.0,
+                                              [] (double v) { return signedValue (v, 0); });
         spectrum.legendCorner = Corner::topRight;
 
         int step = 0;
@@ -202,22 +204,22 @@ namespace
             Settings s;
             s.wear = wear;
             spectrum.series.push_back (
-                figures::line ("Wear " + percent (wear), stepColour (step++), tapemeasure::hissSpectrum (s)));
+                FigureChart::line ("Wear " + percent (wear), stepColour (step++), TapeMeasurements::hissSpectrum (s)));
         }
 
         Panel level;
         level.title = "Level against Wear";
-        level.x = figures::linearAxis ("Wear (%)", 0.0, 100.0, 20.0);
-        level.y = figures::linearAxis ("Hiss level (dBFS RMS)", -130.0, -70.0, 10.0,
-                                       [] (double v) { return signedValue (v, 0); });
+        level.x = FigureChart::linearAxis ("Wear (%)", 0.0, 100.0, 20.0);
+        level.y = FigureChart::linearAxis ("Hiss level (dBFS RMS)", -130.0, -70.0, 10.0,
+                                           [] (double v) { return signedValue (v, 0); });
         level.legendCorner = Corner::bottomRight;
 
-        auto curve = figures::line ("Chrome", tapeColour (1), {}, 2.2f, {}, true);
+        auto curve = FigureChart::line ("Chrome", tapeColour (1), {}, 2.2f, {}, true);
         for (int wear = 10; wear <= 100; wear += 10)
         {
             Settings s;
             s.wear = (float) wear / 100.0f;
-            curve.points.push_back ({ (double) wear, tapemeasure::hissLevelDb (s) });
+            curve.points.push_back ({ (double) wear, TapeMeasurements::hissLevelDb (s) });
         }
 
         level.notes.add ("At 100 %: " + signedValue (curve.points.back().y, 1) + " dBFS");
@@ -243,8 +245,8 @@ namespace
         {
             Panel panel;
             panel.title = "Drive " + percent (drive);
-            panel.x = figures::linearAxis ("Input level (dBFS peak)", -40.0, 0.0, 10.0,
-                                           [] (double v) { return signedValue (v, 0); });
+            panel.x = FigureChart::linearAxis ("Input level (dBFS peak)", -40.0, 0.0, 10.0,
+                                               [] (double v) { return signedValue (v, 0); });
             panel.y.title = "THD (%)";
             panel.y.min = 0.3;
             panel.y.max = 50.0;
@@ -255,14 +257,14 @@ namespace
 
             for (int type = 0; type < numTapeTypes; ++type)
             {
-                auto series = figures::line (tapeTypeNames[(size_t) type], tapeColour (type), {});
+                auto series = FigureChart::line (tapeTypeNames[(size_t) type], tapeColour (type), {});
                 for (int level = -40; level <= 0; level += 2)
                 {
                     Settings s;
                     s.wear = 0.3f;
                     s.drive = drive;
                     s.tapeType = type;
-                    const double thd = tapemeasure::totalHarmonicDistortion (s, std::pow (10.0, level / 20.0));
+                    const double thd = TapeMeasurements::totalHarmonicDistortion (s, std::pow (10.0, level / 20.0));
                     series.points.push_back ({ (double) level, 100.0 * thd });
                 }
                 panel.series.push_back (series);
@@ -303,7 +305,7 @@ int main (int argc, char** argv)
     for (const auto& [name, make] : figuresToDraw)
     {
         const auto file = folder.getChildFile (name);
-        if (! figures::save (figures::render (make(), imageScale), file))
+        if (! FigureChart::save (FigureChart::render (make(), imageScale), file))
         {
             std::cerr << "cannot write " << file.getFullPathName() << "\n";
             return 1;

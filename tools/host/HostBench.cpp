@@ -8,7 +8,7 @@
 
 namespace
 {
-    using namespace audiobench;
+    using namespace AudioBench;
 
     bool prepareStereo (juce::AudioPluginInstance& plugin)
     {

@@ -62,7 +62,7 @@ namespace
         auto caption = [&g] (const String& text, int x, int y)
         {
             g.setColour (Colour (0xff706b63));
-            g.setFont (bwcompat::defaultSansFont (11.0f));
+            g.setFont (BwCompat::defaultSansFont (11.0f));
             g.drawText (text, x, y, 100, 14, Justification::centredLeft, false);
         };
 
@@ -121,7 +121,7 @@ namespace
 
             Label label ({}, misread);
             label.setLookAndFeel (&lf);
-            label.setFont (bwcompat::defaultSansFont (15.0f));
+            label.setFont (BwCompat::defaultSansFont (15.0f));
             label.setBounds (0, 0, 220, 26);
             Graphics::ScopedSaveState state (g);
             g.setOrigin (190, 92);

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <complex>
 
-namespace tapemeasure
+namespace TapeMeasurements
 {
     namespace
     {

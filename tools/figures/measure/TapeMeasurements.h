@@ -5,7 +5,7 @@
 // Measurements of the tape engine with test signals, as a tape-deck reviewer would make them:
 // the figures in docs/ are drawn from these numbers and the tests check the same numbers.
 // Every run starts from a freshly prepared engine, so every result is reproducible.
-namespace tapemeasure
+namespace TapeMeasurements
 {
     struct Settings
     {

@@ -1,6 +1,13 @@
-# JUCE's module headers are most of the cost of compiling one of our files (6 of the 10
-# seconds of a typical test file). They are parsed once into a precompiled header that
-# every file using JUCE reuses. GCC takes a precompiled header only with the same
+# What a fresh build costs. Two measures, both for our own code (JUCE's module sources are
+# compiled as they come):
+# - JUCE's module headers are most of the cost of compiling one of our files (6 of the 10
+#   seconds of a typical test file). They are parsed once into a precompiled header that
+#   every file using JUCE reuses.
+# - The files of a target are compiled in batches (unity build), so the code they share
+#   (JUCE's and GoogleTest's inline functions and templates) is compiled once per batch
+#   rather than once per file: a third of the time for a test suite.
+#
+# Precompiled headers: GCC takes a precompiled header only with the same
 # position-independence it was built with, so there are two donors: one for the shared code
 # and the libraries linked into the plug-ins (-fPIC, hidden symbols), one for programs
 # (-fPIE). A file compiled with other options simply parses the headers as before.
@@ -50,9 +57,12 @@ function(velmor_use_precompiled_juce target)
 endfunction()
 
 # The shared code target compiles JUCE's modules too; their sources set options up before
-# including the headers, so they are compiled without it.
-function(velmor_use_precompiled_juce_in_shared_code)
+# including the headers, so they are compiled alone and without the precompiled header.
+function(velmor_compile_shared_code_quickly)
     velmor_use_precompiled_juce(Velmor)
+    set_target_properties(Velmor PROPERTIES UNITY_BUILD ON)
     file(GLOB module_sources ${JUCE_MODULES_DIR}/juce_*/juce_*.cpp)
-    set_source_files_properties(${module_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    set_source_files_properties(${module_sources} PROPERTIES
+        SKIP_PRECOMPILE_HEADERS ON
+        SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
