@@ -56,13 +56,15 @@ function(velmor_use_precompiled_juce target)
     target_compile_options(${target} PRIVATE -Wno-error=invalid-pch)
 endfunction()
 
-# The shared code target compiles JUCE's modules too; their sources set options up before
-# including the headers, so they are compiled alone and without the precompiled header.
+# The shared code target compiles JUCE's modules too. Their sources set options up before
+# including the headers, so they are compiled alone, without the precompiled header, and
+# without our warnings (theirs are not ours to fix).
 function(velmor_compile_shared_code_quickly)
     velmor_use_precompiled_juce(Velmor)
     set_target_properties(Velmor PROPERTIES UNITY_BUILD ON)
     file(GLOB module_sources ${JUCE_MODULES_DIR}/juce_*/juce_*.cpp)
     set_source_files_properties(${module_sources} PROPERTIES
+        COMPILE_OPTIONS -w
         SKIP_PRECOMPILE_HEADERS ON
         SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

@@ -1,7 +1,8 @@
 # Helpers shared by the product's directories.
 
-# Our code's warnings, all of them errors. Targets made only of our code link this; our
-# sources inside targets that also compile JUCE's modules take the same options per file.
+# Our code's warnings, all of them errors. Every target of ours links this; our sources
+# inside the standalone application's target, which also compiles JUCE's, take the same
+# options per file.
 add_library(velmor_warnings INTERFACE)
 target_compile_options(velmor_warnings INTERFACE
     -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion -Werror
@@ -37,16 +38,6 @@ function(velmor_add_juce_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE velmor_juce_headers velmor_warnings $<LINK_ONLY:Velmor>)
     velmor_use_precompiled_juce(${name})
-endfunction()
-
-# Adds product sources to the shared code target with warnings treated as errors.
-# Extra compile options for just these files may follow OPTIONS.
-function(velmor_add_sources)
-    cmake_parse_arguments(ARG "" "" "SOURCES;OPTIONS" ${ARGN})
-    target_sources(Velmor PRIVATE ${ARG_SOURCES})
-    set_source_files_properties(${ARG_SOURCES}
-        TARGET_DIRECTORY Velmor
-        PROPERTIES COMPILE_OPTIONS "${VELMOR_WARNING_OPTIONS};${ARG_OPTIONS}")
 endfunction()
 
 # Lets an ordinary executable use the shared code target the way the plug-in formats do.

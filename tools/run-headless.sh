@@ -6,6 +6,7 @@
 set -euo pipefail
 
 source "$(dirname "$0")/session.sh"
+session_private_shm "$@"
 session_in_xvfb "$@"
 
 app=$1

@@ -4,6 +4,7 @@
 # Source it from a bash script that runs with `set -euo pipefail`:
 #
 #   source tools/session.sh
+#   session_private_shm "$@"    # re-runs the script with a /dev/shm of its own
 #   session_in_xvfb "$@"        # re-runs the script in a virtual X server of its own
 #   session_begin               # $session_dir, HOME, update folder; cleaned up on exit
 #   session_write_settings jack # the application opens the private JACK server's ports
@@ -20,6 +21,23 @@ session_in_xvfb ()
     [ -n "${VELMOR_SESSION_XVFB:-}" ] && return 0
     export VELMOR_SESSION_XVFB=1
     exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$0" "$@"
+}
+
+# session_private_shm "$@": re-runs the calling script with a /dev/shm of its own (a fresh
+# tmpfs in a mount namespace of its own), so the JACK servers and clients it starts leave
+# nothing in the machine's /dev/shm. JACK registers every server in one table there with
+# room for eight, and reclaims an entry only for a new server of the same name: servers that
+# were killed (a test timing out, an interrupted run) would in time stop any new one from
+# starting ("Too many servers already active"). Where no namespace can be made, the script
+# runs on with the shared /dev/shm.
+session_private_shm ()
+{
+    [ -n "${VELMOR_SESSION_SHM:-}" ] && return 0
+    export VELMOR_SESSION_SHM=1
+    local namespace=(unshare --mount --propagation private)
+    [ "$(id -u)" = 0 ] || namespace=(unshare --user --map-root-user --mount --propagation private)
+    "${namespace[@]}" true 2> /dev/null || return 0
+    exec "${namespace[@]}" sh -c 'mount -t tmpfs -o mode=1777 velmor-shm /dev/shm || true; exec "$@"' sh "$0" "$@"
 }
 
 # session_begin: a private folder $session_dir with HOME and the update checker's state in

@@ -15,6 +15,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 
 # A private X server, home, update folder and JACK server, so nothing here touches another run.
 source "$here/../../tools/session.sh"
+session_private_shm "$@"
 session_in_xvfb "$@"
 session_begin
 

@@ -13,6 +13,12 @@ set -euo pipefail
 
 check=$1 bundle=$(realpath "$2") render=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
+
+# The JACK checks keep their server's shared memory to themselves.
+if [[ $check == jalv* ]]; then
+    source "$here/../../tools/session.sh"
+    session_private_shm "$@"
+fi
 uri=https://brimwold.audio/plugins/velmor
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmor-lv2-$check.XXXXXX")
 pids=()

@@ -8,6 +8,7 @@
 set -euo pipefail
 
 source "$(dirname "$0")/../../../tools/session.sh"
+session_private_shm "$@"
 session_in_xvfb "$@"
 
 app=$1
