@@ -10,6 +10,8 @@
 #
 # usage: lv2_hosts.sh CHECK BUNDLE VELMOR-RENDER
 set -euo pipefail
+# Text is searched as a here-string, never piped into grep -q: grep stops at the first match,
+# the writer then dies of SIGPIPE and pipefail would count a match as a failure.
 
 check=$1 bundle=$(realpath "$2") render=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -52,28 +54,28 @@ case $check in
 validate)
     out=$(lv2_validate "$bundle"/*.ttl 2>&1) || true
     echo "$out"
-    echo "$out" | grep -qE "^Found 0 errors" || { echo "FAIL lv2_validate reports errors" >&2; exit 1; }
-    if echo "$out" | grep -q "^warning"; then echo "FAIL lv2_validate warns" >&2; exit 1; fi
+    grep -qE "^Found 0 errors" <<< "$out" || { echo "FAIL lv2_validate reports errors" >&2; exit 1; }
+    if grep -q "^warning" <<< "$out"; then echo "FAIL lv2_validate warns" >&2; exit 1; fi
     ;;
 
 lv2info)
-    lv2ls | grep -qxF "$uri" || { echo "FAIL lv2ls does not list $uri" >&2; exit 1; }
+    grep -qxF "$uri" <<< "$(lv2ls)" || { echo "FAIL lv2ls does not list $uri" >&2; exit 1; }
     info=$(lv2info "$uri")
     echo "$info"
     for expected in "Class: *Simulator Plugin" "Symbol: *wobble" "Symbol: *wear" "Symbol: *mix" "Symbol: *tape" \
                     "Symbol: *drive" "Symbol: *enabled" "Symbol: *meterIn" "Symbol: *meterOut" \
                     "2.0 = \"Metal\"" "1.0 = \"Chrome\"" "0.0 = \"Ferric\"" "lv2core#enumeration" \
                     "Class: *http://lv2plug.in/ns/extensions/ui#X11UI" "Presets:" "^[[:space:]]*Default$"; do
-        echo "$info" | grep -q -e "$expected" || { echo "FAIL lv2info shows no '$expected'" >&2; exit 1; }
+        grep -q -e "$expected" <<< "$info" || { echo "FAIL lv2info shows no '$expected'" >&2; exit 1; }
     done
     # Units and steps, which lv2info does not print, from the Turtle as triples.
     triples=$(sordi "file://$bundle/Velmor.ttl")
     [ "$(echo "$triples" | grep -c "units#unit> <http://lv2plug.in/ns/extensions/units#pc>")" -eq 4 ] \
         || { echo "FAIL not four ports in percent" >&2; exit 1; }
-    echo "$triples" | grep -q "lv2core#designation> <http://lv2plug.in/ns/lv2core#enabled>" \
+    grep -q "lv2core#designation> <http://lv2plug.in/ns/lv2core#enabled>" <<< "$triples" \
         || { echo "FAIL no port designated lv2:enabled" >&2; exit 1; }
     # No required feature: every host can instantiate it.
-    if echo "$info" | grep -q "Required Features:"; then
+    if grep -q "Required Features:" <<< "$info"; then
         echo "FAIL the plug-in requires a feature" >&2
         exit 1
     fi
@@ -153,7 +155,7 @@ jalv-gtk)
     {
         local tree host id
         tree=$(xwininfo -root -tree 2>/dev/null)
-        host=$(echo "$tree" | grep -m1 '"jalv.gtk3"' | awk '{ print $1 }')
+        host=$(grep -m1 '"jalv.gtk3"' <<< "$tree" | awk '{ print $1 }')
         [ -n "$host" ] || return 0
         for id in $(echo "$tree" | grep -E " 750x480\+" | awk '{ print $1 }'); do
             if [ $((id >> 21)) -ne $((host >> 21)) ]; then echo "$id"; return 0; fi

@@ -102,7 +102,7 @@ rm -rf "$config" && mkdir -p "$config"
 settings_with_state '<PARAMS><PARAM id="wobble" value="nan"/><PARAM id="wear" value="inf"/><PARAM id="mix" value="-inf"/><PARAM id="drive" value="1e39"/><PARAM id="tape" value="nan"/></PARAMS>'
 if run_app; then
     [ "$(saved_state "$settings")" = "$defaults" ] || fail_case "non-finite" "saved $(saved_state "$settings")"
-    "$probe" xml "$settings" | grep -qi "nan\|inf" && fail_case "non-finite" "saved back: $("$probe" xml "$settings")"
+    grep -qi "nan\|inf" <<< "$("$probe" xml "$settings")" && fail_case "non-finite" "saved back: $("$probe" xml "$settings")"
 else
     fail_case "non-finite" "the application did not start and quit"
 fi
