@@ -7,6 +7,10 @@
 #   (JUCE's and GoogleTest's inline functions and templates) is compiled once per batch
 #   rather than once per file: a third of the time for a test suite.
 #
+# Both hide a missing #include: configure with -DVELMOR_QUICK_BUILD=OFF to compile every
+# file of ours on its own, as a check.
+option(VELMOR_QUICK_BUILD "Precompiled JUCE headers and unity batches for our code" ON)
+
 # Precompiled headers: GCC takes a precompiled header only with the same
 # position-independence it was built with, so there are two donors: one for the shared code
 # and the libraries linked into the plug-ins (-fPIC, hidden symbols), one for programs
@@ -33,6 +37,10 @@ endforeach()
 
 # Makes the JUCE-using sources of a target of ours reuse the matching precompiled header.
 function(velmor_use_precompiled_juce target)
+    if(NOT VELMOR_QUICK_BUILD)
+        return()
+    endif()
+
     get_target_property(type ${target} TYPE)
 
     if(type STREQUAL "EXECUTABLE")
@@ -61,7 +69,7 @@ endfunction()
 # without our warnings (theirs are not ours to fix).
 function(velmor_compile_shared_code_quickly)
     velmor_use_precompiled_juce(Velmor)
-    set_target_properties(Velmor PROPERTIES UNITY_BUILD ON)
+    set_target_properties(Velmor PROPERTIES UNITY_BUILD ${VELMOR_QUICK_BUILD})
     file(GLOB module_sources ${JUCE_MODULES_DIR}/juce_*/juce_*.cpp)
     set_source_files_properties(${module_sources} PROPERTIES
         COMPILE_OPTIONS -w

@@ -34,7 +34,7 @@ function(velmor_add_juce_library name)
         POSITION_INDEPENDENT_CODE ON
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON
-        UNITY_BUILD ON)
+        UNITY_BUILD ${VELMOR_QUICK_BUILD})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE velmor_juce_headers velmor_warnings $<LINK_ONLY:Velmor>)
     velmor_use_precompiled_juce(${name})
