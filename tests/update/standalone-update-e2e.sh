@@ -14,6 +14,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 
 # A private X server, home and update folder; no audio device is needed for this check.
 source "$here/../../tools/session.sh"
+session_private_shm "$@"
 session_in_xvfb "$@"
 session_begin
 
