@@ -83,18 +83,7 @@ void FastTapeEngine::reset()
     for (auto& ch : channels)
         ch.reset();
 
-    wowPhase = 0.0f;
-    flutterPhase = 0.0f;
-    drift = 0.0f;
-    smoothNoise = 0.0f;
-    driftTarget = 0.0f;
-    driftCountdown = 0;
-    jitterNoise = 0.0f;
-
-    lastWobble = lastWear = lastMix = lastDrive = -1.0f;
-
-    inputRms = 0.0f;
-    outputRms = 0.0f;
+    resetModulation();
 }
 
 void FastTapeEngine::process (float* left, float* right, int numSamples)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/TapeEngineState.h"
 #include "engine/TapeOversampler.h"
 #include "engine/TapeRandom.h"
 
@@ -92,34 +93,9 @@ struct FastTapeScratch
 // control value are bit-identical to the clear engine's; the filters, the saturation and the
 // hysteresis follower agree with it to rounding. A sample's result does not depend on the
 // block size, and the audio path allocates nothing.
-struct FastTapeEngine
+struct FastTapeEngine : TapeEngineState
 {
     static constexpr int chunkSize = FastTapeChannel::chunk;
-
-    float sampleRate = 48000.0f;
-    int delayLength = 5760;
-    int tapeType = 0;
-
-    float wobble = 0.25f;
-    float wear = 0.3f;
-    float mix = 1.0f;
-    float drive = 0.0f;
-
-    float wowPhase = 0.0f;
-    float flutterPhase = 0.0f;
-    float drift = 0.0f;
-    float smoothNoise = 0.0f;
-    float driftTarget = 0.0f;
-    int driftCountdown = 0;
-    float jitterNoise = 0.0f;
-
-    float lastWobble = -1.0f;
-    float lastWear = -1.0f;
-    float lastMix = -1.0f;
-    float lastDrive = -1.0f;
-
-    // The generator's state after the last draw used, as in the clear engine.
-    std::uint32_t rngState = 0x5EED1234u;
 
     // Draws made ahead of use: the generator is a chain of dependent steps, so the kernel
     // spreads the stepping over loops that have time to spare. The sequence itself is the
@@ -130,9 +106,6 @@ struct FastTapeEngine
     std::uint32_t drawRead = 0;
     std::uint32_t drawWrite = 0;
     std::uint32_t producerState = 0x5EED1234u;
-
-    float inputRms = 0.0f;
-    float outputRms = 0.0f;
 
     // The interpolation taps by tap and phase, and the decimation taps oldest sub-sample first.
     alignas (32) float interpolationTaps[TapeOversampler::tapsPerPhase][TapeOversampler::factor] {};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UpdateTestSupport.h"
+#include "fuzz/FeedInputCheck.h"
 
 #include <update/ShallowJson.h>
 
@@ -8,22 +9,6 @@
 
 namespace
 {
-    int depthOf (const juce::var& value)
-    {
-        int deepest = 0;
-
-        if (auto* items = value.getArray())
-            for (auto& item : *items)
-                deepest = juce::jmax (deepest, depthOf (item));
-        else if (auto* object = value.getDynamicObject())
-            for (auto& member : object->getProperties())
-                deepest = juce::jmax (deepest, depthOf (member.value));
-        else
-            return 0;
-
-        return deepest + 1;
-    }
-
     TEST (ShallowJson, CountsTheNestingTheParserWouldSee)
     {
         struct Case
@@ -66,7 +51,7 @@ namespace
             EXPECT_EQ (bwupdate::isShallowJson (c.text, c.maxDepth), c.accepted) << c.what;
 
             if (c.accepted)
-                EXPECT_LE (depthOf (juce::JSON::parse (c.text)), c.maxDepth) << c.what;
+                EXPECT_LE (jsonDepthOf (juce::JSON::parse (c.text)), c.maxDepth) << c.what;
             else
                 EXPECT_TRUE (bwupdate::parseShallowJson (c.text, c.maxDepth).isVoid()) << c.what;
         }

@@ -10,19 +10,6 @@ namespace
 {
     using namespace AudioBench;
 
-    bool prepareStereo (juce::AudioPluginInstance& plugin)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (juce::AudioChannelSet::stereo());
-        layout.outputBuses.add (juce::AudioChannelSet::stereo());
-
-        if (! plugin.setBusesLayout (layout))
-            return false;
-
-        plugin.prepareToPlay (sampleRate, blockSize);
-        return true;
-    }
-
     // CPU time of one pass over the material, in ns per stereo frame.
     double timeOnePass (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& material)
     {
@@ -65,7 +52,8 @@ int runPeerBench (BenchSubject& ours, BenchSubject* peer, const std::vector<juce
 {
     const auto material = musicLike();
 
-    if (! prepareStereo (*ours.plugin) || (peer != nullptr && ! prepareStereo (*peer->plugin)))
+    if (! prepareStereo (*ours.plugin, sampleRate, blockSize) ||
+        (peer != nullptr && ! prepareStereo (*peer->plugin, sampleRate, blockSize)))
     {
         std::fprintf (stderr, "velmor-host: a plug-in does not take stereo in and out\n");
         return 1;

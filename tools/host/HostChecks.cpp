@@ -156,21 +156,6 @@ namespace
         return block;
     }
 
-    bool prepareStereo (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (Set::stereo());
-        layout.outputBuses.add (Set::stereo());
-
-        if (! plugin.setBusesLayout (layout))
-            return false;
-
-        // Not setRateAndBufferSizeDetails first: the VST3 hosting skips a prepareToPlay
-        // whose rate and size it already knows, leaving the plug-in set up for the old size.
-        plugin.prepareToPlay (sampleRate, blockSize);
-        return true;
-    }
-
     bool isVst3 (juce::AudioPluginInstance& plugin)
     {
         return plugin.getPluginDescription().pluginFormatName.equalsIgnoreCase ("VST3");

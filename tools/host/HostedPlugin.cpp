@@ -174,3 +174,18 @@ bool applyAssignments (juce::AudioProcessor& plugin, const juce::StringArray& as
 
     return true;
 }
+
+bool prepareStereo (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::stereo());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+
+    if (! plugin.setBusesLayout (layout))
+        return false;
+
+    // Not setRateAndBufferSizeDetails first: the VST3 hosting skips a prepareToPlay
+    // whose rate and size it already knows, leaving the plug-in set up for the old size.
+    plugin.prepareToPlay (sampleRate, blockSize);
+    return true;
+}

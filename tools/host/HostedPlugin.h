@@ -15,6 +15,10 @@ std::unique_ptr<juce::AudioPluginInstance> loadLv2ByUri (const juce::String& uri
                                                          const juce::FileSearchPath& searchPath, double sampleRate,
                                                          int blockSize, juce::String& error);
 
+// Gives the plug-in one stereo input and one stereo output and prepares it to play. False if
+// it does not take that layout.
+bool prepareStereo (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize);
+
 // Finds a parameter by its name ("Tape Type"), the first word of its name ("tape") or the
 // last part of its ID, ignoring case.
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& key);

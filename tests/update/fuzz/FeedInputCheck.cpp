@@ -7,28 +7,11 @@
 
 namespace
 {
-    // Only called on documents the scan accepted, so the recursion is bounded.
-    int depthOf (const juce::var& value)
-    {
-        int deepest = 0;
-
-        if (auto* items = value.getArray())
-            for (auto& item : *items)
-                deepest = juce::jmax (deepest, depthOf (item));
-        else if (auto* object = value.getDynamicObject())
-            for (auto& member : object->getProperties())
-                deepest = juce::jmax (deepest, depthOf (member.value));
-        else
-            return 0;
-
-        return deepest + 1;
-    }
-
     juce::String checkParse (const juce::String& text, int maxDepth, juce::var& parsed)
     {
         parsed = bwupdate::parseShallowJson (text, maxDepth);
 
-        if (depthOf (parsed) > maxDepth)
+        if (jsonDepthOf (parsed) > maxDepth)
             return "the depth scan let a deeper document through";
 
         // The checker stores what it parsed; its own reader must take that back.
@@ -89,4 +72,20 @@ juce::String FeedInputCheck::run (const std::uint8_t* data, std::size_t size)
     bwupdate::toInt64Safely (cache["fetchedAt"]);
     bwupdate::toInt64Safely (cache["attemptedAt"]);
     return {};
+}
+
+int jsonDepthOf (const juce::var& value)
+{
+    int deepest = 0;
+
+    if (auto* items = value.getArray())
+        for (auto& item : *items)
+            deepest = juce::jmax (deepest, jsonDepthOf (item));
+    else if (auto* object = value.getDynamicObject())
+        for (auto& member : object->getProperties())
+            deepest = juce::jmax (deepest, jsonDepthOf (member.value));
+    else
+        return 0;
+
+    return deepest + 1;
 }

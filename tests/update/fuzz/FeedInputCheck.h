@@ -16,3 +16,7 @@ struct FeedInputCheck
     // What went wrong, or an empty string.
     static juce::String run (const std::uint8_t* data, std::size_t size);
 };
+
+// Levels of arrays and objects in a parsed JSON document, 0 for a plain value. Recursive: only
+// for documents the depth scan accepted.
+int jsonDepthOf (const juce::var& value);
