@@ -23,9 +23,24 @@ void FastTapeChannel::reset()
 FastTapeEngine::FastTapeEngine()
 {
     usePath (defaultPath());
+    restartDraws();
+}
+
+void FastTapeEngine::restartDraws()
+{
+    rngState = rngSeed;
+    producerState = rngSeed;
+    drawRead = 0;
+    drawWrite = 0;
 
     while (drawWrite < (std::uint32_t) drawsAhead)
         produceDraw();
+}
+
+void FastTapeEngine::restart()
+{
+    reset();
+    restartDraws();
 }
 
 bool FastTapeEngine::processorHas (FastTapePath wanted)

@@ -105,7 +105,7 @@ struct FastTapeEngine : TapeEngineState
     std::uint32_t drawRing[drawRingSize] {};
     std::uint32_t drawRead = 0;
     std::uint32_t drawWrite = 0;
-    std::uint32_t producerState = 0x5EED1234u;
+    std::uint32_t producerState = rngSeed;
 
     // The interpolation taps by tap and phase, and the decimation taps oldest sub-sample first.
     alignas (32) float interpolationTaps[TapeOversampler::tapsPerPhase][TapeOversampler::factor] {};
@@ -127,6 +127,10 @@ struct FastTapeEngine : TapeEngineState
 
     void prepare (double newSampleRate, int maximumBlockSize);
     void reset();
+
+    // Back to the state of a newly prepared engine: reset(), the generator at its seed and
+    // the draws ahead made again.
+    void restart();
     void process (float* left, float* right, int numSamples);
 
     // Makes the next draw of the sequence available.
@@ -137,6 +141,8 @@ struct FastTapeEngine : TapeEngineState
     }
 
 private:
+    void restartDraws();
+
     using Kernel = void (*) (FastTapeEngine&, float*, float*, int);
 
     FastTapePath path = FastTapePath::sse2;

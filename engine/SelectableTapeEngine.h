@@ -56,6 +56,17 @@ struct SelectableTapeEngine
         inputRms = outputRms = 0.0f;
     }
 
+    // Back to the state of a newly prepared engine, random generator included.
+    void restart()
+    {
+        if (kind == TapeEngineKind::fast)
+            fast.restart();
+        else
+            clear.restart();
+
+        inputRms = outputRms = 0.0f;
+    }
+
     void process (float* left, float* right, int numSamples)
     {
         if (kind == TapeEngineKind::fast)

@@ -53,6 +53,12 @@ void TapeEngine::reset()
     resetModulation();
 }
 
+void TapeEngine::restart()
+{
+    reset();
+    rngState = rngSeed;
+}
+
 float TapeEngine::nextRandom()
 {
     return nextTapeRandom (rngState);

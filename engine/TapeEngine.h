@@ -16,6 +16,10 @@ struct TapeEngine : TapeEngineState
     // Clears all signal history and modulation; keeps sizes, filters and the random state.
     void reset();
 
+    // Back to the state of a newly prepared engine: reset() and the random generator at its
+    // seed, so that every start of processing gives the same output for the same input.
+    void restart();
+
     // Runs the tape chain in place. right may be null for a mono stream.
     void process (float* left, float* right, int numSamples);
 

@@ -30,8 +30,9 @@ struct TapeEngineState
     float lastMix = -1.0f;
     float lastDrive = -1.0f;
 
-    // The generator's state after the last draw used.
-    std::uint32_t rngState = 0x5EED1234u;
+    // The generator's fixed seed, and its state after the last draw used.
+    static constexpr std::uint32_t rngSeed = 0x5EED1234u;
+    std::uint32_t rngState = rngSeed;
 
     float inputRms = 0.0f;
     float outputRms = 0.0f;

@@ -427,3 +427,32 @@ TEST (SelectableTapeEngine, RunsTheChosenEngineOnly)
         EXPECT_EQ (selectable.outputRms, directRms);
     }
 }
+
+// Every start of processing (a host's activation, a render) begins from the construction
+// state, so two exports of the same material null against each other.
+TEST (SelectableTapeEngine, RestartGivesTheOutputOfAFreshEngine)
+{
+    const Controls controls { 0.6f, 0.8f, 0.9f, 0.3f, 2 };
+    const auto input = material (Material::music, 48000.0, 9600);
+
+    for (const auto kind : { TapeEngineKind::fast, TapeEngineKind::clear })
+    {
+        SelectableTapeEngine fresh, restarted;
+
+        for (auto* engine : { &fresh, &restarted })
+        {
+            engine->useKind (kind);
+            engine->prepare (48000.0, 512);
+            applyControls (*engine, controls);
+        }
+
+        auto history = input;
+        processInBlocks (restarted, history, 333);
+        restarted.restart();
+
+        auto expected = input, actual = input;
+        processInBlocks (fresh, expected, 512);
+        processInBlocks (restarted, actual, 512);
+        EXPECT_TRUE (bitEqual (expected, actual)) << (kind == TapeEngineKind::fast ? "fast" : "clear");
+    }
+}
