@@ -1,11 +1,15 @@
 #include "editor/TapeButtons.h"
 
+#include "kit/BwLookAndFeel.h"
+
 TapeButtons::TapeButtons (juce::RangedAudioParameter& tapeParameter, juce::StringArray buttonNames)
     : parameter (tapeParameter),
       names (std::move (buttonNames)),
       attachment (
           tapeParameter, [this] (float) { update(); }, nullptr)
 {
+    setWantsKeyboardFocus (true);
+    setTitle ("Tape Type");
     update();
 }
 
@@ -30,14 +34,62 @@ void TapeButtons::mouseUp (const juce::MouseEvent& e)
     if (names.isEmpty())
         return;
 
-    const auto [gap, buttonWidth] = geometry();
-    const auto period = buttonWidth + gap;
-    // The period includes the gap, so a release in a gap counts for the button on its left.
-    const auto index = juce::jlimit (0, names.size() - 1, period > 0.0f ? (int) (e.position.x / period) : 0);
+    const auto index = buttonAt (e.position.x);
+    focusRingVisible = false;
 
     // Does nothing when the parameter already holds this choice; the highlight follows
     // through the attachment's callback.
     attachment.setValueAsCompleteGesture ((float) index);
+}
+
+int TapeButtons::buttonAt (float x) const
+{
+    const auto [gap, buttonWidth] = geometry();
+    const auto period = buttonWidth + gap;
+    // The period includes the gap, so a position in a gap counts for the button on its left.
+    return juce::jlimit (0, juce::jmax (0, names.size() - 1), period > 0.0f ? (int) (x / period) : 0);
+}
+
+bool TapeButtons::keyPressed (const juce::KeyPress& key)
+{
+    if (names.isEmpty() || key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
+    const auto code = key.getKeyCode();
+    int index = selected;
+
+    if (code == juce::KeyPress::leftKey || code == juce::KeyPress::upKey)
+        index = juce::jmax (0, selected - 1);
+    else if (code == juce::KeyPress::rightKey || code == juce::KeyPress::downKey)
+        index = juce::jmin (names.size() - 1, selected + 1);
+    else if (code == juce::KeyPress::homeKey)
+        index = 0;
+    else if (code == juce::KeyPress::endKey)
+        index = names.size() - 1;
+    else
+        return false;
+
+    focusRingVisible = true;
+    attachment.setValueAsCompleteGesture ((float) index);
+    repaint();
+    return true;
+}
+
+void TapeButtons::focusGained (FocusChangeType cause)
+{
+    focusRingVisible = cause != focusChangedByMouseClick;
+    repaint();
+}
+
+void TapeButtons::focusLost (FocusChangeType)
+{
+    repaint();
+}
+
+juce::String TapeButtons::getTooltip()
+{
+    const auto index = buttonAt ((float) getMouseXYRelative().x);
+    return tooltips[index].isNotEmpty() ? tooltips[index] : names[index];
 }
 
 void TapeButtons::paint (juce::Graphics& g)
@@ -65,4 +117,8 @@ void TapeButtons::paint (juce::Graphics& g)
         g.setColour (juce::Colour (on ? 0xff201408 : 0xffd9cdb6));
         g.drawText (names[i], juce::Rectangle<float> (x, 0.0f, buttonWidth, H), juce::Justification::centred, false);
     }
+
+    if (showsFocusRing())
+        if (auto* kit = dynamic_cast<BwLookAndFeel*> (&getLookAndFeel()))
+            kit->drawFocusRing (g, { (float) selected * (buttonWidth + gap), 0.0f, buttonWidth, H }, corner);
 }

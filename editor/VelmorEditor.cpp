@@ -24,13 +24,23 @@ namespace
     // Knob pointer from 7:30 (minimum) clockwise through 12 to 4:30 (maximum).
     constexpr float knobStartAngle = 3.9269907f;
     constexpr float knobEndAngle = 8.6393795f;
+
+    juce::String parameterName (const char* id)
+    {
+        return findParameterInfo (id)->name;
+    }
 }
 
 VelmorEditor::VelmorEditor (VelmorProcessor& processorToShow)
     : BwEditorBase (processorToShow, "Velmor", "CASSETTE EMULATOR", velmorRackTheme()),
       processor (processorToShow),
+      wobbleKnob (parameterName (VelmorParameterIds::wobble)),
+      wearKnob (parameterName (VelmorParameterIds::wear)),
+      mixKnob (parameterName (VelmorParameterIds::mix)),
+      driveKnob (parameterName (VelmorParameterIds::drive)),
       vuIn ([&p = processorToShow] { return p.meterIn.load(); }),
-      vuOut ([&p = processorToShow] { return p.meterOut.load(); })
+      vuOut ([&p = processorToShow] { return p.meterOut.load(); }),
+      presetBar (processorToShow.presets)
 {
     lookAndFeel.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xffbfb3a0));
     lookAndFeel.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
@@ -58,6 +68,9 @@ VelmorEditor::VelmorEditor (VelmorProcessor& processorToShow)
         tapeButtons = std::make_unique<TapeButtons> (*tape, juce::StringArray (tapeTypeNames.data(), numTapeTypes));
         tapeButtons->font = editorFont;
         tapeButtons->useCustomFont = true;
+        tapeButtons->tooltips = { "Ferric: the warmest tape; saturates soonest, darkest top end",
+                                  "Chrome: between the two; brighter and cleaner than Ferric",
+                                  "Metal: the cleanest and brightest tape" };
         face.addAndMakeVisible (*tapeButtons);
     }
 
@@ -75,7 +88,20 @@ VelmorEditor::VelmorEditor (VelmorProcessor& processorToShow)
         // The attachment swaps in the parameter's default as the double-click value.
         knob->setDoubleClickReturnValue (true, 0.0);
         knob->setLookAndFeel (&lookAndFeel);
+        knob->bubble = &valueBubble;
     }
+
+    // Above the knobs, and the last in the face, so nothing covers it.
+    face.addChildComponent (valueBubble);
+
+    // Tab goes through the controls of the face left to right, after the preset bar's.
+    int focusOrder = 1;
+    for (auto* c : { (juce::Component*) &driveKnob, (juce::Component*) tapeButtons.get(),
+                     (juce::Component*) &wobbleKnob, (juce::Component*) &wearKnob, (juce::Component*) &mixKnob })
+        if (c != nullptr)
+            c->setExplicitFocusOrder (focusOrder++);
+
+    rack.addAndMakeVisible (presetBar);
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     wobbleAttachment =
@@ -84,7 +110,8 @@ VelmorEditor::VelmorEditor (VelmorProcessor& processorToShow)
     mixAttachment = std::make_unique<SliderAttachment> (processor.parameters, VelmorParameterIds::mix, mixKnob);
     driveAttachment = std::make_unique<SliderAttachment> (processor.parameters, VelmorParameterIds::drive, driveKnob);
 
-    setBaseSize (750, 480);
+    // The faceplate's 750 x 480 under the preset bar.
+    setBaseSize (750, 480 + PresetBar::height);
 }
 
 VelmorEditor::~VelmorEditor() = default;
@@ -93,7 +120,8 @@ void VelmorEditor::resized()
 {
     BwEditorBase::resized();
 
-    face.setBounds (0, 0, rack.getWidth(), rack.getHeight());
+    presetBar.setBounds (0, 0, rack.getWidth(), PresetBar::height);
+    face.setBounds (0, PresetBar::height, rack.getWidth(), rack.getHeight() - PresetBar::height);
 
     const auto s = (float) face.getWidth() / FaceplateLayout::faceWidth;
     auto place = [s] (juce::Component& c, FaceplateLayout::Area r)
@@ -116,9 +144,19 @@ void VelmorEditor::resized()
 
 void VelmorEditor::keepOverlaysOnTop()
 {
-    // The frame added the update pill to the rack before the faceplate, which would cover it.
+    // The frame added the update pill to the rack before the faceplate and the preset bar,
+    // which would cover it; it sits at the bar's right end.
     if (updatePill != nullptr)
+    {
+        const auto pillWidth = updatePill->getWidth();
+        updatePill->setBounds (rack.getWidth() - 10 - pillWidth, 3, pillWidth, PresetBar::height - 6);
         updatePill->toFront (false);
+    }
+}
+
+void VelmorEditor::onTick()
+{
+    presetBar.tick();
 }
 
 void VelmorEditor::showAboutBox()

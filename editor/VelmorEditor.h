@@ -1,16 +1,20 @@
 #pragma once
 
+#include "editor/PresetBar.h"
 #include "editor/TapeButtons.h"
 #include "editor/VelmorFace.h"
+#include "editor/VelmorKnob.h"
 #include "editor/VelmorLookAndFeel.h"
 #include "editor/VelmorVu.h"
 #include "kit/BwEditorBase.h"
+#include "kit/BwValueBubble.h"
 #include "processor/VelmorProcessor.h"
 
 #include <memory>
 
-// The product's window contents: the faceplate in the kit's rack, four knobs, the tape
-// selector and two meters on it, all laid out in design units (1000 across the face).
+// The product's window contents: the preset bar above the faceplate in the kit's rack, four
+// knobs, the tape selector and two meters on the face, all laid out in design units (1000
+// across the face).
 class VelmorEditor : public BwEditorBase
 {
 public:
@@ -18,17 +22,20 @@ public:
     ~VelmorEditor() override;
 
     void resized() override;
+    void onTick() override;
 
     // Declared so that destruction is safe: the look-and-feel outlives the knobs, the
     // attachments go before their knobs.
     VelmorProcessor& processor;
     VelmorLookAndFeel lookAndFeel;
     VelmorFace face;
-    juce::Slider wobbleKnob, wearKnob, mixKnob, driveKnob;
+    VelmorKnob wobbleKnob, wearKnob, mixKnob, driveKnob;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> wobbleAttachment, wearAttachment,
         mixAttachment, driveAttachment;
     std::unique_ptr<TapeButtons> tapeButtons;
     VelmorVu vuIn, vuOut;
+    BwValueBubble valueBubble;
+    PresetBar presetBar;
 
 private:
     void showAboutBox();

@@ -290,3 +290,59 @@ void BwLookAndFeel::drawTooltip (Graphics& g, const String& text, int width, int
 
     layoutTooltip (text).draw (g, { 0.0f, 0.0f, w, h });
 }
+
+//==============================================================================
+void BwLookAndFeel::drawFocusRing (Graphics& g, Rectangle<float> area, float cornerRadius)
+{
+    g.setColour (BwPalette::accent.withAlpha ((uint8) 0x40));
+    g.drawRoundedRectangle (area.expanded (1.0f), cornerRadius + 1.0f, 3.0f);
+
+    g.setColour (BwPalette::accent);
+    g.drawRoundedRectangle (area, cornerRadius, 1.5f);
+}
+
+void BwLookAndFeel::drawPresetBar (Graphics& g, Rectangle<float> area)
+{
+    g.setGradientFill (ColourGradient (Colour (0xff221c19), area.getX(), area.getY(), Colour (0xff141110), area.getX(),
+                                       area.getBottom(), false));
+    g.fillRect (area);
+
+    // A lit top edge and a dark groove along the bottom, where the face meets the bar.
+    g.setColour (Colours::white.withAlpha ((uint8) 0x12));
+    g.fillRect (area.withHeight (1.0f));
+
+    g.setColour (Colours::black.withAlpha ((uint8) 0xb0));
+    g.fillRect (area.withTop (area.getBottom() - 1.0f));
+}
+
+Font BwLookAndFeel::getPresetNameFont (float height) const
+{
+    return BwAssets::spaceMonoBold (jlimit (9.0f, 12.0f, height * 0.55f));
+}
+
+void BwLookAndFeel::drawPresetName (Graphics& g, Rectangle<float> area, const String& name, bool modified,
+                                    bool highlighted)
+{
+    const auto well = area.reduced (0.5f);
+    const auto corner = jmin (4.0f, well.getHeight() * 0.25f);
+
+    g.setColour (Colour (0xff0e0c0a));
+    g.fillRoundedRectangle (well, corner);
+    BwDraw::innerShadow (g, well, corner, 0.5f, 3, 1);
+
+    g.setColour (highlighted ? BwPalette::accent.withAlpha ((uint8) 0x99) : Colour (0xff3e3a36));
+    g.drawRoundedRectangle (well, corner, 1.0f);
+
+    // The list opens below: a small accent triangle at the right end.
+    const auto ax = well.getRight() - 10.0f, ay = well.getCentreY();
+    Path arrow;
+    arrow.addTriangle (ax - 3.5f, ay - 1.75f, ax + 3.5f, ay - 1.75f, ax, ay + 2.5f);
+    g.setColour (BwPalette::accent);
+    g.fillPath (arrow);
+
+    const auto text = BwDraw::repairText (name) + (modified ? " *" : "");
+    g.setColour (BwPalette::primaryText);
+    g.setFont (getPresetNameFont (well.getHeight()));
+    g.drawFittedText (text, well.withTrimmedLeft (8.0f).withTrimmedRight (20.0f).toNearestInt(),
+                      Justification::centredLeft, 1, 0.8f);
+}

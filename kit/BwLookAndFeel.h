@@ -48,6 +48,17 @@ public:
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
+    // Keyboard focus: a ring in the accent around the focused control (or the focused part of it).
+    virtual void drawFocusRing (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius);
+
+    // Preset bar: the strip a product puts above its face, and the recessed well in it that
+    // shows the current preset's name (with a mark when the controls have left it) and opens
+    // the list of presets.
+    virtual void drawPresetBar (juce::Graphics&, juce::Rectangle<float> area);
+    virtual void drawPresetName (juce::Graphics&, juce::Rectangle<float> area, const juce::String& name, bool modified,
+                                 bool highlighted);
+    juce::Font getPresetNameFont (float height) const;
+
 private:
     juce::TextLayout layoutTooltip (const juce::String& text) const;
 

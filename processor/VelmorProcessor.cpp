@@ -137,16 +137,19 @@ bool VelmorProcessor::hasEditor() const
 
 int VelmorProcessor::getNumPrograms()
 {
-    return 1;
+    return numFactoryPresets;
 }
 int VelmorProcessor::getCurrentProgram()
 {
-    return 0;
+    return presets.currentFactoryIndex();
 }
-void VelmorProcessor::setCurrentProgram (int) {}
-const juce::String VelmorProcessor::getProgramName (int)
+void VelmorProcessor::setCurrentProgram (int index)
 {
-    return "Default";
+    presets.loadFactory (index);
+}
+const juce::String VelmorProcessor::getProgramName (int index)
+{
+    return juce::isPositiveAndBelow (index, numFactoryPresets) ? factoryPresets[index].name : "";
 }
 void VelmorProcessor::changeProgramName (int, const juce::String&) {}
 

@@ -2,6 +2,7 @@
 
 #include "engine/SelectableTapeEngine.h"
 #include "processor/BypassCrossfade.h"
+#include "processor/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -47,6 +48,7 @@ public:
     std::atomic<float> meterIn { 0.0f };
     std::atomic<float> meterOut { 0.0f };
     SelectableTapeEngine engine; // the fast engine unless a tool asks for the clear one
+    PresetManager presets { *this }; // the factory bank is the plug-ins' programs
 
 private:
     void runTape (juce::AudioBuffer<float>& buffer, bool bypassed);

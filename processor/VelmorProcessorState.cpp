@@ -1,8 +1,10 @@
 #include "processor/VelmorProcessor.h"
 
 #include "processor/ShallowXml.h"
+#include "processor/StateXml.h"
 
 #include <cmath>
+#include <limits>
 
 // The persistent state is the parameter tree as XML ("PARAMS" with one "PARAM" per
 // parameter) in the framework's binary wrapper; the engine's signal state is not saved.
@@ -23,11 +25,7 @@ namespace
         return rest.contains ("<?");
     }
 
-    // The framework's binary wrapper, read with more checks than the framework makes. The
-    // text must be well-formed UTF-8. Its decoder reads past the end of a malformed sequence,
-    // so a damaged or hostile state file could otherwise read outside the block, and it
-    // decodes overlong forms that do not come back the same when written. It must also be
-    // shallow: the parser and the trees recurse once per level of nesting.
+    // The framework's binary wrapper around the state's XML text.
     std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
     {
         if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != stateBlockMagic)
@@ -38,18 +36,7 @@ namespace
         if (length <= 0)
             return {};
 
-        const auto* text = static_cast<const char*> (data) + 8;
-        const auto numBytes = juce::jmin (sizeInBytes - 8, length);
-
-        if (! isWellFormedUtf8 (text, (size_t) numBytes) || ! isShallowXml (text, (size_t) numBytes))
-            return {};
-
-        const auto xmlText = juce::String::fromUTF8 (text, numBytes);
-
-        if (hasStrayProcessingInstruction (xmlText))
-            return {};
-
-        return juce::parseXML (xmlText);
+        return readStrictStateXml (static_cast<const char*> (data) + 8, (size_t) juce::jmin (sizeInBytes - 8, length));
     }
 
     // An element that names an attribute twice is not well-formed XML; the framework's parser
@@ -74,6 +61,31 @@ namespace
     }
 }
 
+// Read with more checks than the framework makes. The text must be well-formed UTF-8. Its
+// decoder reads past the end of a malformed sequence, so a damaged or hostile file could
+// otherwise read outside the block, and it decodes overlong forms that do not come back the
+// same when written. It must also be shallow: the parser and the trees recurse once per level
+// of nesting.
+std::unique_ptr<juce::XmlElement> readStrictStateXml (const char* text, size_t numBytes)
+{
+    if (text == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max() ||
+        ! isWellFormedUtf8 (text, numBytes) || ! isShallowXml (text, numBytes))
+        return {};
+
+    const auto xmlText = juce::String::fromUTF8 (text, (int) numBytes);
+
+    if (hasStrayProcessingInstruction (xmlText))
+        return {};
+
+    auto xml = juce::parseXML (xmlText);
+
+    // Anything that is not our tree is refused; the root name is matched without regard to case.
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateRootName) || hasDuplicateAttributes (*xml))
+        return {};
+
+    return xml;
+}
+
 void VelmorProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const auto state = parameters.copyState();
@@ -86,9 +98,7 @@ void VelmorProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto xml = readStateXml (data, sizeInBytes);
 
-    // Anything that is not our tree is ignored; the root name is matched without regard to case.
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()) ||
-        hasDuplicateAttributes (*xml))
+    if (xml == nullptr)
         return;
 
     auto newState = juce::ValueTree::fromXml (*xml);

@@ -15,6 +15,7 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include "processor/standalone/AudioBlockCounter.h"
+#include "processor/standalone/VelmorMainWindow.h"
 #include "processor/standalone/VelmorSettingsFile.h"
 
 #include <atomic>
@@ -59,10 +60,10 @@ public:
 
         settings = std::make_unique<VelmorSettingsFile> (options);
 
-        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
+        mainWindow = std::make_unique<VelmorMainWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            &settings->get(), false);
+            &settings->get());
 
         mainWindow->setVisible (true);
 

@@ -10,12 +10,13 @@ int main (int argc, char** argv)
     // Any editor a test opens starts an update check. Unless a test says otherwise, that check
     // goes to a closed port on this machine and keeps its files in a folder of this run, never
     // on the maker's server or in the user's own settings. This process and every one it
-    // starts get a home folder of this run too.
+    // starts get a home folder of this run too, and with it a folder of user presets.
     const auto runDir = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getChildFile ("velmor-test-" + juce::Uuid().toString());
     const auto updateDir = runDir.getChildFile ("updates");
     runDir.getChildFile ("home").createDirectory();
     setenv ("HOME", runDir.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_DATA_HOME", runDir.getChildFile ("home/.local/share").getFullPathName().toRawUTF8(), 1);
     setenv ("BRIMWOLD_UPDATE_DIR", updateDir.getFullPathName().toRawUTF8(), 0);
     setenv ("BRIMWOLD_UPDATE_FEED", "http://127.0.0.1:1/updates.json", 0);
 

@@ -2,9 +2,12 @@
 
 #include "OutputFormat.h"
 
+#include "processor/UserPresets.h"
 #include "tools/common/CommandLineValues.h"
 
 #include <cmath>
+#include <cstdio>
+#include <type_traits>
 
 namespace
 {
@@ -96,6 +99,62 @@ namespace
     };
 }
 
+namespace
+{
+    // The factory preset of that name, else the user preset; in any case when nothing matches exactly.
+    std::optional<PresetValues> findPreset (const juce::String& name, juce::String& error)
+    {
+        for (const bool exact : { true, false })
+            for (const auto& preset : factoryPresets)
+                if (exact ? name == preset.name : name.equalsIgnoreCase (preset.name))
+                    return factoryPresetValues (preset);
+
+        const auto scan = scanUserPresets (userPresetFolder());
+
+        for (const bool exact : { true, false })
+            for (const auto& preset : scan.presets)
+                if (exact ? name == preset.name : name.equalsIgnoreCase (preset.name))
+                    return preset.values;
+
+        error = "--preset: no preset named '" + name + "' (--list-presets lists them)";
+        return std::nullopt;
+    }
+
+    juce::String presetLine (const juce::String& name, const PresetValues& values, bool user)
+    {
+        juce::String line = name.paddedRight (' ', 20);
+
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            const auto& info = parameterTable[i];
+            const auto value = juce::jlimit (info.minimum, info.maximum, values[i]);
+            line << "  --" << info.id << " "
+                 << (info.isChoice() ? juce::String (info.choices[(int) value]).toLowerCase()
+                                     : juce::String (value, std::floor (value) == value ? 0 : 1));
+        }
+
+        return line + (user ? "  (user)\n" : "\n");
+    }
+}
+
+juce::String presetListing()
+{
+    juce::String listing;
+
+    for (const auto& preset : factoryPresets)
+        listing << presetLine (preset.name, factoryPresetValues (preset), false);
+
+    const auto scan = scanUserPresets (userPresetFolder());
+
+    for (const auto& preset : scan.presets)
+        listing << presetLine (preset.name, preset.values, true);
+
+    for (const auto& problem : scan.problems)
+        std::fprintf (stderr, "velmor-render: preset %s\n", problem.toRawUTF8());
+
+    return listing;
+}
+
 juce::String renderUsage()
 {
     juce::String usage;
@@ -126,6 +185,9 @@ juce::String renderUsage()
         usage << "  " << (juce::String (option.name) + " " + option.valueName).paddedRight (' ', 20) << help << "\n";
     }
 
+    usage << "  " << juce::String ("--preset NAME").paddedRight (' ', 20)
+          << "start from a factory or user preset; the options above change it\n";
+    usage << "  " << juce::String ("--list-presets").paddedRight (' ', 20) << "list the presets and their settings\n";
     usage << "  " << juce::String ("-o FOLDER").paddedRight (' ', 20) << "render every IN into FOLDER\n";
     usage << "  " << juce::String ("--version").paddedRight (' ', 20) << "print the version\n";
     usage << "  " << juce::String ("-h, --help").paddedRight (' ', 20) << "show this help\n";
@@ -136,6 +198,7 @@ ParseResult parseRenderOptions (const juce::StringArray& args)
 {
     RenderOptions options;
     juce::StringArray positional;
+    juce::StringArray givenParameters; // set by their own options, which win over a preset
 
     auto fail = [] (const juce::String& message) { return ParseResult { std::nullopt, message }; };
 
@@ -153,6 +216,21 @@ ParseResult parseRenderOptions (const juce::StringArray& args)
         {
             options.showVersion = true;
             return { options, {} };
+        }
+
+        if (arg == "--list-presets")
+        {
+            options.listPresets = true;
+            return { options, {} };
+        }
+
+        if (arg == "--preset")
+        {
+            if (i + 1 >= args.size())
+                return fail ("--preset: missing name");
+
+            options.preset = args[++i];
+            continue;
         }
 
         if (arg == "-o")
@@ -184,6 +262,38 @@ ParseResult parseRenderOptions (const juce::StringArray& args)
 
         if (error.isNotEmpty())
             return fail (error);
+
+        if (option->parameter != nullptr)
+            givenParameters.add (option->parameter);
+    }
+
+    if (options.preset.isNotEmpty())
+    {
+        juce::String error;
+        const auto values = findPreset (options.preset, error);
+
+        if (! values.has_value())
+            return fail (error);
+
+        auto take = [&] (const char* id, auto& member)
+        {
+            const auto& info = *findParameterInfo (id);
+            const auto value = juce::jlimit (info.minimum, info.maximum, (*values)[(size_t) (&info - parameterTable)]);
+
+            if (givenParameters.contains (id))
+                return;
+
+            if constexpr (std::is_integral_v<std::remove_reference_t<decltype (member)>>)
+                member = (int) std::lround (value);
+            else
+                member = value;
+        };
+
+        take (VelmorParameterIds::wobble, options.wobble);
+        take (VelmorParameterIds::wear, options.wear);
+        take (VelmorParameterIds::mix, options.mix);
+        take (VelmorParameterIds::drive, options.drive);
+        take (VelmorParameterIds::tape, options.tapeType);
     }
 
     const auto here = juce::File::getCurrentWorkingDirectory();

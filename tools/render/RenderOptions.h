@@ -21,6 +21,8 @@ struct RenderOptions
     int blockSize = 512;
     int bits = 0;             // 0: 32-bit float; 16, 24 or 32: integer PCM
     bool clearEngine = false; // --engine clear: the reference engine instead of the fast one
+    juce::String preset;      // --preset: the factory or user preset the values start from
+    bool listPresets = false; // --list-presets
     bool showHelp = false;
     bool showVersion = false;
 };
@@ -34,3 +36,6 @@ struct ParseResult
 ParseResult parseRenderOptions (const juce::StringArray& args);
 
 juce::String renderUsage();
+
+// The factory presets, then the user's, one a line: the name, then its values as options.
+juce::String presetListing();

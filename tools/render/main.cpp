@@ -227,6 +227,12 @@ int main (int argc, char** argv)
         return 0;
     }
 
+    if (parsed.options->listPresets)
+    {
+        std::printf ("%s", presetListing().toRawUTF8());
+        return 0;
+    }
+
     if (parsed.options->showVersion)
     {
         std::printf ("velmor-render %s\n", VELMOR_VERSION);

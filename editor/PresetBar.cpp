@@ -1,0 +1,282 @@
+#include "editor/PresetBar.h"
+
+#include "kit/BwLookAndFeel.h"
+
+PresetBar::PresetBar (PresetManager& presetsToShow) : presets (presetsToShow)
+{
+    name.onClick = [this] { showMenu(); };
+    name.setTooltip ("Choose a preset");
+    addAndMakeVisible (name);
+
+    const std::pair<juce::TextButton*, const char*> buttons[] = {
+        { &previousButton, "Previous preset" },
+        { &nextButton, "Next preset" },
+        { &saveButton, "Save the current settings as a user preset" },
+        { &renameButton, "Rename this user preset" },
+        { &deleteButton, "Delete this user preset" },
+        { &slotA, "Settings A: click to switch to them" },
+        { &slotB, "Settings B: click to switch to them" },
+        { &copyButton, "" },
+    };
+
+    for (auto& [button, tip] : buttons)
+    {
+        button->setTooltip (tip);
+        addAndMakeVisible (*button);
+    }
+
+    previousButton.onClick = [this] { presets.step (-1); };
+    nextButton.onClick = [this] { presets.step (1); };
+    saveButton.onClick = [this] { askForSaveName(); };
+    renameButton.onClick = [this] { askForRename(); };
+    deleteButton.onClick = [this] { askToDelete(); };
+    slotA.onClick = [this]
+    {
+        if (presets.activeSlot() != 0)
+            presets.switchSlot();
+    };
+    slotB.onClick = [this]
+    {
+        if (presets.activeSlot() != 1)
+            presets.switchSlot();
+    };
+    copyButton.onClick = [this] { presets.copyToOtherSlot(); };
+
+    presets.addChangeListener (this);
+    refresh();
+}
+
+PresetBar::~PresetBar()
+{
+    presets.removeChangeListener (this);
+}
+
+void PresetBar::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    refresh();
+}
+
+void PresetBar::tick()
+{
+    if (presets.refresh())
+        refresh();
+}
+
+void PresetBar::refresh()
+{
+    const auto user = presets.currentIsUser();
+    name.text = presets.currentName();
+    name.modified = presets.isModified();
+    name.repaint();
+
+    renameButton.setEnabled (user);
+    deleteButton.setEnabled (user);
+
+    const auto active = presets.activeSlot();
+    slotA.setToggleState (active == 0, juce::dontSendNotification);
+    slotB.setToggleState (active == 1, juce::dontSendNotification);
+    copyButton.setTooltip (active == 0 ? "Copy A to B" : "Copy B to A");
+}
+
+void PresetBar::paint (juce::Graphics& g)
+{
+    if (auto* kit = dynamic_cast<BwLookAndFeel*> (&getLookAndFeel()))
+        kit->drawPresetBar (g, getLocalBounds().toFloat());
+    else
+        g.fillAll (juce::Colour (0xff191613));
+}
+
+void PresetBar::resized()
+{
+    // In the bar's design size (the window's width, 26 high); the right end is left to the
+    // frame's update pill.
+    auto area = getLocalBounds().reduced (10, 3);
+    auto take = [&area] (juce::Component& c, int width, int gapAfter)
+    {
+        c.setBounds (area.removeFromLeft (width));
+        area.removeFromLeft (gapAfter);
+    };
+
+    take (previousButton, 22, 4);
+    take (name, 210, 4);
+    take (nextButton, 22, 10);
+    take (saveButton, 48, 4);
+    take (renameButton, 62, 4);
+    take (deleteButton, 62, 18);
+    take (slotA, 22, 2);
+    take (slotB, 22, 4);
+    take (copyButton, 48, 0);
+}
+
+void PresetBar::NameWell::paint (juce::Graphics& g)
+{
+    if (auto* kit = dynamic_cast<BwLookAndFeel*> (&getLookAndFeel()))
+        kit->drawPresetName (g, getLocalBounds().toFloat(), text, modified, isMouseOver (true));
+}
+
+void PresetBar::NameWell::mouseDown (const juce::MouseEvent&)
+{
+    if (onClick)
+        onClick();
+}
+
+juce::PopupMenu PresetBar::buildMenu()
+{
+    presets.rescan();
+    const auto& entries = presets.entries();
+    const auto current = presets.currentIndex();
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Factory");
+
+    for (int i = 0; i < (int) entries.size(); ++i)
+    {
+        if (i == numFactoryPresets)
+            menu.addSectionHeader ("User");
+
+        menu.addItem (i + 1, entries[(size_t) i].name, true, i == current);
+    }
+
+    if ((int) entries.size() == numFactoryPresets)
+    {
+        menu.addSectionHeader ("User");
+        menu.addItem (-1, "(none yet: SAVE keeps the current settings)", false, false);
+    }
+
+    for (const auto& problem : presets.problems())
+        menu.addItem (-1, "Skipped " + problem.fromLastOccurrenceOf ("/", false, false), false, false);
+
+    menu.addSeparator();
+    menu.addItem (saveCommand, "Save as...");
+    menu.addItem (renameCommand, "Rename...", presets.currentIsUser());
+    menu.addItem (deleteCommand, "Delete...", presets.currentIsUser());
+    return menu;
+}
+
+void PresetBar::handleMenuResult (int result)
+{
+    if (result == saveCommand)
+        askForSaveName();
+    else if (result == renameCommand)
+        askForRename();
+    else if (result == deleteCommand)
+        askToDelete();
+    else if (result > 0)
+        presets.load (result - 1);
+}
+
+void PresetBar::showMenu()
+{
+    buildMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&name),
+                               [safe = juce::Component::SafePointer<PresetBar> (this)] (int result)
+                               {
+                                   if (safe != nullptr)
+                                       safe->handleMenuResult (result);
+                               });
+}
+
+void PresetBar::openDialog (const juce::String& title, const juce::String& message, const juce::String* initialName,
+                            const juce::String& okText, std::function<void (const juce::String&)> onOk)
+{
+    auto* window = getTopLevelComponent();
+
+    // Inside the editor's window, which a plug-in host owns; not a window of its own.
+    dialog = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon);
+    dialog->removeFromDesktop();
+
+    if (window != nullptr)
+        window->addAndMakeVisible (*dialog);
+
+    if (initialName != nullptr)
+        dialog->addTextEditor ("name", *initialName);
+
+    dialog->addButton (okText, 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    if (window != nullptr)
+        dialog->setCentrePosition (window->getLocalBounds().getCentre());
+
+    dialog->enterModalState (
+        true,
+        juce::ModalCallbackFunction::create (
+            [safe = juce::Component::SafePointer<PresetBar> (this), onOk = std::move (onOk)] (int result)
+            {
+                if (safe == nullptr || safe->dialog == nullptr)
+                    return;
+
+                const auto text = safe->dialog->getTextEditor ("name") != nullptr
+                                      ? safe->dialog->getTextEditorContents ("name").trim()
+                                      : juce::String();
+                // Kept until the answer is dealt with, which may open the next dialog.
+                const auto answered = std::move (safe->dialog);
+
+                if (result == 1)
+                    onOk (text);
+            }),
+        false);
+}
+
+void PresetBar::showProblem (const juce::String& title, const juce::String& message)
+{
+    openDialog (title, message, nullptr, "OK", [] (const juce::String&) {});
+}
+
+void PresetBar::askForSaveName()
+{
+    const auto initial = presets.currentIsUser() ? presets.currentName() : juce::String();
+    openDialog ("Save preset", "A name for the current settings:", &initial, "SAVE",
+                [this] (const juce::String& chosen) { save (chosen); });
+}
+
+void PresetBar::save (const juce::String& chosenName)
+{
+    if (const auto problem = presetNameProblem (chosenName); problem.isNotEmpty())
+    {
+        showProblem ("Not saved", "The preset was not saved: " + problem + ".");
+        return;
+    }
+
+    auto write = [this, chosenName] (const juce::String&)
+    {
+        if (const auto result = presets.saveAs (chosenName); result.failed())
+            showProblem ("Not saved", "The preset was not saved: " + result.getErrorMessage() + ".");
+    };
+
+    // Saving over another user preset asks first; saving the current one again does not.
+    const auto& entries = presets.entries();
+    const auto exists = std::any_of (entries.begin(), entries.end(),
+                                     [&] (const PresetManager::Entry& e) { return e.user && e.name == chosenName; });
+
+    if (exists && ! (presets.currentIsUser() && presets.currentName() == chosenName))
+        openDialog ("Replace preset", "A user preset \"" + chosenName + "\" exists. Replace it?", nullptr, "REPLACE",
+                    write);
+    else
+        write ({});
+}
+
+void PresetBar::askForRename()
+{
+    if (! presets.currentIsUser())
+        return;
+
+    const auto initial = presets.currentName();
+    openDialog ("Rename preset", "A new name for \"" + initial + "\":", &initial, "RENAME",
+                [this] (const juce::String& chosen)
+                {
+                    if (const auto result = presets.renameCurrent (chosen); result.failed())
+                        showProblem ("Not renamed", "The preset was not renamed: " + result.getErrorMessage() + ".");
+                });
+}
+
+void PresetBar::askToDelete()
+{
+    if (! presets.currentIsUser())
+        return;
+
+    openDialog ("Delete preset", "Delete the user preset \"" + presets.currentName() + "\"?", nullptr, "DELETE",
+                [this] (const juce::String&)
+                {
+                    if (const auto result = presets.deleteCurrent(); result.failed())
+                        showProblem ("Not deleted", "The preset was not deleted: " + result.getErrorMessage() + ".");
+                });
+}
