@@ -199,13 +199,15 @@ void PresetBar::openDialog (const juce::String& title, const juce::String& messa
     dialog->enterModalState (
         true,
         juce::ModalCallbackFunction::create (
-            [safe = juce::Component::SafePointer<PresetBar> (this), onOk = std::move (onOk)] (int result)
+            [safe = juce::Component::SafePointer<PresetBar> (this), asked = dialog.get(),
+             onOk = std::move (onOk)] (int result)
             {
-                if (safe == nullptr || safe->dialog == nullptr)
+                // A dialog that was replaced before it was answered answers nothing.
+                if (safe == nullptr || safe->dialog.get() != asked)
                     return;
 
-                const auto text = safe->dialog->getTextEditor ("name") != nullptr
-                                      ? safe->dialog->getTextEditorContents ("name").trim()
+                const auto text = asked->getTextEditor ("name") != nullptr
+                                      ? asked->getTextEditorContents ("name").trim()
                                       : juce::String();
                 // Kept until the answer is dealt with, which may open the next dialog.
                 const auto answered = std::move (safe->dialog);

@@ -88,7 +88,12 @@ void TapeButtons::focusLost (FocusChangeType)
 
 juce::String TapeButtons::getTooltip()
 {
-    const auto index = buttonAt ((float) getMouseXYRelative().x);
+    return tooltipAt ((float) getMouseXYRelative().x);
+}
+
+juce::String TapeButtons::tooltipAt (float x) const
+{
+    const auto index = buttonAt (x);
     return tooltips[index].isNotEmpty() ? tooltips[index] : names[index];
 }
 

@@ -23,13 +23,15 @@ public:
     void focusGained (FocusChangeType cause) override;
     void focusLost (FocusChangeType cause) override;
 
-    // The tooltip of the button under the mouse.
+    // The tooltip of the button under the mouse, and of the button at a position.
     juce::String getTooltip() override;
+    juce::String tooltipAt (float x) const;
 
     // The button at a horizontal position in the row (clamped to the first and last).
     int buttonAt (float x) const;
 
-    bool showsFocusRing() const { return focusRingVisible && hasKeyboardFocus (false); }
+    bool showsFocusRing() const { return wantsFocusRing() && hasKeyboardFocus (false); }
+    bool wantsFocusRing() const { return focusRingVisible; }
 
     juce::RangedAudioParameter& parameter;
     juce::StringArray names;

@@ -10,10 +10,11 @@ VelmorKnob::VelmorKnob (juce::String displayName) : name (std::move (displayName
     // Dragging is linear; Ctrl (as before) or Shift switches to velocity mode, where slow
     // movements make fine changes. The sensitivity values are the framework's defaults.
     setVelocityModeParameters (1.0, 1, 0.0, true,
-                               juce::ModifierKeys::ctrlAltCommandModifiers | juce::ModifierKeys::shiftModifier);
+                               (juce::ModifierKeys::Flags) (juce::ModifierKeys::ctrlAltCommandModifiers |
+                                                                  juce::ModifierKeys::shiftModifier));
 }
 
-juce::String VelmorKnob::valueText() const
+juce::String VelmorKnob::valueText()
 {
     return name + " " + getTextFromValue (getValue());
 }
@@ -66,13 +67,17 @@ void VelmorKnob::paint (juce::Graphics& g)
     juce::Slider::paint (g);
 
     if (showsFocusRing())
-        if (auto* kit = dynamic_cast<BwLookAndFeel*> (&getLookAndFeel()))
-        {
-            // Around the knob's circle, which the look-and-feel draws inside a 2 px margin.
-            const auto side = (float) juce::jmin (getWidth(), getHeight()) - 2.0f;
-            const auto ring = getLocalBounds().toFloat().withSizeKeepingCentre (side, side);
-            kit->drawFocusRing (g, ring, side * 0.5f);
-        }
+        paintFocusRing (g);
+}
+
+void VelmorKnob::paintFocusRing (juce::Graphics& g)
+{
+    if (auto* kit = dynamic_cast<BwLookAndFeel*> (&getLookAndFeel()))
+    {
+        // Around the knob's circle, which the look-and-feel draws inside a 2 px margin.
+        const auto side = (float) juce::jmin (getWidth(), getHeight()) - 2.0f;
+        kit->drawFocusRing (g, getLocalBounds().toFloat().withSizeKeepingCentre (side, side), side * 0.5f);
+    }
 }
 
 void VelmorKnob::showBubble (int hideAfterMs)

@@ -18,7 +18,7 @@ public:
     BwValueBubble* bubble = nullptr;
 
     // "Wear 45 %": the name and the value as the parameter writes it.
-    juce::String valueText() const;
+    juce::String valueText();
 
     bool keyPressed (const juce::KeyPress& key) override;
     void paint (juce::Graphics& g) override;
@@ -30,7 +30,10 @@ public:
     void focusGained (FocusChangeType cause) override;
     void focusLost (FocusChangeType cause) override;
 
-    bool showsFocusRing() const { return focusRingVisible && hasKeyboardFocus (false); }
+    // The ring shows while the knob has the focus, unless a click gave it.
+    bool showsFocusRing() const { return wantsFocusRing() && hasKeyboardFocus (false); }
+    bool wantsFocusRing() const { return focusRingVisible; }
+    void paintFocusRing (juce::Graphics& g);
 
     // How long the bubble stays after a key changed the value, with the mouse elsewhere.
     static constexpr int keyBubbleMs = 1500;

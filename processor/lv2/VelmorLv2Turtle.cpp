@@ -3,9 +3,11 @@
 //
 // usage: velmor-lv2-turtle OUTDIR URI NAME MINOR MICRO DSP-BINARY UI-BINARY MAINTAINER HOMEPAGE E-MAIL
 
+#include "processor/PresetTable.h"
 #include "processor/VelmorProcessor.h"
 #include "processor/lv2/VelmorLv2Ports.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -103,9 +105,47 @@ namespace
         std::string uiUri() const { return uri + "#ui"; }
         std::string inputGroupUri() const { return uri + "#in"; }
         std::string outputGroupUri() const { return uri + "#out"; }
-        std::string presetUri() const { return uri + "#preset-default"; }
         std::string descriptionFile() const { return name + ".ttl"; }
     };
+
+    // "Worn Portable" gives "worn-portable": the preset's part of its URI. The first preset,
+    // the defaults, keeps the URI it always had ("#preset-default").
+    std::string presetUri (const Bundle& b, const FactoryPreset& preset)
+    {
+        std::string slug;
+
+        for (const char* c = preset.name; *c != 0; ++c)
+        {
+            if (std::isalnum ((unsigned char) *c))
+                slug += (char) std::tolower ((unsigned char) *c);
+            else if (! slug.empty() && slug.back() != '-')
+                slug += '-';
+        }
+
+        while (! slug.empty() && slug.back() == '-')
+            slug.pop_back();
+
+        return b.uri + "#preset-" + slug;
+    }
+
+    // The factory bank, each preset with a value for every control port.
+    void writePresets (std::ostream& out, const Bundle& b)
+    {
+        for (const auto& preset : factoryPresets)
+        {
+            out << "\n<" << presetUri (b, preset) << ">\n"
+                << "    a pset:Preset ;\n"
+                << "    lv2:appliesTo <" << b.uri << "> ;\n"
+                << "    rdfs:label " << quoted (preset.name) << " ;\n"
+                << "    lv2:port ";
+
+            for (size_t i = 0; i < std::size (parameterTable); ++i)
+                out << (i > 0 ? " , " : "") << "[\n        lv2:symbol " << quoted (parameterTable[i].id)
+                    << " ;\n        pset:value " << number (presetValue (preset, parameterTable[i].id)) << "\n    ]";
+
+            out << " .\n";
+        }
+    }
 
     std::string manifest (const Bundle& b)
     {
@@ -117,8 +157,10 @@ namespace
             out << "<" << b.uiUri() << ">\n    a ui:X11UI ;\n    ui:binary <" << b.uiBinary << "> ;\n"
                 << "    rdfs:seeAlso <" << b.descriptionFile() << "> .\n\n";
 
-        out << "<" << b.presetUri() << ">\n    a pset:Preset ;\n    lv2:appliesTo <" << b.uri << "> ;\n"
-            << "    rdfs:seeAlso <" << b.descriptionFile() << "> .\n";
+        for (const auto& preset : factoryPresets)
+            out << "<" << presetUri (b, preset) << ">\n    a pset:Preset ;\n    lv2:appliesTo <" << b.uri << "> ;\n"
+                << "    rdfs:seeAlso <" << b.descriptionFile() << "> .\n\n";
+
         return out.str();
     }
 
@@ -239,17 +281,7 @@ namespace
             << "    rdfs:label \"Output\" ;\n"
             << "    pg:source <" << b.inputGroupUri() << "> .\n\n";
 
-        out << "<" << b.presetUri() << ">\n"
-            << "    a pset:Preset ;\n"
-            << "    lv2:appliesTo <" << b.uri << "> ;\n"
-            << "    rdfs:label \"Default\" ;\n"
-            << "    lv2:port ";
-
-        for (int i = 0; i < n; ++i)
-            out << (i > 0 ? " , " : "") << "[\n        lv2:symbol " << quoted (ports[(size_t) i].symbol)
-                << " ;\n        pset:value " << number (ports[(size_t) i].defaultValue) << "\n    ]";
-
-        out << " .\n";
+        writePresets (out, b);
 
         if (! b.uiBinary.empty())
         {

@@ -4,6 +4,7 @@
 // port, a port value from the host moves the knob, and the level ports feed the meters.
 
 #include "processor/VelmorProcessor.h"
+#include "processor/lv2/Lv2UiSizeHints.h"
 #include "processor/lv2/VelmorLv2Ports.h"
 
 #include <lv2/core/lv2.h>
@@ -60,8 +61,14 @@ namespace
 
             editor.reset (processor.createEditorIfNeeded());
             editor->addComponentListener (this);
-            editor->addToDesktop (0, parentWindow);
-            editor->setVisible (true);
+
+            // The host's window gets the frame, which holds the editor: a host that makes the
+            // window larger than the editor can grow sees it centred on a dark field.
+            frame.addAndMakeVisible (*editor);
+            frame.setSize (editor->getWidth(), editor->getHeight());
+            frame.addToDesktop (0, parentWindow);
+            frame.setVisible (true);
+            announceSizeLimits();
             tellHostSize();
         }
 
@@ -75,11 +82,12 @@ namespace
             if (editor != nullptr)
             {
                 editor->removeComponentListener (this);
+                frame.removeChildComponent (editor.get());
                 editor = nullptr;
             }
         }
 
-        LV2UI_Widget widget() const { return (LV2UI_Widget) editor->getWindowHandle(); }
+        LV2UI_Widget widget() const { return (LV2UI_Widget) frame.getWindowHandle(); }
 
         void portEvent (uint32_t port, uint32_t size, uint32_t format, const void* buffer)
         {
@@ -119,12 +127,41 @@ namespace
             return 0;
         }
 
+        // The host's size: the editor takes the largest size it can inside it, centred; a host
+        // that offers less than the editor's minimum is told the size it needs.
         int resizeTo (int width, int height)
         {
-            if (editor != nullptr)
-                editor->setSize (width, height);
+            if (editor == nullptr || width <= 0 || height <= 0)
+                return 1;
+
+            {
+                const juce::ScopedValueSetter<bool> fromHost (resizingFromHost, true);
+                frame.setSize (width, height);
+                const auto fitted = fittedEditorSize (width, height);
+                editor->setBounds (juce::jmax (0, (width - fitted.x) / 2), juce::jmax (0, (height - fitted.y) / 2),
+                                   fitted.x, fitted.y);
+            }
+
+            if (editor->getWidth() > width || editor->getHeight() > height)
+                tellHostSize();
 
             return 0;
+        }
+
+        // The largest size of the editor's shape inside the given one, within its limits.
+        juce::Point<int> fittedEditorSize (int width, int height) const
+        {
+            auto* limits = editor->getConstrainer();
+
+            if (limits == nullptr)
+                return { editor->getWidth(), editor->getHeight() };
+
+            const auto aspect = limits->getFixedAspectRatio() > 0.0
+                                    ? limits->getFixedAspectRatio()
+                                    : (double) editor->getWidth() / (double) juce::jmax (1, editor->getHeight());
+            auto w = juce::jlimit (limits->getMinimumWidth(), limits->getMaximumWidth(),
+                                   juce::jmin (width, (int) std::floor ((double) height * aspect)));
+            return { w, juce::roundToInt ((double) w / aspect) };
         }
 
     private:
@@ -148,17 +185,39 @@ namespace
                 touch->touch (touch->handle, VelmorLv2Ports::parameter (parameterIndex), gestureIsStarting);
         }
 
+        // The editor resized itself (its corner): the window follows, and the host is told.
         void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
         {
-            if (wasResized)
-                tellHostSize();
+            if (! wasResized || resizingFromHost || editor == nullptr)
+                return;
+
+            editor->setTopLeftPosition (0, 0);
+            frame.setSize (editor->getWidth(), editor->getHeight());
+            tellHostSize();
         }
 
         void tellHostSize()
         {
             if (resize != nullptr && editor != nullptr)
-                resize->ui_resize (resize->handle, editor->getWidth(), editor->getHeight());
+                resize->ui_resize (resize->handle, juce::jmax (frame.getWidth(), editor->getWidth()),
+                                   juce::jmax (frame.getHeight(), editor->getHeight()));
         }
+
+        // The minimum, the maximum and the aspect, as X11 size hints on the host's child window.
+        void announceSizeLimits()
+        {
+            if (auto* limits = editor->getConstrainer())
+                setX11SizeHints ((unsigned long) (juce::pointer_sized_uint) frame.getWindowHandle(),
+                                 limits->getMinimumWidth(), limits->getMinimumHeight(), limits->getMaximumWidth(),
+                                 limits->getMaximumHeight());
+        }
+
+        // Fills what the editor leaves of the host's window, in the rack's darkest colour.
+        struct Frame : public juce::Component
+        {
+            Frame() { setOpaque (true); }
+            void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff0a0a0b)); }
+        };
 
         juce::SharedResourcePointer<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
         LV2UI_Write_Function write;
@@ -167,8 +226,10 @@ namespace
         const LV2UI_Touch* touch;
         VelmorProcessor processor;
         juce::Array<juce::AudioProcessorParameter*> parameters;
+        Frame frame;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
         bool receivingFromHost = false;
+        bool resizingFromHost = false;
     };
 
     LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char* pluginUri, const char*,

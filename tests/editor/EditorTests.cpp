@@ -59,14 +59,16 @@ namespace
 
 TEST_F (EditorTest, ControlsKeepTheirDesignPositionsAtEveryWindowSize)
 {
-    for (const auto& [width, height] : { std::pair (750, 480), std::pair (1125, 720), std::pair (900, 576) })
+    for (const auto& [width, height] : { std::pair (750, 506), std::pair (1125, 759), std::pair (900, 607) })
     {
         SCOPED_TRACE (width);
         editor->setSize (width, height);
         const auto scale = (float) width / 750.0f;
 
-        EXPECT_EQ (editor->face.getBounds(), juce::Rectangle<int> (0, 0, 750, 480));
+        // The face keeps its 750 x 480 under the preset bar.
+        EXPECT_EQ (editor->face.getBounds(), juce::Rectangle<int> (0, PresetBar::height, 750, 480));
         EXPECT_EQ (editor->face.getParentComponent(), &editor->rack);
+        EXPECT_EQ (editor->presetBar.getBounds(), juce::Rectangle<int> (0, 0, 750, PresetBar::height));
 
         for (const auto& p : placements)
         {
@@ -87,14 +89,15 @@ TEST_F (EditorTest, ControlsKeepTheirDesignPositionsAtEveryWindowSize)
 
 TEST_F (EditorTest, WindowIsResizableAtAFixedAspectBetweenOneAndOneAndAHalfTimes)
 {
+    // The faceplate's 750 x 480 and the 26 px preset bar above it.
     EXPECT_EQ (editor->getWidth(), 750);
-    EXPECT_EQ (editor->getHeight(), 480);
+    EXPECT_EQ (editor->getHeight(), 506);
     auto* constrainer = editor->getConstrainer();
     ASSERT_NE (constrainer, nullptr);
     EXPECT_EQ (constrainer->getMinimumWidth(), 750);
     EXPECT_EQ (constrainer->getMaximumWidth(), 1125);
-    EXPECT_EQ (constrainer->getMaximumHeight(), 720);
-    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1.5625);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 759);
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 750.0 / 506.0);
 }
 
 TEST_F (EditorTest, ControlsAreStackedInTheirZOrder)
@@ -113,9 +116,16 @@ TEST_F (EditorTest, UpdatePillStaysAboveTheFaceplateAfterEveryLayout)
     ASSERT_NE (editor->updatePill, nullptr);
     for (const auto width : { 750, 1125 })
     {
-        editor->setSize (width, width * 480 / 750);
+        editor->setSize (width, width * 506 / 750);
         EXPECT_GT (editor->rack.getIndexOfChildComponent (editor->updatePill.get()),
                    editor->rack.getIndexOfChildComponent (&editor->face));
+        EXPECT_GT (editor->rack.getIndexOfChildComponent (editor->updatePill.get()),
+                   editor->rack.getIndexOfChildComponent (&editor->presetBar));
+
+        // At the bar's right end, clear of its controls.
+        const auto pill = editor->updatePill->getBounds();
+        EXPECT_TRUE (editor->presetBar.getBounds().contains (pill));
+        EXPECT_GT (pill.getX(), editor->presetBar.copyButton.getRight());
     }
 }
 
@@ -221,8 +231,10 @@ TEST_F (EditorTest, PaintedWindowShowsTheControlsWhereTheyBelong)
     for (const auto scale : { 1.0f, 1.5f })
     {
         SCOPED_TRACE (scale);
-        editor->setSize (juce::roundToInt (750 * scale), juce::roundToInt (480 * scale));
+        editor->setSize (juce::roundToInt (750 * scale), juce::roundToInt (506 * scale));
         const auto image = EditorTestSupport::snapshot (*editor);
+        const auto facePixels = [] (FaceplateLayout::Area a)
+        { return ::facePixels (a).translated (0, PresetBar::height); };
 
         // Wobble at its default 25 %: the cream pointer sits in the knob's upper-left quarter.
         const auto knobArea = (facePixels (FaceplateLayout::wobbleKnob).toFloat() * scale).toNearestInt();

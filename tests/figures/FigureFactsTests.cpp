@@ -143,6 +143,14 @@ TEST (DistortionFacts, DistortionGrowsWithDriveAndIsHighestOnFerric)
     // leaves them cleaner.
     EXPECT_GT (totalHarmonicDistortion (settings (0.3f, 1, 0.0f), 0.01),
                2.0 * totalHarmonicDistortion (settings (0.3f, 1, 1.0f), 0.01));
+
+    // And the quieter, the more colour: at Wear 30 about 8 % at -40 dBFS and 20 % at -60 dBFS,
+    // the left end of the figure.
+    const double at40 = totalHarmonicDistortion (settings (0.3f, 1), 0.01);
+    const double at60 = totalHarmonicDistortion (settings (0.3f, 1), 0.001);
+    EXPECT_NEAR (100.0 * at40, 8.0, 2.0);
+    EXPECT_NEAR (100.0 * at60, 20.0, 4.0);
+    EXPECT_GT (at60, at40);
 }
 
 TEST (WowFacts, WowDeviatesAboutOnePercentAtFullWobbleAndScalesWithIt)
@@ -156,9 +164,10 @@ TEST (WowFacts, WowDeviatesAboutOnePercentAtFullWobbleAndScalesWithIt)
 
     EXPECT_NEAR (fullWow, 1.0, 0.3);
     EXPECT_NEAR (quarterWow / fullWow, 0.25, 0.02);
-    // The wandering depth and the jitter add to the plain 0.8 Hz swing, never more than doubling it.
+    // The wandering depth and the jitter add to the plain 0.8 Hz swing: about 2.3 % at the peak.
     EXPECT_GT (peakOf (full), fullWow);
     EXPECT_LT (peakOf (full), 2.5 * fullWow);
+    EXPECT_NEAR (peakOf (full), 2.3, 0.3);
 }
 
 TEST (HissFacts, NoHissAtWearZeroAndFourTimesThePowerForTwiceTheWear)

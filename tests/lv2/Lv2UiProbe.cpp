@@ -1,8 +1,9 @@
 // Opens the LV2 bundle's UI the way an X11 host does: a window of ours as ui:parent, the idle
 // interface driven from this thread, port events in, write_function out. Then checks that
 // the faceplate appears at its size, that port values from the host move a knob and the
-// meters without being written back, and that a mouse drag on a knob and a click on a tape
-// button reach the plug-in's control ports.
+// meters without being written back, that a mouse drag on a knob, a click on a tape button and
+// the keys (Tab, arrows) reach the plug-in's control ports, that the window tells its size
+// limits in X11 size hints and that a host's larger window shows the faceplate centred.
 //
 // usage: velmor-lv2-ui-probe BUNDLE-DIR   (needs an X server; run it under Xvfb)
 
@@ -15,7 +16,10 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <X11/keysym.h>
+
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +32,9 @@ namespace
 {
     constexpr int numParameters = 5; // wobble, wear, mix, tape, drive
     constexpr uint32_t wobblePort = VelmorLv2Ports::parameter (0);
+    constexpr uint32_t wearPort = VelmorLv2Ports::parameter (1);
     constexpr uint32_t tapePort = VelmorLv2Ports::parameter (3);
+    constexpr int presetBarHeight = 26; // above the faceplate
     const char* const uri = "https://brimwold.audio/plugins/velmor";
 
     struct Written
@@ -116,10 +122,23 @@ namespace
         return nullptr;
     }
 
-    // Editor coordinates of a point given in faceplate design units (1000 across 750 pixels).
+    // Editor coordinates of a point given in faceplate design units (1000 across 750 pixels);
+    // vertically the face starts under the preset bar.
     int px (double designUnits)
     {
         return (int) (designUnits * 0.75 + 0.5);
+    }
+
+    int py (double designUnits)
+    {
+        return presetBarHeight + px (designUnits);
+    }
+
+    void pressKey (Display* display, KeySym key)
+    {
+        const auto code = XKeysymToKeycode (display, key);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
     }
 }
 
@@ -156,7 +175,7 @@ int main (int argc, char** argv)
                               "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
         XInternAtom (display, atom, False);
 
-    const Window parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 800, 520, 0, 0, 0);
+    const Window parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1260, 960, 0, 0, 0);
     XMapWindow (display, parent);
     XSync (display, False);
 
@@ -201,7 +220,7 @@ int main (int argc, char** argv)
     if (children != nullptr)
         XFree (children);
     check (parentOfEditor == parent, "the faceplate window is a child of the host's window");
-    check (hostWidth == 750 && hostHeight == 480, "the host is asked for 750 x 480 (got " + std::to_string (hostWidth) +
+    check (hostWidth == 750 && hostHeight == 506, "the host is asked for 750 x 506 (got " + std::to_string (hostWidth) +
                                                       " x " + std::to_string (hostHeight) + ")");
 
     XWindowAttributes attributes {};
@@ -209,15 +228,15 @@ int main (int argc, char** argv)
     check (attributes.map_state == IsViewable, "the faceplate window is shown");
 
     // Port values from the host: the knob turns, the meters move, and nothing is written back.
-    const auto knobBefore = grab (display, editor, px (232), px (457), px (128), px (128));
-    const auto meterBefore = grab (display, editor, px (137), px (198), px (153), px (115));
+    const auto knobBefore = grab (display, editor, px (232), py (457), px (128), px (128));
+    const auto meterBefore = grab (display, editor, px (137), py (198), px (153), px (115));
     written.clear();
     ui.send (wobblePort, 90.0f);
     ui.send (VelmorLv2Ports::meterIn (numParameters), 0.7f);
     ui.send (VelmorLv2Ports::meterOut (numParameters), 0.5f);
     ui.pump (display, 800);
-    const auto knobAfter = grab (display, editor, px (232), px (457), px (128), px (128));
-    const auto meterAfter = grab (display, editor, px (137), px (198), px (153), px (115));
+    const auto knobAfter = grab (display, editor, px (232), py (457), px (128), px (128));
+    const auto meterAfter = grab (display, editor, px (137), py (198), px (153), px (115));
     check (countDifferent (knobBefore, knobAfter) > 50, "wobble=90 from the host turns the Wobble knob (" +
                                                             std::to_string (countDifferent (knobBefore, knobAfter)) +
                                                             " pixels changed)");
@@ -230,7 +249,7 @@ int main (int argc, char** argv)
     int ex = 0, ey = 0;
     Window child = 0;
     XTranslateCoordinates (display, editor, DefaultRootWindow (display), 0, 0, &ex, &ey, &child);
-    const int kx = ex + px (296), ky = ey + px (521);
+    const int kx = ex + px (296), ky = ey + py (521);
     written.clear();
     XTestFakeMotionEvent (display, -1, kx, ky, CurrentTime);
     ui.pump (display, 100);
@@ -250,7 +269,7 @@ int main (int argc, char** argv)
 
     // A click on the third tape button selects Metal: 2 on the tape port.
     written.clear();
-    const int tx = ex + px (72 + 162.0 * 5.0 / 6.0), ty = ey + px (488);
+    const int tx = ex + px (72 + 162.0 * 5.0 / 6.0), ty = ey + py (488);
     XTestFakeMotionEvent (display, -1, tx, ty, CurrentTime);
     ui.pump (display, 100);
     XTestFakeButtonEvent (display, 1, True, CurrentTime);
@@ -261,6 +280,71 @@ int main (int argc, char** argv)
     check (tape != nullptr && tape->value == 2.0f,
            "clicking Metal writes 2 to the tape port (" +
                (tape != nullptr ? std::to_string (tape->value) : std::string ("nothing written")) + ")");
+
+    // Keys: back on the Wobble knob, a click gives it the focus, Up steps it by 1 %; Tab moves
+    // the focus on to Wear, where Page Up steps by 10 %.
+    XTestFakeMotionEvent (display, -1, kx, ky, CurrentTime);
+    XTestFakeButtonEvent (display, 1, True, CurrentTime);
+    XTestFakeButtonEvent (display, 1, False, CurrentTime);
+    ui.pump (display, 200);
+    const auto* before = lastWrite (wobblePort);
+    const float wobbleBefore = before != nullptr ? before->value : -1.0f;
+    written.clear();
+    pressKey (display, XK_Up);
+    ui.pump (display, 200);
+    const auto* stepped = lastWrite (wobblePort);
+    check (stepped != nullptr && std::abs (stepped->value - (wobbleBefore + 1.0f)) < 0.01f,
+           "Up on the focused Wobble knob writes 1 % more (" +
+               (stepped != nullptr ? std::to_string (stepped->value) : std::string ("nothing written")) + ")");
+    written.clear();
+    pressKey (display, XK_Tab);
+    ui.pump (display, 100);
+    pressKey (display, XK_Prior);
+    ui.pump (display, 200);
+    const auto* wear = lastWrite (wearPort);
+    check (wear != nullptr && std::abs (wear->value - 40.0f) < 0.01f,
+           "Tab then Page Up turns Wear from 30 to 40 (" +
+               (wear != nullptr ? std::to_string (wear->value) : std::string ("nothing written")) + ")");
+
+    // Size limits for the host and the window manager: the design size to one and a half times it.
+    XSizeHints hints {};
+    long supplied = 0;
+    XGetWMNormalHints (display, editor, &hints, &supplied);
+    check ((hints.flags & PMinSize) && hints.min_width == 750 && hints.min_height == 506,
+           "size hints give the minimum 750 x 506 (" + std::to_string (hints.min_width) + " x " +
+               std::to_string (hints.min_height) + ")");
+    check ((hints.flags & PMaxSize) && hints.max_width == 1125 && hints.max_height == 759,
+           "size hints give the maximum 1125 x 759 (" + std::to_string (hints.max_width) + " x " +
+               std::to_string (hints.max_height) + ")");
+    check ((hints.flags & PAspect) && hints.min_aspect.x * 506 == hints.min_aspect.y * 750 &&
+               hints.max_aspect.x * 506 == hints.max_aspect.y * 750,
+           "size hints fix the aspect at 750 : 506");
+
+    // A host that makes the window larger than the maximum: the faceplate at its largest, centred.
+    const auto* uiResize = static_cast<const LV2UI_Resize*> (ui.descriptor->extension_data (LV2_UI__resize));
+    check (uiResize != nullptr, "resize interface");
+    if (uiResize != nullptr)
+    {
+        uiResize->ui_resize (ui.handle, 1250, 900);
+        ui.pump (display, 800);
+        XGetWindowAttributes (display, editor, &attributes);
+        check (attributes.width == 1250 && attributes.height == 900, "the window takes the host's 1250 x 900");
+        const auto leftField = grab (display, editor, 20, 450, 1, 1);
+        const auto topField = grab (display, editor, 625, 20, 1, 1);
+        const auto face = grab (display, editor, 625, 450, 1, 1);
+        const auto dark = [] (const std::vector<unsigned long>& p)
+        { return p.size() == 1 && (p[0] & 0xffffff) == 0x0a0a0b; };
+        check (dark (leftField) && dark (topField) && ! dark (face),
+               "the faceplate is centred: a dark field on the left and above it, the faceplate in the middle");
+
+        // Offered less than the minimum, the UI asks the host for the size it needs.
+        hostWidth = hostHeight = 0;
+        uiResize->ui_resize (ui.handle, 600, 400);
+        ui.pump (display, 300);
+        check (hostWidth == 750 && hostHeight == 506, "offered 600 x 400, the UI asks for 750 x 506 (got " +
+                                                          std::to_string (hostWidth) + " x " +
+                                                          std::to_string (hostHeight) + ")");
+    }
 
     ui.descriptor->cleanup (ui.handle);
     XSync (display, False);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The LV2 bundle in the Linux hosts Debian ships, each as one check:
 #   validate  lv2_validate reports nothing about our Turtle
-#   lv2info   lv2ls lists the plug-in; lv2info shows its ports, units, scale points and UI
+#   lv2info   lv2ls lists the plug-in; lv2info shows its ports, units, scale points, UI and presets
 #   lv2apply  renders bit for bit what velmor-render renders at the same settings
 #   lv2file   the same, through lv2file, at two block sizes
 #   jalv      runs on a private JACK dummy server; -c values are the ones the plug-in uses
@@ -68,6 +68,13 @@ lv2info)
                     "Class: *http://lv2plug.in/ns/extensions/ui#X11UI" "Presets:" "^[[:space:]]*Default$"; do
         grep -q -e "$expected" <<< "$info" || { echo "FAIL lv2info shows no '$expected'" >&2; exit 1; }
     done
+    # Every factory preset, as the renderer lists the bank (user presets end in "(user)").
+    presets=$(HOME="$work" XDG_DATA_HOME="$work/data" "$render" --list-presets | sed -E 's/ *--wobble.*//')
+    [ "$(wc -l <<< "$presets")" -ge 8 ] || { echo "FAIL fewer than 8 factory presets listed" >&2; exit 1; }
+    lines=$(sed 's/^[[:space:]]*//' <<< "$info")
+    while IFS= read -r name; do
+        grep -qxF "$name" <<< "$lines" || { echo "FAIL lv2info does not list the preset '$name'" >&2; exit 1; }
+    done <<< "$presets"
     # Units and steps, which lv2info does not print, from the Turtle as triples.
     triples=$(sordi "file://$bundle/Velmor.ttl")
     [ "$(echo "$triples" | grep -c "units#unit> <http://lv2plug.in/ns/extensions/units#pc>")" -eq 4 ] \
@@ -100,6 +107,13 @@ lv2file)
     lv2file -i "$input" -o "$work/preset.wav" -b 64 --ignore-clipping -P Default "$uri" > "$work/log" 2>&1 \
         || { cat "$work/log"; exit 1; }
     same "lv2file, Default preset, blocks of 64" "$work/reference.wav" "$work/preset.wav" || failures=$((failures + 1))
+
+    # A factory preset from the Turtle sounds as the renderer's preset of that name.
+    "$render" "$input" "$work/reference.wav" --block 64 --preset "Worn Portable" > /dev/null
+    lv2file -i "$input" -o "$work/preset.wav" -b 64 --ignore-clipping -P "Worn Portable" "$uri" > "$work/log" 2>&1 \
+        || { cat "$work/log"; exit 1; }
+    same "lv2file, Worn Portable preset, blocks of 64" "$work/reference.wav" "$work/preset.wav" \
+        || failures=$((failures + 1))
     [ $failures -eq 0 ]
     ;;
 

@@ -1,6 +1,7 @@
 #include "RenderTestSupport.h"
 
 #include "processor/VelmorParameters.h"
+#include "processor/UserPresets.h"
 #include "processor/VelmorProcessor.h"
 
 using namespace RenderTest;
@@ -310,6 +311,64 @@ TEST_F (RenderTool, HelpDescribesEveryOption)
 {
     const auto run = runRender ({ "--help" });
     EXPECT_EQ (run.exitCode, 0);
-    for (auto option : { "--wobble", "--wear", "--mix", "--drive", "--tape", "--block", "--bits", "--engine" })
+    for (auto option : { "--wobble", "--wear", "--mix", "--drive", "--tape", "--block", "--bits", "--engine", "--preset",
+                         "--list-presets" })
         EXPECT_TRUE (run.output.contains (option)) << option;
+}
+
+TEST_F (RenderTool, ListsThePresetsAndRendersEachExactlyAsItsSettings)
+{
+    // A user preset beside the factory bank, in the folder this test run's environment names.
+    const auto userFolder = userPresetFolder();
+    ASSERT_TRUE (writeUserPreset (userFolder, "Test Hiss", { 5.0f, 95.0f, 80.0f, 2.0f, 15.0f }).wasOk());
+    userFolder.getChildFile ("broken.xml").replaceWithText ("<PARAMS");
+
+    const auto list = runRender ({ "--list-presets" });
+    ASSERT_EQ (list.exitCode, 0) << list.output;
+    for (const auto& preset : factoryPresets)
+        EXPECT_TRUE (list.output.contains (juce::String (preset.name) + " ")) << preset.name;
+    EXPECT_TRUE (list.output.contains ("--wobble 65  --wear 70  --mix 100  --tape ferric  --drive 30")) << list.output;
+    EXPECT_TRUE (list.output.contains ("Test Hiss")) << list.output;
+    EXPECT_TRUE (list.output.contains ("broken.xml: skipped")) << list.output; // on stderr
+
+    juce::WavAudioFormat wav;
+    const auto input = writeInput ("presets.wav", 2, 44100.0, 3000, wav);
+
+    struct Case
+    {
+        juce::StringArray args;
+        PresetValues expected;
+    };
+    std::vector<Case> cases;
+    for (const auto& preset : factoryPresets)
+        cases.push_back ({ { "--preset", preset.name }, factoryPresetValues (preset) });
+
+    // Any case when nothing matches exactly; a user preset; an option after or before wins.
+    cases.push_back ({ { "--preset", "WORN PORTABLE" }, factoryPresetValues (factoryPresets[4]) });
+    cases.push_back ({ { "--preset", "Test Hiss" }, { 5.0f, 95.0f, 80.0f, 2.0f, 15.0f } });
+    auto worn = factoryPresetValues (factoryPresets[4]);
+    worn[1] = 10.0f;
+    worn[3] = 1.0f;
+    cases.push_back ({ { "--wear", "10", "--preset", "Worn Portable", "--tape", "chrome" }, worn });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        const auto output = dir.getChildFile ("preset.wav");
+        juce::StringArray args { input.getFullPathName(), output.getFullPathName() };
+        args.addArray (c.args);
+        const auto run = runRender (args);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        const auto& v = c.expected;
+        EXPECT_TRUE (sameSamples (read (output), processLikeTheApplication (read (input), 44100.0, 512, v[0], v[1], v[2],
+                                                                            v[4], (int) v[3])));
+    }
+
+    const auto unknown = runRender ({ input.getFullPathName(), dir.getChildFile ("x.wav").getFullPathName(),
+                                      "--preset", "Nonesuch" });
+    EXPECT_EQ (unknown.exitCode, 2) << unknown.output;
+    EXPECT_TRUE (unknown.output.contains ("no preset named 'Nonesuch'")) << unknown.output;
+
+    userFolder.deleteRecursively();
 }

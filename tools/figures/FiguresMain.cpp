@@ -245,7 +245,7 @@ namespace
         {
             Panel panel;
             panel.title = "Drive " + percent (drive);
-            panel.x = FigureChart::linearAxis ("Input level (dBFS peak)", -40.0, 0.0, 10.0,
+            panel.x = FigureChart::linearAxis ("Input level (dBFS peak)", -60.0, 0.0, 10.0,
                                                [] (double v) { return signedValue (v, 0); });
             panel.y.title = "THD (%)";
             panel.y.min = 0.3;
@@ -258,7 +258,7 @@ namespace
             for (int type = 0; type < numTapeTypes; ++type)
             {
                 auto series = FigureChart::line (tapeTypeNames[(size_t) type], tapeColour (type), {});
-                for (int level = -40; level <= 0; level += 2)
+                for (int level = -60; level <= 0; level += 2)
                 {
                     Settings s;
                     s.wear = 0.3f;
