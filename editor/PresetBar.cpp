@@ -180,42 +180,23 @@ void PresetBar::openDialog (const juce::String& title, const juce::String& messa
 {
     auto* window = getTopLevelComponent();
 
-    // Inside the editor's window, which a plug-in host owns; not a window of its own.
-    dialog = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon);
-    dialog->removeFromDesktop();
+    dialog = std::make_unique<PresetDialog> (
+        title, message, initialName, okText,
+        [this, onOk = std::move (onOk)] (bool ok, const juce::String& chosen)
+        {
+            // The answered dialog stays alive until the next one: its button is still on the stack.
+            answeredDialog = std::move (dialog);
 
+            if (ok)
+                onOk (chosen);
+        });
+
+    // Over the whole window, inside it: a plug-in host may not allow windows of our own.
     if (window != nullptr)
+    {
         window->addAndMakeVisible (*dialog);
-
-    if (initialName != nullptr)
-        dialog->addTextEditor ("name", *initialName);
-
-    dialog->addButton (okText, 1, juce::KeyPress (juce::KeyPress::returnKey));
-    dialog->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-    if (window != nullptr)
-        dialog->setCentrePosition (window->getLocalBounds().getCentre());
-
-    dialog->enterModalState (
-        true,
-        juce::ModalCallbackFunction::create (
-            [safe = juce::Component::SafePointer<PresetBar> (this), asked = dialog.get(),
-             onOk = std::move (onOk)] (int result)
-            {
-                // A dialog that was replaced before it was answered answers nothing.
-                if (safe == nullptr || safe->dialog.get() != asked)
-                    return;
-
-                const auto text = asked->getTextEditor ("name") != nullptr
-                                      ? asked->getTextEditorContents ("name").trim()
-                                      : juce::String();
-                // Kept until the answer is dealt with, which may open the next dialog.
-                const auto answered = std::move (safe->dialog);
-
-                if (result == 1)
-                    onOk (text);
-            }),
-        false);
+        dialog->setBounds (window->getLocalBounds());
+    }
 }
 
 void PresetBar::showProblem (const juce::String& title, const juce::String& message)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/PresetDialog.h"
 #include "processor/PresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -51,7 +52,7 @@ public:
     NameWell name;
     juce::TextButton previousButton { "<" }, nextButton { ">" }, saveButton { "SAVE" }, renameButton { "RENAME" },
         deleteButton { "DELETE" }, slotA { "A" }, slotB { "B" }, copyButton { "COPY" };
-    std::unique_ptr<juce::AlertWindow> dialog;
+    std::unique_ptr<PresetDialog> dialog;
 
     // Menu results beyond the presets' (which are entry index + 1).
     enum MenuCommand
@@ -71,6 +72,7 @@ private:
     void save (const juce::String& chosenName);
 
     PresetManager& presets;
+    std::unique_ptr<PresetDialog> answeredDialog; // kept until the next, as its button may still be running
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
 };

@@ -146,6 +146,7 @@ TEST_F (KnobInputTest, TheBubbleShowsNameAndValueWhileHoveringAndDragging)
     EXPECT_EQ (bubble.getText(), "Wear 40 %");
 
     // A change from elsewhere (a host, a preset) shows in the open bubble.
+    knob.mouseEnter (EditorTestSupport::mouseAt (knob, { 40.0f, 40.0f }));
     processor.parameters.getParameter ("wear")->setValueNotifyingHost (0.45f);
     EditorTestSupport::pumpMessages();
     EXPECT_EQ (bubble.getText(), "Wear 45 %");

@@ -30,10 +30,11 @@ namespace
         // Answers the open dialog: the name to type (if it asks for one) and the button.
         void answer (const juce::String& name, bool ok)
         {
+            EditorTestSupport::pumpMessages(); // a button's click arrives as a message
             ASSERT_NE (bar().dialog, nullptr);
-            if (auto* field = bar().dialog->getTextEditor ("name"))
-                field->setText (name);
-            bar().dialog->exitModalState (ok ? 1 : 0);
+            if (bar().dialog->asksForName())
+                bar().dialog->nameField.setText (name);
+            bar().dialog->answer (ok);
             EditorTestSupport::pumpMessages();
         }
 
@@ -114,6 +115,7 @@ TEST_F (PresetBarTest, TheListHasTheFactoryBankTheUserPresetsAndTheActions)
 
     // Choosing the user preset from the list loads it.
     bar().handleMenuResult (numFactoryPresets + 1);
+    EditorTestSupport::pumpMessages();
     EXPECT_EQ (bar().name.text, "Mine");
     EXPECT_FLOAT_EQ (value ("drive"), factoryPresets[2].drive);
     EXPECT_TRUE (bar().renameButton.isEnabled());
@@ -126,7 +128,9 @@ TEST_F (PresetBarTest, SaveRenameAndDeleteGoThroughTheirDialogs)
     bar().saveButton.triggerClick();
     EditorTestSupport::pumpMessages();
     ASSERT_NE (bar().dialog, nullptr);
-    EXPECT_EQ (bar().dialog->getParentComponent(), editor.get()); // inside the window
+    EXPECT_EQ (bar().dialog->getParentComponent(), editor.get()); // inside the window, over all of it
+    EXPECT_EQ (bar().dialog->getBounds(), editor->getLocalBounds());
+    EXPECT_TRUE (bar().dialog->asksForName());
     answer ("Kick Crunch", true);
 
     const auto file = folder.getChildFile ("Kick Crunch.xml");
@@ -145,7 +149,7 @@ TEST_F (PresetBarTest, SaveRenameAndDeleteGoThroughTheirDialogs)
     bar().renameButton.triggerClick();
     answer ("a/b", true);
     ASSERT_NE (bar().dialog, nullptr);
-    EXPECT_TRUE (bar().dialog->getName().startsWith ("Not renamed")) << bar().dialog->getName();
+    EXPECT_TRUE (bar().dialog->getTitleText().startsWith ("Not renamed")) << bar().dialog->getTitleText();
     answer ({}, true);
     EXPECT_TRUE (file.existsAsFile());
 
@@ -170,7 +174,7 @@ TEST_F (PresetBarTest, SavingOverAnotherUserPresetAsksFirst)
     bar().saveButton.triggerClick();
     answer ("Taken", true);
     ASSERT_NE (bar().dialog, nullptr);
-    EXPECT_EQ (bar().dialog->getName(), "Replace preset");
+    EXPECT_EQ (bar().dialog->getTitleText(), "Replace preset");
     answer ({}, false);
     juce::String problem;
     EXPECT_FLOAT_EQ ((*readUserPresetFile (folder.getChildFile ("Taken.xml"), problem))[2], factoryPresets[5].mix);

@@ -22,10 +22,11 @@ namespace
         PresetFolder() { folder.createDirectory(); }
         ~PresetFolder() { folder.deleteRecursively(); }
 
-        juce::File write (const juce::String& fileName, const juce::String& text) const
+        // The bytes as given: no conversion that could mend a broken file.
+        juce::File write (const juce::String& fileName, const std::string& bytes) const
         {
             auto file = folder.getChildFile (fileName);
-            file.replaceWithText (text);
+            file.replaceWithData (bytes.data(), bytes.size());
             return file;
         }
 
@@ -201,7 +202,7 @@ TEST (UserPresets, BadFilesAreSkippedWithAMessageAndTheRestLoad)
     for (const auto& b : bad)
         dir.write (b.file, b.text);
 
-    dir.write ("huge.xml", juce::String::repeatedString ("<!-- padding -->", 5000) + stateXmlOf (some).c_str());
+    dir.write ("huge.xml", juce::String::repeatedString ("<!-- padding -->", 5000).toStdString() + stateXmlOf (some));
     dir.write ("a notes.txt", "not a preset");
     dir.write (".hidden.xml", stateXmlOf (some)); // left alone, like every hidden file
     dir.write ("c also good.xml", "<params><PARAM id=\"wobble\" value=\"nan\"/><PARAM id=\"drive\" value=\"7\"/></params>");
@@ -236,8 +237,9 @@ TEST (UserPresets, NamesThatCannotBeFileNamesAreRefused)
     }
 
     EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
-    EXPECT_TRUE (writeUserPreset (dir.folder, "Tape — ünï 2", values).wasOk());
-    EXPECT_TRUE (dir.folder.getChildFile ("Tape — ünï 2.xml").existsAsFile());
+    const auto unicode = juce::String::fromUTF8 ("Tape \xe2\x80\x94 \xc3\xbcn\xc3\xaf 2");
+    EXPECT_TRUE (writeUserPreset (dir.folder, unicode, values).wasOk());
+    EXPECT_TRUE (dir.folder.getChildFile (unicode + ".xml").existsAsFile());
 }
 
 TEST (UserPresets, RenameNeverOverwritesAndDeleteRemovesTheFile)
@@ -336,7 +338,7 @@ TEST (StateXml, TheStrictReaderTakesOnlyTheStatesDocument)
     const auto good = stateXmlOf ({ 1.0f, 2.0f, 3.0f, 0.0f, 4.0f });
     EXPECT_NE (readStrictStateXml (good.data(), good.size()), nullptr);
 
-    for (const std::string text : { std::string(), std::string ("<PARAMS"), std::string ("<OTHER/>"),
+    for (const std::string& text : { std::string(), std::string ("<PARAMS"), std::string ("<OTHER/>"),
                                     std::string ("<PARAMS a=\"1\" a=\"2\"/>"), std::string ("<PARAMS>\xc0\xaf</PARAMS>"),
                                     std::string ("<PARAMS><?pi x?>text</PARAMS>") })
         EXPECT_EQ (readStrictStateXml (text.data(), text.size()), nullptr) << text;
