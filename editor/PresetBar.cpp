@@ -225,7 +225,9 @@ void PresetBar::save (const juce::String& chosenName)
             showProblem ("Not saved", "The preset was not saved: " + result.getErrorMessage() + ".");
     };
 
-    // Saving over another user preset asks first; saving the current one again does not.
+    // Saving over another user preset asks first (files added meanwhile count too); saving
+    // the current one again does not.
+    presets.rescan();
     const auto& entries = presets.entries();
     const auto exists = std::any_of (entries.begin(), entries.end(),
                                      [&] (const PresetManager::Entry& e) { return e.user && e.name == chosenName; });

@@ -3,25 +3,21 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-bool setX11SizeHints (unsigned long window, int minWidth, int minHeight, int maxWidth, int maxHeight)
+X11SizeHints::X11SizeHints() : display (XOpenDisplay (nullptr)) {}
+
+X11SizeHints::~X11SizeHints()
 {
-    Display* display = XOpenDisplay (nullptr);
+    if (display != nullptr)
+        XCloseDisplay (static_cast<Display*> (display));
+}
 
-    if (display == nullptr || window == 0)
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-
-        return false;
-    }
-
-    XSizeHints* hints = XAllocSizeHints();
+bool X11SizeHints::set (unsigned long window, int minWidth, int minHeight, int maxWidth, int maxHeight)
+{
+    auto* x = static_cast<Display*> (display);
+    XSizeHints* hints = x != nullptr && window != 0 ? XAllocSizeHints() : nullptr;
 
     if (hints == nullptr)
-    {
-        XCloseDisplay (display);
         return false;
-    }
 
     hints->flags = PMinSize | PMaxSize | PBaseSize | PAspect;
     hints->min_width = hints->base_width = minWidth;
@@ -31,9 +27,8 @@ bool setX11SizeHints (unsigned long window, int minWidth, int minHeight, int max
     hints->min_aspect.x = hints->max_aspect.x = minWidth;
     hints->min_aspect.y = hints->max_aspect.y = minHeight;
 
-    XSetWMNormalHints (display, (Window) window, hints);
+    XSetWMNormalHints (x, (Window) window, hints);
     XFree (hints);
-    XSync (display, False);
-    XCloseDisplay (display);
+    XFlush (x);
     return true;
 }

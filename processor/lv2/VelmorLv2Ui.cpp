@@ -142,6 +142,8 @@ namespace
                                    fitted.x, fitted.y);
             }
 
+            announceSizeLimits();
+
             if (editor->getWidth() > width || editor->getHeight() > height)
                 tellHostSize();
 
@@ -193,6 +195,7 @@ namespace
 
             editor->setTopLeftPosition (0, 0);
             frame.setSize (editor->getWidth(), editor->getHeight());
+            announceSizeLimits();
             tellHostSize();
         }
 
@@ -207,9 +210,9 @@ namespace
         void announceSizeLimits()
         {
             if (auto* limits = editor->getConstrainer())
-                setX11SizeHints ((unsigned long) (juce::pointer_sized_uint) frame.getWindowHandle(),
-                                 limits->getMinimumWidth(), limits->getMinimumHeight(), limits->getMaximumWidth(),
-                                 limits->getMaximumHeight());
+                sizeHints.set ((unsigned long) (juce::pointer_sized_uint) frame.getWindowHandle(),
+                               limits->getMinimumWidth(), limits->getMinimumHeight(), limits->getMaximumWidth(),
+                               limits->getMaximumHeight());
         }
 
         // Fills what the editor leaves of the host's window, in the rack's darkest colour.
@@ -227,6 +230,7 @@ namespace
         VelmorProcessor processor;
         juce::Array<juce::AudioProcessorParameter*> parameters;
         Frame frame;
+        X11SizeHints sizeHints;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
         bool receivingFromHost = false;
         bool resizingFromHost = false;

@@ -7,9 +7,11 @@
 // the documents folder and writes the state's XML, which "Load a saved state" reads as well
 // as the framework's binary state files of earlier versions.
 //
-// Included by the application's one source file after the framework's standalone headers.
+// Included by the application's one source file after the framework's standalone headers,
+// which define the macro Component as juce::Component: here it is written without "juce::".
 
 #include "processor/StateXml.h"
+#include "processor/standalone/WindowPlacement.h"
 
 #include <memory>
 
@@ -29,34 +31,6 @@ public:
 
         if (auto* original = notificationButton.getComponent())
             original->removeComponentListener (this);
-    }
-
-    // The place and size the window should open at: the remembered ones, moved onto the
-    // screen nearest to them (and made to fit it) when no screen shows its top-left part.
-    static juce::Rectangle<int> placeOnScreen (juce::Rectangle<int> remembered,
-                                               const juce::Array<juce::Rectangle<int>>& screens)
-    {
-        if (screens.isEmpty())
-            return remembered;
-
-        // A grip of the title bar must be on a screen for the window to be moved by hand.
-        const auto grip = remembered.withHeight (juce::jmin (remembered.getHeight(), 30))
-                              .withWidth (juce::jmin (remembered.getWidth(), 100));
-
-        for (const auto& screen : screens)
-            if (screen.contains (grip))
-                return remembered;
-
-        auto nearest = screens.getFirst();
-
-        for (const auto& screen : screens)
-            if (screen.getCentre().getDistanceFrom (remembered.getCentre()) <
-                nearest.getCentre().getDistanceFrom (remembered.getCentre()))
-                nearest = screen;
-
-        return remembered.withSize (juce::jmin (remembered.getWidth(), nearest.getWidth()),
-                                    juce::jmin (remembered.getHeight(), nearest.getHeight()))
-            .constrainedWithin (nearest);
     }
 
     static constexpr const char* widthKey = "windowWidth";
@@ -108,7 +82,7 @@ private:
         menu.addItem (4, "Reset to default state");
 
         menu.showMenuAsync (juce::PopupMenu::Options(),
-                            [safe = juce::Component::SafePointer<VelmorMainWindow> (this)] (int result)
+                            [safe = Component::SafePointer<VelmorMainWindow> (this)] (int result)
                             {
                                 if (safe != nullptr)
                                     safe->menuItemChosen (result);
@@ -140,7 +114,7 @@ private:
     //==============================================================================
     // The device choice and, when input and output may howl, the input mute: the framework's
     // dialog without its list of MIDI inputs.
-    struct AudioSettings : public juce::Component
+    struct AudioSettings : public Component
     {
         AudioSettings (juce::StandalonePluginHolder& holder, int maxInputs, int maxOutputs)
             : selector (holder.deviceManager, 0, maxInputs, 0, maxOutputs, false, false, true, false),
@@ -216,7 +190,7 @@ private:
         notificationButton = nullptr;
         ourNotificationButton.reset();
 
-        std::function<juce::TextButton*(juce::Component&)> find = [&find] (juce::Component& c) -> juce::TextButton*
+        std::function<juce::TextButton*(Component&)> find = [&find] (Component& c) -> juce::TextButton*
         {
             for (auto* child : c.getChildren())
             {
@@ -246,7 +220,7 @@ private:
         componentMovedOrResized (*original, true, true);
     }
 
-    void componentMovedOrResized (juce::Component& original, bool, bool) override
+    void componentMovedOrResized (Component& original, bool, bool) override
     {
         if (ourNotificationButton != nullptr)
             ourNotificationButton->setBounds (original.getBounds());
@@ -278,10 +252,10 @@ private:
     void askToSaveState()
     {
         chooser = std::make_unique<juce::FileChooser> ("Save current state", proposedStateFile(), "*.xml");
-        const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+        const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                            juce::FileBrowserComponent::warnAboutOverwriting;
 
-        chooser->launchAsync (flags,
+        chooser->launchAsync (chooserFlags,
                               [this] (const juce::FileChooser& fc)
                               {
                                   auto file = fc.getResult();
@@ -365,6 +339,6 @@ private:
     }
 
     std::unique_ptr<juce::FileChooser> chooser;
-    juce::Component::SafePointer<juce::Component> notificationButton;
+    Component::SafePointer<Component> notificationButton;
     std::unique_ptr<juce::TextButton> ourNotificationButton;
 };

@@ -263,6 +263,7 @@ int main (int argc, char** argv)
     XTestFakeButtonEvent (display, 1, False, CurrentTime);
     ui.pump (display, 300);
     const auto* dragged = lastWrite (wobblePort);
+    const float wobbleBefore = dragged != nullptr ? dragged->value : -1.0f;
     check (dragged != nullptr && dragged->value < 90.0f && dragged->value >= 0.0f,
            "dragging the Wobble knob down writes a lower value to the wobble port (" +
                (dragged != nullptr ? std::to_string (dragged->value) : std::string ("nothing written")) + ")");
@@ -287,8 +288,6 @@ int main (int argc, char** argv)
     XTestFakeButtonEvent (display, 1, True, CurrentTime);
     XTestFakeButtonEvent (display, 1, False, CurrentTime);
     ui.pump (display, 200);
-    const auto* before = lastWrite (wobblePort);
-    const float wobbleBefore = before != nullptr ? before->value : -1.0f;
     written.clear();
     pressKey (display, XK_Up);
     ui.pump (display, 200);

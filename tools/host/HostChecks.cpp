@@ -2,6 +2,7 @@
 
 #include "HostedPlugin.h"
 #include "processor/ParameterTable.h"
+#include "processor/PresetTable.h"
 #include "support/AllocationCounter.h"
 
 #include <atomic>
@@ -196,15 +197,21 @@ namespace
                       category.containsIgnoreCase ("Distortion") || category.containsIgnoreCase ("Simulator"),
                       "category '" + category + "'");
 
-        // The framework's VST3 wrapper publishes a program list only for more than one program.
-        if (isVst3 (plugin) && plugin.getNumPrograms() == 0)
-            report.known ("one program called Default", "VST3 shows no program list for a single program");
-        else
-            report.check (
-                "one program called Default", plugin.getNumPrograms() == 1 && plugin.getProgramName (0) == "Default",
-                juce::String (plugin.getNumPrograms()) + " programs, first '" + plugin.getProgramName (0) + "'");
-        plugin.setCurrentProgram (0);
-        report.check ("current program 0", plugin.getCurrentProgram() == 0, juce::String (plugin.getCurrentProgram()));
+        // The programs are the factory presets (LV2: the presets in the Turtle, in the host's order).
+        juce::StringArray programs, bank;
+        for (int i = 0; i < plugin.getNumPrograms(); ++i)
+            programs.add (plugin.getProgramName (i));
+        for (const auto& preset : factoryPresets)
+            bank.add (preset.name);
+        auto sortedPrograms = programs;
+        sortedPrograms.sort (false);
+        bank.sort (false);
+        report.check ("the programs are the factory presets", sortedPrograms == bank,
+                      juce::String (programs.size()) + " programs: " + programs.joinIntoString (", "));
+        const auto defaultProgram = juce::jmax (0, programs.indexOf ("Default"));
+        plugin.setCurrentProgram (defaultProgram);
+        report.check ("current program Default", plugin.getCurrentProgram() == defaultProgram,
+                      juce::String (plugin.getCurrentProgram()));
     }
 
     void checkParameters (Report& report, juce::AudioPluginInstance& plugin)
