@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace juce
@@ -64,6 +65,7 @@ namespace
 
             // The host's window gets the frame, which holds the editor: a host that makes the
             // window larger than the editor can grow sees it centred on a dark field.
+            frame.onFirstPaint = [this] { announceSizeLimits(); };
             frame.addAndMakeVisible (*editor);
             frame.setSize (editor->getWidth(), editor->getHeight());
             frame.addToDesktop (0, parentWindow);
@@ -220,6 +222,19 @@ namespace
         {
             Frame() { setOpaque (true); }
             void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff0a0a0b)); }
+
+            // The toolkit places its window once more before the first paint, writing the
+            // size hints over with the size alone: they are set again after it.
+            void paintOverChildren (juce::Graphics&) override
+            {
+                if (! painted && onFirstPaint)
+                    onFirstPaint();
+
+                painted = true;
+            }
+
+            std::function<void()> onFirstPaint;
+            bool painted = false;
         };
 
         juce::SharedResourcePointer<juce::ScopedJuceInitialiser_GUI> juceInitialiser;

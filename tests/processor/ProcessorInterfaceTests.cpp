@@ -20,12 +20,11 @@ TEST (ProcessorInterface, ReportsNameTailMidiAndPrograms)
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.getLatencySamples(), 0);
 
-    EXPECT_EQ (processor.getNumPrograms(), 1);
+    // The programs are the factory presets (PresetTests has the rest); they cannot be renamed.
+    EXPECT_EQ (processor.getNumPrograms(), 11);
     EXPECT_EQ (processor.getProgramName (0), "Default");
-    EXPECT_EQ (processor.getProgramName (5), "Default");
-    processor.setCurrentProgram (3);
-    processor.changeProgramName (0, "Renamed");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
+    processor.changeProgramName (0, "Renamed");
     EXPECT_EQ (processor.getProgramName (0), "Default");
 }
 

@@ -4,7 +4,8 @@
 
 TEST (WindowPlacement, ARememberedPlaceOnAScreenStaysAndOneOffEveryScreenComesBack)
 {
-    const juce::Array<juce::Rectangle<int>> screens { { 0, 0, 1920, 1080 }, { 1920, 0, 1280, 1024 } };
+    const juce::Array<juce::Rectangle<int>> screens { juce::Rectangle<int> (0, 0, 1920, 1080),
+                                                      juce::Rectangle<int> (1920, 0, 1280, 1024) };
 
     struct Case
     {
