@@ -57,7 +57,7 @@ namespace
     {
         LV2_Handle handle = nullptr;
         std::array<float, numParameters> controls = defaults;
-        float enabled = 1.0f, meterIn = -1.0f, meterOut = -1.0f;
+        float enabled = 1.0f, meterIn = -1.0f, meterOut = -1.0f, compensate = 0.0f, latency = -1.0f;
         std::vector<float> inLeft, inRight, outLeft, outRight;
 
         explicit Instance (bool connectEnabled = true)
@@ -72,6 +72,8 @@ namespace
                                         connectEnabled ? &enabled : nullptr);
             descriptor()->connect_port (handle, VelmorLv2Ports::meterIn (numParameters), &meterIn);
             descriptor()->connect_port (handle, VelmorLv2Ports::meterOut (numParameters), &meterOut);
+            descriptor()->connect_port (handle, VelmorLv2Ports::latencyCompensation (numParameters), &compensate);
+            descriptor()->connect_port (handle, VelmorLv2Ports::latency (numParameters), &latency);
             descriptor()->activate (handle);
         }
 
@@ -286,4 +288,22 @@ TEST (Lv2Plugin, EveryActivationStartsFromScratch)
         ASSERT_EQ (used.outLeft, fresh.outLeft) << "block " << b;
         ASSERT_EQ (used.outRight, fresh.outRight) << "block " << b;
     }
+}
+
+TEST (Lv2Plugin, LatencyCompensationReportsTheTapeDelayAndDelaysTheDryPath)
+{
+    ASSERT_NE (descriptor(), nullptr);
+    Instance instance;
+    instance.run (0, 64);
+    EXPECT_EQ (instance.latency, 0.0f) << "off by default";
+
+    // Mix 0 with compensation: the tone comes out exactly 399 samples late at 48 kHz.
+    instance.controls[mix] = 0.0f;
+    instance.compensate = 1.0f;
+    instance.reactivate();
+    instance.run (0, 4096);
+    ASSERT_EQ (instance.latency, 399.0f);
+
+    for (size_t i = 0; i < 4096; ++i)
+        ASSERT_EQ (instance.outLeft[i], i < 399 ? 0.0f : instance.inLeft[i - 399]) << i;
 }
