@@ -52,7 +52,6 @@ namespace
             : sampleRate (rate),
               maximumBlock (std::clamp (hostMaximum, VelmorLv2Ports::generousBlockSize, 1 << 16))
         {
-            core.prepare (sampleRate, maximumBlock);
         }
 
         void connect (uint32_t port, void* data)
