@@ -5,12 +5,14 @@
 // that place is off every screen now); its Options menu has an audio settings dialog without
 // the MIDI inputs, which nothing here uses; and "Save current state" proposes Velmor.xml in
 // the documents folder and writes the state's XML, which "Load a saved state" reads as well
-// as the framework's binary state files of earlier versions.
+// as the framework's binary state files of earlier versions. The menu also switches the
+// processor's latency compensation.
 //
 // Included by the application's one source file after the framework's standalone headers,
 // which define the macro Component as juce::Component: here it is written without "juce::".
 
 #include "processor/StateXml.h"
+#include "processor/VelmorProcessor.h"
 #include "processor/standalone/WindowPlacement.h"
 
 #include <memory>
@@ -81,6 +83,12 @@ private:
         menu.addSeparator();
         menu.addItem (4, "Reset to default state");
 
+        if (auto* velmor = dynamic_cast<VelmorProcessor*> (getAudioProcessor()))
+        {
+            menu.addSeparator();
+            menu.addItem (5, "Latency compensation", true, velmor->getLatencyCompensation());
+        }
+
         menu.showMenuAsync (juce::PopupMenu::Options(),
                             [safe = Component::SafePointer<VelmorMainWindow> (this)] (int result)
                             {
@@ -105,6 +113,10 @@ private:
             case 4:
                 resetToDefaultState();
                 redirectNotificationButton();
+                break;
+            case 5:
+                if (auto* velmor = dynamic_cast<VelmorProcessor*> (getAudioProcessor()))
+                    velmor->setLatencyCompensation (! velmor->getLatencyCompensation());
                 break;
             default:
                 break;

@@ -163,15 +163,16 @@ jalv-gtk)
 
     jalv.gtk3 -n velmor-ui "$uri" > "$work/jalv.log" 2>&1 &
     pids+=($!)
-    # The faceplate's own window, 750 x 480, made by the UI's own X connection (its window
-    # ids come from another client range than the host's) inside the host's window.
+    # The faceplate's own window, 750 x 506 with the preset bar, made by the UI's own X
+    # connection (its window ids come from another client range than the host's) inside the
+    # host's window.
     faceplate_window ()
     {
         local tree host id
         tree=$(xwininfo -root -tree 2>/dev/null)
         host=$(grep -m1 '"jalv.gtk3"' <<< "$tree" | awk '{ print $1 }')
         [ -n "$host" ] || return 0
-        for id in $(echo "$tree" | grep -E " 750x480\+" | awk '{ print $1 }'); do
+        for id in $(echo "$tree" | grep -E " 750x506\+" | awk '{ print $1 }'); do
             if [ $((id >> 21)) -ne $((host >> 21)) ]; then echo "$id"; return 0; fi
         done
     }
@@ -182,8 +183,8 @@ jalv-gtk)
         [ -n "$found" ] && break
     done
     cat "$work/jalv.log"
-    [ -n "$found" ] || { echo "FAIL jalv.gtk3 shows no 750 x 480 faceplate window" >&2; xwininfo -root -tree >&2; exit 1; }
-    echo "faceplate window $found, 750 x 480, inside jalv.gtk3's window"
+    [ -n "$found" ] || { echo "FAIL jalv.gtk3 shows no 750 x 506 faceplate window" >&2; xwininfo -root -tree >&2; exit 1; }
+    echo "faceplate window $found, 750 x 506, inside jalv.gtk3's window"
     kill -0 "${pids[1]}" || { echo "FAIL jalv.gtk3 exited" >&2; exit 1; }
     ;;
 

@@ -2,7 +2,8 @@
 """Checks a screenshot of the Velmor window for the release-notes overlay.
 
 Usage: check-overlay.py open|closed <window.ppm>
-With one note in a 750 x 480 editor the card is 340 x 134, centred: (205, 173). When open,
+With one note in a 750 x 506 editor (the faceplate under the preset bar) the card is 340 x 134,
+centred: (205, 186). When open,
 the card's empty right part shows the panel colour 0x191613 and its left edge the accent
 stripe 0xf56b0f; when closed, neither is there.
 """
@@ -19,7 +20,7 @@ ACCENT = (0xF5, 0x6B, 0x0F)
 
 def main():
     width, height, pixels = pill.read_ppm(sys.argv[2])
-    editor_w, editor_h, expected = 750, 480, sys.argv[1]
+    editor_w, editor_h, expected = 750, 506, sys.argv[1]
     border = (width - editor_w) // 2
     left, top = border, height - border - editor_h
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Checks a screenshot of the Velmor window for the update pill.
 
-Usage: find-pill.py --pill <window.ppm>   (a 750 x 480 editor)
+Usage: find-pill.py --pill <window.ppm>   (a 750 x 506 editor)
 The editor sits at the bottom centre of the window (the window adds a title bar above and an
-equal border on the other sides). At scale 1 the pill must end 10 px left of the rack header's
-status slot (x 652), so its right edge is at x 642, its top at y 20, and it is 20 px high and at
-least 92 px wide, filled with the kit accent 0xf56b0f and carrying light text.
+equal border on the other sides). At scale 1 the pill sits at the right end of the preset bar,
+10 px from the editor's right edge, so its right edge is at x 740, its top at y 3, and it is
+20 px high and at least 92 px wide, filled with the kit accent 0xf56b0f and carrying light text.
+(The bar's A/B buttons, in the accent too, end at x 530, left of where it is looked for.)
 """
 import sys
 import os
@@ -18,7 +19,7 @@ ACCENT = (0xF5, 0x6B, 0x0F)
 
 def main():
     width, height, pixels = read_ppm(sys.argv[-1])
-    editor_w, editor_h = 750, 480
+    editor_w, editor_h = 750, 506
     border = (width - editor_w) // 2
     left, top = border, height - border - editor_h
 
@@ -31,27 +32,27 @@ def main():
 
     # Search a generous box around where the pill belongs.
     xs, ys = [], []
-    for y in range(top + 5, top + 50):
-        for x in range(left + 642 - 200, left + 652 + 20):
+    for y in range(top, top + 26):
+        for x in range(left + 600, left + 750):
             if is_accent(pixel(x, y)):
                 xs.append(x)
                 ys.append(y)
 
     if not xs:
-        print("FAIL: no pill-coloured pixels in the rack header")
+        print("FAIL: no pill-coloured pixels at the right end of the preset bar")
         return 1
 
     x0, x1, y0, y1 = min(xs) - left, max(xs) - left + 1, min(ys) - top, max(ys) - top + 1
     print(f"pill found at ({x0}, {y0}) to ({x1}, {y1}) in editor coordinates")
 
     ok = True
-    if abs(x1 - 642) > 1:
-        print(f"FAIL: pill ends at x {x1}, expected 642 (10 px left of the status slot)")
+    if abs(x1 - 740) > 1:
+        print(f"FAIL: pill ends at x {x1}, expected 740 (10 px from the right edge)")
         ok = False
     # Edge pixels are blended with the background (the pill is drawn inset by half a pixel),
     # so the solid colour may stop one pixel short on each side.
-    if abs(y0 - 20) > 1 or abs(y1 - 40) > 1:
-        print(f"FAIL: pill spans y {y0} to {y1}, expected 20 to 40")
+    if abs(y0 - 3) > 1 or abs(y1 - 23) > 1:
+        print(f"FAIL: pill spans y {y0} to {y1}, expected 3 to 23")
         ok = False
     if x1 - x0 < 90:
         print(f"FAIL: pill is {x1 - x0} px wide, expected at least 92")
