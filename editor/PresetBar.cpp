@@ -2,7 +2,8 @@
 
 #include "kit/BwLookAndFeel.h"
 
-PresetBar::PresetBar (PresetManager& presetsToShow) : presets (presetsToShow)
+PresetBar::PresetBar (PresetManager& presetsToShow)
+    : presets (presetsToShow)
 {
     name.onClick = [this] { showMenu(); };
     name.setTooltip ("Choose a preset");
@@ -180,16 +181,15 @@ void PresetBar::openDialog (const juce::String& title, const juce::String& messa
 {
     auto* window = getTopLevelComponent();
 
-    dialog = std::make_unique<PresetDialog> (
-        title, message, initialName, okText,
-        [this, onOk = std::move (onOk)] (bool ok, const juce::String& chosen)
-        {
-            // The answered dialog stays alive until the next one: its button is still on the stack.
-            answeredDialog = std::move (dialog);
+    dialog = std::make_unique<PresetDialog> (title, message, initialName, okText,
+                                             [this, onOk = std::move (onOk)] (bool ok, const juce::String& chosen)
+                                             {
+                                                 // The answered dialog stays alive until the next one: its button is still on the stack.
+                                                 answeredDialog = std::move (dialog);
 
-            if (ok)
-                onOk (chosen);
-        });
+                                                 if (ok)
+                                                     onOk (chosen);
+                                             });
 
     // Over the whole window, inside it: a plug-in host may not allow windows of our own.
     if (window != nullptr)

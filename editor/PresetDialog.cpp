@@ -1,8 +1,10 @@
 #include "editor/PresetDialog.h"
 
-PresetDialog::PresetDialog (juce::String title, juce::String text, const juce::String* initialName,
-                            juce::String okText, std::function<void (bool, const juce::String&)> callback)
-    : okButton (std::move (okText)), titleText (std::move (title)), message (std::move (text)),
+PresetDialog::PresetDialog (juce::String title, juce::String text, const juce::String* initialName, juce::String okText,
+                            std::function<void (bool, const juce::String&)> callback)
+    : okButton (std::move (okText)),
+      titleText (std::move (title)),
+      message (std::move (text)),
       onAnswer (std::move (callback))
 {
     setWantsKeyboardFocus (true);

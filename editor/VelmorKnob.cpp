@@ -2,16 +2,17 @@
 
 #include "kit/BwLookAndFeel.h"
 
-VelmorKnob::VelmorKnob (juce::String displayName) : name (std::move (displayName))
+VelmorKnob::VelmorKnob (juce::String displayName)
+    : name (std::move (displayName))
 {
     setWantsKeyboardFocus (true);
     setTitle (name);
 
     // Dragging is linear; Ctrl (as before) or Shift switches to velocity mode, where slow
     // movements make fine changes. The sensitivity values are the framework's defaults.
-    setVelocityModeParameters (1.0, 1, 0.0, true,
-                               (juce::ModifierKeys::Flags) (juce::ModifierKeys::ctrlAltCommandModifiers |
-                                                                  juce::ModifierKeys::shiftModifier));
+    setVelocityModeParameters (
+        1.0, 1, 0.0, true,
+        (juce::ModifierKeys::Flags) (juce::ModifierKeys::ctrlAltCommandModifiers | juce::ModifierKeys::shiftModifier));
 }
 
 juce::String VelmorKnob::valueText()

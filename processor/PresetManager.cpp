@@ -11,7 +11,8 @@ namespace
 }
 
 PresetManager::PresetManager (juce::AudioProcessor& processorToControl, juce::File folderForUserPresets)
-    : processor (processorToControl), userFolder (std::move (folderForUserPresets))
+    : processor (processorToControl),
+      userFolder (std::move (folderForUserPresets))
 {
 }
 

@@ -123,7 +123,8 @@ UserPresetScan scanUserPresets (const juce::File& folder)
 
     // Hidden files (an editor's backup, say) are not presets.
     auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*.xml");
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    std::sort (files.begin(), files.end(),
+               [] (const juce::File& a, const juce::File& b)
                { return a.getFileName().compareNatural (b.getFileName()) < 0; });
 
     for (const auto& file : files)

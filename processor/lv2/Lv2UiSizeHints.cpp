@@ -3,7 +3,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-X11SizeHints::X11SizeHints() : display (XOpenDisplay (nullptr)) {}
+X11SizeHints::X11SizeHints()
+    : display (XOpenDisplay (nullptr))
+{
+}
 
 X11SizeHints::~X11SizeHints()
 {

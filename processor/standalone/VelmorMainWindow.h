@@ -249,9 +249,8 @@ private:
         if (last != juce::File() && ! last.isDirectory())
             return last;
 
-        const auto folder = last.isDirectory()
-                                ? last
-                                : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+        const auto folder =
+            last.isDirectory() ? last : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
         return folder.getChildFile ("Velmor.xml");
     }
 
@@ -265,7 +264,7 @@ private:
     {
         chooser = std::make_unique<juce::FileChooser> ("Save current state", proposedStateFile(), "*.xml");
         const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                           juce::FileBrowserComponent::warnAboutOverwriting;
+                                  juce::FileBrowserComponent::warnAboutOverwriting;
 
         chooser->launchAsync (chooserFlags,
                               [this] (const juce::FileChooser& fc)

@@ -45,9 +45,8 @@ namespace
             knob.mouseDown (EditorTestSupport::mouseAt (knob, start, start, 1, buttons));
 
             for (int step = 1; step <= 10; ++step)
-                knob.mouseDrag (
-                    EditorTestSupport::mouseAt (knob, start + juce::Point<float> (0.0f, dy * (float) step / 10.0f), start,
-                                                1, buttons));
+                knob.mouseDrag (EditorTestSupport::mouseAt (
+                    knob, start + juce::Point<float> (0.0f, dy * (float) step / 10.0f), start, 1, buttons));
 
             knob.mouseUp (EditorTestSupport::mouseAt (knob, start + juce::Point<float> (0.0f, dy), start, 1, buttons));
         }

@@ -205,7 +205,8 @@ TEST (UserPresets, BadFilesAreSkippedWithAMessageAndTheRestLoad)
     dir.write ("huge.xml", juce::String::repeatedString ("<!-- padding -->", 5000).toStdString() + stateXmlOf (some));
     dir.write ("a notes.txt", "not a preset");
     dir.write (".hidden.xml", stateXmlOf (some)); // left alone, like every hidden file
-    dir.write ("c also good.xml", "<params><PARAM id=\"wobble\" value=\"nan\"/><PARAM id=\"drive\" value=\"7\"/></params>");
+    dir.write ("c also good.xml",
+               "<params><PARAM id=\"wobble\" value=\"nan\"/><PARAM id=\"drive\" value=\"7\"/></params>");
 
     const auto scan = scanUserPresets (dir.folder);
     ASSERT_EQ (scan.presets.size(), 2u);
@@ -229,8 +230,8 @@ TEST (UserPresets, NamesThatCannotBeFileNamesAreRefused)
     PresetFolder dir;
     const PresetValues values { 1.0f, 2.0f, 3.0f, 0.0f, 4.0f };
 
-    for (const auto* name : { "", " ", " padded", "a/b", "a\\b", "..", ".hidden", "tab\there", "chrome\x7f", "Lo-Fi haze",
-                              "0123456789012345678901234567890123456789012345678901234567890123456789" })
+    for (const auto* name : { "", " ", " padded", "a/b", "a\\b", "..", ".hidden", "tab\there", "chrome\x7f",
+                              "Lo-Fi haze", "0123456789012345678901234567890123456789012345678901234567890123456789" })
     {
         SCOPED_TRACE (name);
         EXPECT_TRUE (writeUserPreset (dir.folder, name, values).failed());
@@ -338,8 +339,8 @@ TEST (StateXml, TheStrictReaderTakesOnlyTheStatesDocument)
     const auto good = stateXmlOf ({ 1.0f, 2.0f, 3.0f, 0.0f, 4.0f });
     EXPECT_NE (readStrictStateXml (good.data(), good.size()), nullptr);
 
-    for (const std::string& text : { std::string(), std::string ("<PARAMS"), std::string ("<OTHER/>"),
-                                    std::string ("<PARAMS a=\"1\" a=\"2\"/>"), std::string ("<PARAMS>\xc0\xaf</PARAMS>"),
-                                    std::string ("<PARAMS><?pi x?>text</PARAMS>") })
+    for (const std::string& text :
+         { std::string(), std::string ("<PARAMS"), std::string ("<OTHER/>"), std::string ("<PARAMS a=\"1\" a=\"2\"/>"),
+           std::string ("<PARAMS>\xc0\xaf</PARAMS>"), std::string ("<PARAMS><?pi x?>text</PARAMS>") })
         EXPECT_EQ (readStrictStateXml (text.data(), text.size()), nullptr) << text;
 }

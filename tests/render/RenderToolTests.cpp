@@ -311,8 +311,8 @@ TEST_F (RenderTool, HelpDescribesEveryOption)
 {
     const auto run = runRender ({ "--help" });
     EXPECT_EQ (run.exitCode, 0);
-    for (auto option : { "--wobble", "--wear", "--mix", "--drive", "--tape", "--block", "--bits", "--engine", "--preset",
-                         "--list-presets" })
+    for (auto option : { "--wobble", "--wear", "--mix", "--drive", "--tape", "--block", "--bits", "--engine",
+                         "--preset", "--list-presets" })
         EXPECT_TRUE (run.output.contains (option)) << option;
 }
 
@@ -361,12 +361,12 @@ TEST_F (RenderTool, ListsThePresetsAndRendersEachExactlyAsItsSettings)
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
         const auto& v = c.expected;
-        EXPECT_TRUE (sameSamples (read (output), processLikeTheApplication (read (input), 44100.0, 512, v[0], v[1], v[2],
-                                                                            v[4], (int) v[3])));
+        EXPECT_TRUE (sameSamples (
+            read (output), processLikeTheApplication (read (input), 44100.0, 512, v[0], v[1], v[2], v[4], (int) v[3])));
     }
 
-    const auto unknown = runRender ({ input.getFullPathName(), dir.getChildFile ("x.wav").getFullPathName(),
-                                      "--preset", "Nonesuch" });
+    const auto unknown =
+        runRender ({ input.getFullPathName(), dir.getChildFile ("x.wav").getFullPathName(), "--preset", "Nonesuch" });
     EXPECT_EQ (unknown.exitCode, 2) << unknown.output;
     EXPECT_TRUE (unknown.output.contains ("no preset named 'Nonesuch'")) << unknown.output;
 
