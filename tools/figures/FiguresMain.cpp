@@ -253,7 +253,8 @@ namespace
             panel.y.logarithmic = true;
             panel.y.ticks = { 0.5, 1.0, 2.0, 5.0, 10.0, 20.0, 50.0 };
             panel.y.minorTicks = { 0.3, 0.4, 3.0, 4.0, 30.0, 40.0 };
-            panel.legendCorner = Corner::topLeft;
+            // Both ends of the curve rise to the top; the bottom left stays clear.
+            panel.legendCorner = Corner::bottomLeft;
 
             for (int type = 0; type < numTapeTypes; ++type)
             {
