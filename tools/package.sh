@@ -80,8 +80,13 @@ version="$(sed -n '1s/^velmor (\([^)]*\)).*/\1/p' "$build_dir/packaging/debian/c
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-stage="$work/velmor"
 umask 022
+# Laid out as debhelper does: a source folder whose debian/velmor is the package's root, the
+# place dpkg-shlibdeps and dpkg-gencontrol expect it.
+source="$work/source"
+stage="$source/debian/velmor"
+mkdir -p "$stage"
+cp "$build_dir/packaging/debian/control" "$build_dir/packaging/debian/changelog" "$source/debian/"
 
 # The files, exactly as the install rules put them under /usr.
 DESTDIR="$stage" cmake --install "$build_dir" --prefix /usr > "$work/install.log" ||
@@ -92,7 +97,7 @@ DESTDIR="$stage" cmake --install "$build_dir" --prefix /usr > "$work/install.log
 rm -f "$stage/usr/share/icons/hicolor/icon-theme.cache"
 elf_files=()
 while IFS= read -r -d '' file; do
-    if [ "$(head -c 4 "$file")" = $'\x7fELF' ]; then
+    if cmp -s -n 4 "$file" <(printf '\177ELF'); then
         elf_files+=("$file")
     fi
 done < <(find "$stage" -type f -print0 | sort -z)
@@ -110,19 +115,18 @@ done
 gzip -9n "$stage/usr/share/man/man1/"*.1
 
 doc="$stage/usr/share/doc/velmor"
-install -d -m 0755 "$doc" "$stage/usr/share/lintian/overrides"
+install -d -m 0755 "$doc"
 install -m 0644 packaging/copyright "$doc/copyright"
 gzip -9nc "$build_dir/packaging/debian/changelog" > "$doc/changelog.gz"
 chmod 0644 "$doc/changelog.gz"
-install -m 0644 packaging/debian/lintian-overrides "$stage/usr/share/lintian/overrides/velmor"
+# Lintian tags kept on purpose, one line each with its reason (none at present).
+if [ -f packaging/debian/lintian-overrides ]; then
+    install -D -m 0644 packaging/debian/lintian-overrides "$stage/usr/share/lintian/overrides/velmor"
+fi
 
-# Control data, as debhelper makes it: a source tree of the two files dpkg's tools read.
-source="$work/source"
-mkdir -p "$source/debian"
-cp "$build_dir/packaging/debian/control" "$build_dir/packaging/debian/changelog" "$source/debian/"
 substvars="$source/debian/velmor.substvars"
 
-(cd "$source" && DEB_HOST_ARCH="$arch" dpkg-shlibdeps -T"$substvars" "${shlibdeps_libs[@]}" "${elf_files[@]}") ||
+(cd "$source" && DEB_HOST_ARCH="$arch" dpkg-shlibdeps -T"$substvars" "${shlibdeps_libs[@]}" "${elf_files[@]#"$source/"}") ||
     die "dpkg-shlibdeps failed"
 
 # The libraries opened at run time, named by the packages that hold them on this system.
@@ -153,7 +157,7 @@ echo "dlopen:Depends=$(join "${depends[@]}")" >> "$substvars"
 echo "dlopen:Recommends=$(join "${recommends[@]}")" >> "$substvars"
 
 install -d -m 0755 "$stage/DEBIAN"
-(cd "$source" && DEB_HOST_ARCH="$arch" dpkg-gencontrol -pvelmor -T"$substvars" -P"$stage" -f"$work/files") ||
+(cd "$source" && DEB_HOST_ARCH="$arch" dpkg-gencontrol -pvelmor -T"$substvars" -Pdebian/velmor -f"$work/files") ||
     die "dpkg-gencontrol failed"
 (cd "$stage" && find usr -type f -print0 | sort -z | xargs -0 md5sum > DEBIAN/md5sums)
 chmod 0644 "$stage/DEBIAN/"*
