@@ -125,6 +125,7 @@ if [ -f packaging/debian/lintian-overrides ]; then
 fi
 
 substvars="$source/debian/velmor.substvars"
+install -d -m 0755 "$stage/DEBIAN"
 
 (cd "$source" && DEB_HOST_ARCH="$arch" dpkg-shlibdeps -T"$substvars" "${shlibdeps_libs[@]}" "${elf_files[@]#"$source/"}") ||
     die "dpkg-shlibdeps failed"
@@ -156,7 +157,6 @@ join() { local IFS=","; echo "${*}" | sed 's/,/, /g'; }
 echo "dlopen:Depends=$(join "${depends[@]}")" >> "$substvars"
 echo "dlopen:Recommends=$(join "${recommends[@]}")" >> "$substvars"
 
-install -d -m 0755 "$stage/DEBIAN"
 (cd "$source" && DEB_HOST_ARCH="$arch" dpkg-gencontrol -pvelmor -T"$substvars" -Pdebian/velmor -f"$work/files") ||
     die "dpkg-gencontrol failed"
 (cd "$stage" && find usr -type f -print0 | sort -z | xargs -0 md5sum > DEBIAN/md5sums)
