@@ -41,7 +41,7 @@ done
 
 section "lintian"
 # Errors and warnings fail; each tag the package keeps on purpose is overridden with its reason.
-lintian --fail-on error,warning --display-info --no-tag-display-limit "$deb" | tee "$work/lintian.txt" ||
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" | tee "$work/lintian.txt" ||
     fail "lintian reports errors or warnings"
 grep -q '^[EW]: ' "$work/lintian.txt" && fail "lintian: $(grep -c '^[EW]: ' "$work/lintian.txt") errors or warnings"
 
@@ -137,7 +137,8 @@ svg="$usr/share/icons/hicolor/scalable/apps/$app_id.svg"
 # The scalable icon is the same drawing as the bitmaps: rendered at 256 px it matches the
 # 256 px bitmap but for edge smoothing (and the hinted title).
 rsvg-convert -w 256 -h 256 "$svg" -o "$work/svg-256.png" || fail "rsvg-convert cannot render $svg"
-difference="$(compare -metric RMSE "$work/svg-256.png" "$usr/share/icons/hicolor/256x256/apps/$app_id.png" null: 2>&1 |
+# (compare exits with 1 when the pictures differ at all.)
+difference="$({ compare -metric RMSE "$work/svg-256.png" "$usr/share/icons/hicolor/256x256/apps/$app_id.png" null: 2>&1 || true; } |
     sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')"
 echo "scalable icon against the 256 px bitmap: RMSE $difference"
 awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.03) }' || fail "the scalable icon differs from the bitmaps (RMSE $difference)"
