@@ -15,6 +15,8 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 unset LV2_PATH VST3_PATH DESTDIR
 
+# Output is captured before grep -q reads it: with pipefail, a writer cut off by grep's early
+# exit would count as a failure.
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -35,8 +37,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = sound ] || fail "Section: $(field Section)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 # Computed from the binaries: the C library and the audio and X libraries they link or open.
+depends="$(field Depends)"
 for needed in libc6 libasound2 libfreetype6 libx11-6; do
-    field Depends | grep -qE "(^|, )$needed( |,|$)" || fail "Depends lacks $needed: $(field Depends)"
+    grep -qE "(^|, )$needed( |,|$)" <<< "$depends" || fail "Depends lacks $needed: $depends"
 done
 
 section "lintian"
@@ -78,9 +81,10 @@ unpacked="$work/unpacked"
 dpkg -x "$deb" "$unpacked"
 usr="$unpacked/usr"
 
-LV2_PATH="$usr/lib/lv2" lv2ls | grep -qxF "$lv2_uri" || fail "lv2ls does not list $lv2_uri in the unpacked bundle"
-LV2_PATH="$usr/lib/lv2" lv2info "$lv2_uri" | grep -qF "file://$usr/lib/lv2/Velmor.lv2/" ||
-    fail "lv2info: the plug-in does not come from the unpacked bundle"
+listed="$(LV2_PATH="$usr/lib/lv2" lv2ls)"
+grep -qxF "$lv2_uri" <<< "$listed" || fail "lv2ls does not list $lv2_uri in the unpacked bundle: $listed"
+info="$(LV2_PATH="$usr/lib/lv2" lv2info "$lv2_uri")"
+grep -qF "file://$usr/lib/lv2/Velmor.lv2/" <<< "$info" || fail "lv2info: the plug-in does not come from the unpacked bundle"
 
 [ "$("$usr/bin/velmor-render" --version)" = "velmor-render $version" ] || fail "velmor-render --version"
 [ "$("$usr/bin/velmor" --version)" = "velmor $version" ] || fail "velmor --version"
@@ -149,12 +153,12 @@ theme="$work/theme/hicolor"
 mkdir -p "$theme"
 cp "$index" "$theme/"
 cp -r "$usr/share/icons/hicolor/." "$theme/"
+listed_folders="$(sed -n 's/^Directories=//p' "$index" | tr ',' '\n')"
 for folder in $(cd "$usr/share/icons/hicolor" && find . -mindepth 2 -maxdepth 2 -type d | sed 's|^\./||'); do
-    sed -n 's/^Directories=//p' "$index" | tr ',' '\n' | grep -qxF "$folder" ||
-        fail "the hicolor theme's index does not list $folder"
+    grep -qxF "$folder" <<< "$listed_folders" || fail "the hicolor theme's index does not list $folder"
 done
 gtk-update-icon-cache --force --quiet "$theme" || fail "gtk-update-icon-cache"
-[ "$(grep -c "$app_id" <(strings "$theme/icon-theme.cache"))" -ge 1 ] || fail "the icon cache does not hold $app_id"
+grep -qF "$app_id" <<< "$(strings "$theme/icon-theme.cache")" || fail "the icon cache does not hold $app_id"
 
 section "install and remove in a scratch root"
 # dpkg with its own database under a temporary root: nothing on this machine is touched.
@@ -164,7 +168,7 @@ mkdir -p "$scratch/var/lib/dpkg/info" "$scratch/var/lib/dpkg/updates"
 touch "$scratch/var/lib/dpkg/status" "$scratch/var/lib/dpkg/available"
 dpkg_root() { dpkg --root="$scratch" --log=/dev/null --force-not-root --force-depends --force-script-chrootless "$@"; }
 dpkg_root -i "$deb" || fail "dpkg -i into the scratch root"
-dpkg --root="$scratch" -s velmor | grep -qx "Status: install ok installed" || fail "not installed in the scratch root"
+grep -qx "Status: install ok installed" <<< "$(dpkg --root="$scratch" -s velmor)" || fail "not installed in the scratch root"
 [ -x "$scratch/usr/bin/velmor-render" ] || fail "velmor-render not installed in the scratch root"
 dpkg_root --purge velmor || fail "dpkg --purge in the scratch root"
 leftovers="$(cd "$scratch" && find . -mindepth 1 -not -path './var/lib/dpkg*' -not -type d)"
