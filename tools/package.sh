@@ -95,7 +95,7 @@ cp "$native_build/packaging/debian/control" "$native_build/packaging/debian/chan
 substvars="$source/debian/velmor.substvars"
 
 if [ "$arch" = "$native" ]; then
-    strip_tool=strip
+    strip_tool="strip"
     # The files, exactly as the install rules put them under /usr.
     DESTDIR="$stage" cmake --install "$native_build" --prefix /usr > "$work/install.log" ||
         { cat "$work/install.log" >&2; die "cmake --install failed"; }
@@ -132,6 +132,7 @@ fi
 # What the package holds, in the description's second paragraph (wrapped into its lines).
 {
     echo "velmor:Synopsis=$synopsis"
+    # shellcheck disable=SC2016 # ${Newline} is dpkg's own variable, for dpkg-gencontrol
     echo "velmor:Contents=$(fmt -w 74 <<< "$contents" | sed ':a;N;$!ba;s/\n/${Newline}/g')"
     echo "velmor:Provides=$provides"
 } >> "$substvars"
@@ -195,7 +196,11 @@ if [ $dlopen -eq 1 ]; then
         esac
     done < packaging/debian/dlopen-libraries
 fi
-join() { local IFS=","; echo "${*}" | sed 's/,/, /g'; }
+join() {
+    local IFS=","
+    local joined="${*}"
+    echo "${joined//,/, }"
+}
 echo "dlopen:Depends=$(join "${depends[@]}")" >> "$substvars"
 echo "dlopen:Recommends=$(join "${recommends[@]}")" >> "$substvars"
 

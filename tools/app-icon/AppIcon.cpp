@@ -60,7 +60,8 @@ namespace AppIcon
             const Rectangle<float> tile (8.0f, 8.0f, 240.0f, 240.0f);
             const auto shape = roundedRect (tile, 46.0f);
 
-            canvas.fill (shape, vertical (Colour (0xff2c2723), tile.getY(), BwPalette::windowBackground, tile.getBottom()));
+            canvas.fill (shape,
+                         vertical (Colour (0xff2c2723), tile.getY(), BwPalette::windowBackground, tile.getBottom()));
             canvas.stroke (roundedRect (tile.reduced (1.5f), 44.5f), 3.0f, BwPalette::white.withAlpha (0.10f));
             canvas.stroke (shape, 2.0f, BwPalette::black.withAlpha (0.6f));
         }
@@ -69,8 +70,10 @@ namespace AppIcon
         {
             const auto shell = roundedRect (body, 12.0f);
 
-            canvas.fill (roundedRect (body.translated (0.0f, 6.0f).expanded (2.0f), 14.0f), BwPalette::black.withAlpha (0.45f));
-            canvas.fill (shell, vertical (plastic.brighter (0.35f), body.getY(), plastic.darker (0.4f), body.getBottom()));
+            canvas.fill (roundedRect (body.translated (0.0f, 6.0f).expanded (2.0f), 14.0f),
+                         BwPalette::black.withAlpha (0.45f));
+            canvas.fill (shell,
+                         vertical (plastic.brighter (0.35f), body.getY(), plastic.darker (0.4f), body.getBottom()));
             canvas.fill (rectangle (body.getX() + 12.0f, body.getY() + 2.0f, body.getWidth() - 24.0f, 1.0f),
                          BwPalette::white.withAlpha (0.16f));
             canvas.stroke (shell, 2.5f, BwPalette::black.withAlpha (0.8f));
@@ -135,7 +138,8 @@ namespace AppIcon
             canvas.fill (roundedRect (band, 5.0f), BwPalette::accent);
             canvas.fill (rectangle (band.getX(), band.getY() + 7.0f, band.getWidth(), band.getHeight() - 7.0f),
                          BwPalette::accent);
-            canvas.fill (rectangle (band.getX(), band.getBottom(), band.getWidth(), 1.5f), BwPalette::accent.darker (0.3f));
+            canvas.fill (rectangle (band.getX(), band.getBottom(), band.getWidth(), 1.5f),
+                         BwPalette::accent.darker (0.3f));
 
             if (detail.title)
             {

@@ -53,8 +53,14 @@ namespace
         {
             switch (it.elementType)
             {
-                case juce::Path::Iterator::startNewSubPath: d << " M"; point (it.x1, it.y1); break;
-                case juce::Path::Iterator::lineTo: d << " L"; point (it.x1, it.y1); break;
+                case juce::Path::Iterator::startNewSubPath:
+                    d << " M";
+                    point (it.x1, it.y1);
+                    break;
+                case juce::Path::Iterator::lineTo:
+                    d << " L";
+                    point (it.x1, it.y1);
+                    break;
                 case juce::Path::Iterator::quadraticTo:
                     d << " Q";
                     point (it.x1, it.y1);
@@ -66,7 +72,9 @@ namespace
                     point (it.x2, it.y2);
                     point (it.x3, it.y3);
                     break;
-                case juce::Path::Iterator::closePath: d << " Z"; break;
+                case juce::Path::Iterator::closePath:
+                    d << " Z";
+                    break;
             }
         }
 
@@ -158,8 +166,8 @@ juce::String SvgCanvas::document() const
     juce::String svg;
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<!-- Drawn by tools/app-icon: edit the generator, not this file. -->\n"
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << size << "\" height=\"" << size
-        << "\" viewBox=\"0 0 " << size << " " << size << "\">\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << size << "\" height=\"" << size << "\" viewBox=\"0 0 "
+        << size << " " << size << "\">\n"
         << "  <defs>\n"
         << definitions << "  </defs>\n"
         << body << "</svg>\n";
