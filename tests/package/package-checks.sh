@@ -181,6 +181,25 @@ section "dependencies"
 apt-get install --simulate --no-install-recommends "$deb" > "$work/apt.txt" 2>&1 ||
     fail "apt-get cannot resolve the dependencies: $(cat "$work/apt.txt")"
 
+section "arm64"
+# The cross package, when tools/cross-arm64.sh has built its binaries here.
+arm64_build="${VELMOR_ARM64_BUILD:-$source_dir/build-arm64}"
+if [ -f "$arm64_build/Velmor.so" ]; then
+    arm64_deb="$("$source_dir/tools/package.sh" --arch arm64 --no-build --build-dir "$arm64_build" --output-dir "$work")"
+    [ "$(dpkg-deb -f "$arm64_deb" Architecture)" = arm64 ] || fail "arm64 package: $(dpkg-deb -f "$arm64_deb" Architecture)"
+    lintian --fail-on error,warning --tag-display-limit 0 "$arm64_deb" || fail "lintian: arm64 package"
+    dpkg -x "$arm64_deb" "$work/arm64"
+    bundle="$work/arm64/usr/lib/lv2/Velmor.lv2"
+    machine="$(readelf -h "$bundle/Velmor.so" | sed -n 's/^ *Machine: *//p')"
+    [ "$machine" = AArch64 ] || fail "arm64 package: Velmor.so is built for $machine"
+    grep -q 'ui:ui\|ui:binary' "$bundle/Velmor.ttl" "$bundle/manifest.ttl" && fail "the arm64 Turtle names a UI it does not ship"
+    listed="$(LV2_PATH="$work/arm64/usr/lib/lv2" lv2ls)"
+    grep -qxF "$lv2_uri" <<< "$listed" || fail "lv2ls does not list the arm64 bundle"
+    echo "arm64: $(du -k "$arm64_deb" | cut -f1) KiB: $(dpkg-deb -c "$arm64_deb" | awk '{print $6}' | grep -v '/$' | tr '\n' ' ')"
+else
+    echo "skipped: no $arm64_build/Velmor.so (tools/cross-arm64.sh builds it)"
+fi
+
 if [ $failures -ne 0 ]; then
     echo "package: $failures check(s) failed"
     exit 1
