@@ -177,8 +177,10 @@ leftover_folders="$(cd "$scratch" && find . -mindepth 1 -type d -not -path './va
 [ -z "$leftover_folders" ] || fail "folders left after removal: $leftover_folders"
 
 section "dependencies"
-# apt resolves them on this system without installing anything.
-apt-get install --simulate --no-install-recommends "$deb" > "$work/apt.txt" 2>&1 ||
+# apt resolves them on this system without installing anything, and without writing its
+# caches or taking its locks.
+apt-get install --simulate --no-install-recommends -o Debug::NoLocking=1 -o Dir::Cache::pkgcache= \
+    -o Dir::Cache::srcpkgcache= "$deb" > "$work/apt.txt" 2>&1 ||
     fail "apt-get cannot resolve the dependencies: $(cat "$work/apt.txt")"
 
 section "arm64"
