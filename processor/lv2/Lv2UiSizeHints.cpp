@@ -3,21 +3,75 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-X11SizeHints::X11SizeHints()
-    : display (XOpenDisplay (nullptr))
+#include <dlfcn.h>
+
+namespace
 {
+    // Xlib is loaded when the UI opens, as the window toolkit loads it: the UI binary then
+    // links nothing of X11 and exports nothing but its entry point.
+    struct Xlib
+    {
+        Xlib()
+            : library (dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL))
+        {
+            if (library == nullptr)
+                return;
+
+            openDisplay = reinterpret_cast<decltype (openDisplay)> (dlsym (library, "XOpenDisplay"));
+            closeDisplay = reinterpret_cast<decltype (closeDisplay)> (dlsym (library, "XCloseDisplay"));
+            allocSizeHints = reinterpret_cast<decltype (allocSizeHints)> (dlsym (library, "XAllocSizeHints"));
+            setNormalHints = reinterpret_cast<decltype (setNormalHints)> (dlsym (library, "XSetWMNormalHints"));
+            free = reinterpret_cast<decltype (free)> (dlsym (library, "XFree"));
+            flush = reinterpret_cast<decltype (flush)> (dlsym (library, "XFlush"));
+        }
+
+        ~Xlib()
+        {
+            if (library != nullptr)
+                dlclose (library);
+        }
+
+        bool complete() const
+        {
+            return openDisplay != nullptr && closeDisplay != nullptr && allocSizeHints != nullptr &&
+                   setNormalHints != nullptr && free != nullptr && flush != nullptr;
+        }
+
+        void* library;
+        Display* (*openDisplay) (const char*) = nullptr;
+        int (*closeDisplay) (Display*) = nullptr;
+        XSizeHints* (*allocSizeHints)() = nullptr;
+        void (*setNormalHints) (Display*, Window, XSizeHints*) = nullptr;
+        int (*free) (void*) = nullptr;
+        int (*flush) (Display*) = nullptr;
+
+        Xlib (const Xlib&) = delete;
+        Xlib& operator= (const Xlib&) = delete;
+    };
+
+    Xlib& xlib()
+    {
+        static Xlib instance;
+        return instance;
+    }
+}
+
+X11SizeHints::X11SizeHints()
+{
+    if (xlib().complete())
+        display = xlib().openDisplay (nullptr);
 }
 
 X11SizeHints::~X11SizeHints()
 {
     if (display != nullptr)
-        XCloseDisplay (static_cast<Display*> (display));
+        xlib().closeDisplay (static_cast<Display*> (display));
 }
 
 bool X11SizeHints::set (unsigned long window, int minWidth, int minHeight, int maxWidth, int maxHeight)
 {
     auto* x = static_cast<Display*> (display);
-    XSizeHints* hints = x != nullptr && window != 0 ? XAllocSizeHints() : nullptr;
+    XSizeHints* hints = x != nullptr && window != 0 ? xlib().allocSizeHints() : nullptr;
 
     if (hints == nullptr)
         return false;
@@ -30,8 +84,8 @@ bool X11SizeHints::set (unsigned long window, int minWidth, int minHeight, int m
     hints->min_aspect.x = hints->max_aspect.x = minWidth;
     hints->min_aspect.y = hints->max_aspect.y = minHeight;
 
-    XSetWMNormalHints (x, (Window) window, hints);
-    XFree (hints);
-    XFlush (x);
+    xlib().setNormalHints (x, (Window) window, hints);
+    xlib().free (hints);
+    xlib().flush (x);
     return true;
 }
