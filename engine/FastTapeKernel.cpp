@@ -111,8 +111,8 @@ namespace velmor::HWY_NAMESPACE
         void store (float* p, V v) const { hn::StoreU (v, d, p); }
         V set (float x) const { return hn::Set (d, x); }
 
-        // The sum of the lanes' squares, in double.
-        double squares (V v) const { return (double) hn::GetLane (hn::SumOfLanes (d, hn::Mul (v, v))); }
+        // The sum of a chunk's squares: summed lane by lane, then across the lanes.
+        double total (V squares) const { return (double) hn::GetLane (hn::SumOfLanes (d, squares)); }
 
         void run (int numSamples)
         {
@@ -324,7 +324,8 @@ namespace velmor::HWY_NAMESPACE
                     delay = hn::Max (hn::Min (delay, longest), one);
                     store (s.delay[c] + i, delay);
 
-                    const auto flutter = sine (d, hn::Add (flutterPhase, flutterOffset[c]));
+                    // The flutter gain feeds nothing but the output: rounding will do.
+                    const auto flutter = sineToRounding (d, hn::Add (flutterPhase, flutterOffset[c]));
                     store (s.flutterGain[c] + i, hn::Add (hn::Mul (flutter, flutterDepth), one));
                 }
             }
@@ -342,14 +343,17 @@ namespace velmor::HWY_NAMESPACE
             // A stray NaN or infinity would otherwise live on in the delay line and every
             // filter state; one bad sample must not silence the effect for good.
             const auto zero = hn::Zero (d);
+            auto squares = zero;
 
             for (int v = 0; v < whole; ++v)
             {
                 const auto x = load (samples + v * W);
                 const auto clean = hn::IfThenElseZero (hn::Ge (hn::Sub (x, x), zero), x);
                 store (s.dry[c] + v * W, clean);
-                inputSum += squares (clean);
+                squares = hn::MulAdd (clean, clean, squares);
             }
+
+            inputSum += total (squares);
 
             for (int i = whole * W; i < n; ++i)
             {
@@ -375,15 +379,9 @@ namespace velmor::HWY_NAMESPACE
             }
 
             const int start = ch.writeIndex;
-
-            for (int i = 0, w = start; i < n; ++i)
-            {
-                line[w] = s.dry[c][i];
-
-                if (++w >= length)
-                    w = 0;
-            }
-
+            const int beforeEnd = std::min (n, length - start);
+            std::memcpy (line + start, s.dry[c], sizeof (float) * (size_t) beforeEnd);
+            std::memcpy (line, s.dry[c] + beforeEnd, sizeof (float) * (size_t) (n - beforeEnd));
             ch.writeIndex = (start + n) % length;
 
             const hn::RebindToSigned<D> di;
@@ -755,13 +753,16 @@ namespace velmor::HWY_NAMESPACE
         void output (int c, float* samples, int n)
         {
             const int whole = n / W;
+            auto squares = hn::Zero (d);
 
             for (int v = 0; v < whole; ++v)
             {
                 const auto out = mixed (c, v * W);
                 store (samples + v * W, out);
-                outputSum += squares (out);
+                squares = hn::MulAdd (out, out, squares);
             }
+
+            outputSum += total (squares);
 
             if (whole * W < n)
             {

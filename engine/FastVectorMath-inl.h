@@ -14,43 +14,68 @@
 
 #include <hwy/highway.h>
 
+#include <cstdint>
+
 HWY_BEFORE_NAMESPACE();
 
 namespace velmor::HWY_NAMESPACE
 {
     namespace hn = hwy::HWY_NAMESPACE;
 
-    // sin (x) for |x| below 120, in double precision, the same steps as the C library's
-    // single-precision sine (see FastMathConstants). MulAdd fuses where the processor has
-    // fused multiply-add, as the C library's variant for such processors does.
-    template <class DD>
-    hn::Vec<DD> sineInDouble (DD dd, hn::Vec<DD> x)
+    // sin (x) for |x| below 120 by the C library's single-precision sine's steps (see
+    // FastMathConstants), in the lanes' precision: in double it returns the C library's float
+    // after rounding. MulAdd fuses where the processor has fused multiply-add, as the C
+    // library's variant for such processors does.
+    template <class DT>
+    hn::Vec<DT> sineSteps (DT dt, hn::Vec<DT> x)
     {
         using namespace FastMathConstants;
-        const hn::Rebind<std::int32_t, DD> di;
+        using T = hn::TFromD<DT>;
+        const hn::Rebind<std::int32_t, DT> di;
+        const auto constant = [dt] (double value) { return hn::Set (dt, (T) value); };
 
-        auto n = hn::DemoteTo (di, hn::Mul (x, hn::Set (dd, twoOverPiScaled)));
+        hn::Vec<decltype (di)> n;
+
+        if constexpr (sizeof (T) == sizeof (double))
+            n = hn::DemoteTo (di, hn::Mul (x, constant (twoOverPiScaled)));
+        else
+            n = hn::ConvertTo (di, hn::Mul (x, constant (twoOverPiScaled)));
+
         n = hn::ShiftRight<24> (hn::Add (n, hn::Set (di, 0x800000)));
-        const auto quadrant = hn::PromoteTo (dd, n);
-        const auto r = hn::NegMulAdd (quadrant, hn::Set (dd, halfPi), x);
+        const auto toLanes = [dt] (hn::Vec<decltype (di)> whole)
+        {
+            if constexpr (sizeof (T) == sizeof (double))
+                return hn::PromoteTo (dt, whole);
+            else
+                return hn::ConvertTo (dt, whole);
+        };
+
+        const auto r = hn::NegMulAdd (toLanes (n), constant (halfPi), x);
         const auto r2 = hn::Mul (r, r);
 
         const auto r3 = hn::Mul (r2, r);
         const auto r5 = hn::Mul (r2, r3);
-        const auto sinTail = hn::MulAdd (r2, hn::Set (dd, s3), hn::Set (dd, s2));
-        const auto sinValue = hn::MulAdd (sinTail, r5, hn::MulAdd (r3, hn::Set (dd, s1), r));
+        const auto sinTail = hn::MulAdd (r2, constant (s3), constant (s2));
+        const auto sinValue = hn::MulAdd (sinTail, r5, hn::MulAdd (r3, constant (s1), r));
 
         const auto r4 = hn::Mul (r2, r2);
         const auto r6 = hn::Mul (r2, r4);
-        const auto cosHead = hn::MulAdd (r2, hn::Set (dd, c1), hn::Set (dd, c0));
-        const auto cosTail = hn::MulAdd (r2, hn::Set (dd, c4), hn::Set (dd, c3));
-        const auto cosValue = hn::MulAdd (cosTail, r6, hn::MulAdd (r4, hn::Set (dd, c2), cosHead));
+        const auto cosHead = hn::MulAdd (r2, constant (c1), constant (c0));
+        const auto cosTail = hn::MulAdd (r2, constant (c4), constant (c3));
+        const auto cosValue = hn::MulAdd (cosTail, r6, hn::MulAdd (r4, constant (c2), cosHead));
 
         // Odd quadrants take the cosine; quadrants 2 and 3 flip the sign.
-        const auto odd = hn::Eq (hn::PromoteTo (dd, hn::And (n, hn::Set (di, 1))), hn::Set (dd, 1.0));
-        const auto flip = hn::Eq (hn::PromoteTo (dd, hn::And (n, hn::Set (di, 2))), hn::Set (dd, 2.0));
+        const auto odd = hn::Eq (toLanes (hn::And (n, hn::Set (di, 1))), constant (1.0));
+        const auto flip = hn::Eq (toLanes (hn::And (n, hn::Set (di, 2))), constant (2.0));
         const auto value = hn::IfThenElse (odd, cosValue, sinValue);
         return hn::IfThenElse (flip, hn::Neg (value), value);
+    }
+
+    // sin (x) for |x| below 120 in single precision: within a few units in the last place.
+    template <class D>
+    hn::Vec<D> sineToRounding (D d, hn::Vec<D> x)
+    {
+        return sineSteps (d, x);
     }
 
     // sin (x) for |x| below 120, bit for bit the C library's std::sin (float).
@@ -60,7 +85,7 @@ namespace velmor::HWY_NAMESPACE
         if constexpr (hn::MaxLanes (D()) == 1)
         {
             const hn::Rebind<double, D> dd;
-            return hn::DemoteTo (d, sineInDouble (dd, hn::PromoteTo (dd, x)));
+            return hn::DemoteTo (d, sineSteps (dd, hn::PromoteTo (dd, x)));
         }
         else
         {
@@ -68,8 +93,8 @@ namespace velmor::HWY_NAMESPACE
             // never gets here, has no halves to split.
             const hn::Half<D> dh;
             const hn::Rebind<double, decltype (dh)> dd;
-            const auto low = hn::DemoteTo (dh, sineInDouble (dd, hn::PromoteTo (dd, hn::LowerHalf (dh, x))));
-            const auto high = hn::DemoteTo (dh, sineInDouble (dd, hn::PromoteTo (dd, UpperHalf (dh, x))));
+            const auto low = hn::DemoteTo (dh, sineSteps (dd, hn::PromoteTo (dd, hn::LowerHalf (dh, x))));
+            const auto high = hn::DemoteTo (dh, sineSteps (dd, hn::PromoteTo (dd, UpperHalf (dh, x))));
             return Combine (d, high, low);
         }
     }
