@@ -822,6 +822,11 @@ namespace velmor
         chosen.Update (target);
         return chosen.GetIndex();
     }
+
+    std::int64_t dispatchedTarget()
+    {
+        return HWY_DYNAMIC_DISPATCH (compiledTarget)();
+    }
 }
 
 std::vector<std::int64_t> FastTapeEngine::availableTargets()
@@ -839,7 +844,7 @@ std::vector<std::int64_t> FastTapeEngine::availableTargets()
 
 std::int64_t FastTapeEngine::bestTarget()
 {
-    return HWY_DYNAMIC_DISPATCH (velmor::compiledTarget)();
+    return velmor::dispatchedTarget();
 }
 
 std::string FastTapeEngine::targetName (std::int64_t wanted)
