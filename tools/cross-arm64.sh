@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
-# Cross-builds the tape engine and its tests for 64-bit ARM (aarch64) into build-arm64/ and
-# runs the tests under qemu-aarch64-static, once on NEON and once on the scalar fallback.
-# Installs what it needs (Debian packages for the arm64 architecture) on first use.
+# Cross-builds the tape engine and its tests for 64-bit ARM (aarch64) into build-arm64/, runs
+# the tests under qemu-aarch64-static (the fast engine on NEON and on the scalar fallback) and
+# compares the clear engine's render there with this machine's. Installs what it needs (Debian
+# packages for the arm64 architecture) on first use.
 #
 #   ./tools/cross-arm64.sh [ctest arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(crossbuild-essential-arm64 qemu-user-static libhwy-dev:arm64 libsndfile1-dev:arm64
-          libgtest-dev:arm64 cmake ninja-build)
+          libgtest-dev:arm64 libgtest-dev libhwy-dev cmake ninja-build)
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 if ! dpkg --print-foreign-architectures | grep -qx arm64; then
   $SUDO dpkg --add-architecture arm64
-  updated=no
 fi
 
 missing=()
@@ -40,8 +40,20 @@ cmake -S cmake/engine-only -B build-arm64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" "${launcher[@]}" >/dev/null
 cmake --build build-arm64 -j"$(nproc)"
 
-# The toolchain file makes CTest start every test program through qemu-aarch64-static.
-for target in neon scalar; do
-  echo "== arm64 engine tests on the $target kernel (qemu-aarch64-static)"
-  VELMOR_ENGINE_PATH=$target ctest --test-dir build-arm64 --output-on-failure -j"$(nproc)" "$@"
-done
+# The same project built for this machine, for the reference render.
+cmake -S cmake/engine-only -B build-arm64/native -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+cmake --build build-arm64/native -j"$(nproc)" --target velmor-engine-golden
+
+# The toolchain file makes CTest start every test program through qemu-aarch64-static. The
+# fast engine's tests run on every kernel target the build has: NEON and the scalar fallback.
+echo "== arm64 engine tests (qemu-aarch64-static; NEON is the default kernel)"
+ctest --test-dir build-arm64 --output-on-failure -j"$(nproc)" "$@"
+
+echo "== arm64 engine tests that run the default kernel, with VELMOR_ENGINE_PATH=scalar"
+VELMOR_ENGINE_PATH=scalar ctest --test-dir build-arm64 --output-on-failure -j"$(nproc)" \
+    -R 'SelectableTapeEngine|FastEngineTargets' "$@"
+
+echo "== the clear engine on arm64 against this machine's render"
+build-arm64/native/tests/engine/velmor-engine-golden write build-arm64/golden-native.f32
+qemu-aarch64-static -L /usr/aarch64-linux-gnu build-arm64/tests/engine/velmor-engine-golden \
+    compare build-arm64/golden-native.f32

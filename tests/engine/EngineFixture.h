@@ -90,6 +90,11 @@ namespace EngineFixture
     // Deterministic white noise in [-amplitude, amplitude].
     std::vector<float> noise (int numSamples, float amplitude, std::uint32_t seed);
 
+    // A loud drum loop: kicks with falling pitch on the beats, snares (a noise burst over a
+    // tone) on two and four, differentiated-noise hats on the eighths, at 120 beats a minute,
+    // peaking at -0.4 dBFS.
+    std::vector<float> drumLoop (double sampleRate, int numSamples);
+
     // Processes the signal in place in blocks of blockSize (the last block may be shorter),
     // under the same denormal mode the processor uses.
     template <typename Engine>
