@@ -82,18 +82,18 @@ struct FastTapeScratch
     alignas (64) float out[length] {};
 };
 
-// The tape chain of TapeEngine, computed in chunks with vector arithmetic. Same controls,
-// same random sequence and same stages. Everything that decides a branch or carries state
-// from sample to sample is bit-identical to the clear engine's: the modulation and the wow
-// delay, the head bump, the envelope, the oversampled signal, the hysteresis direction and
-// follower, the DC blocker, the hiss and the wear low-pass. Only the tanh and the decimator
-// are computed differently (a rational tanh, fused sums in another order) and agree with it to
-// rounding. A sample's result does not depend on the block size, and the audio path
-// allocates nothing.
+// The tape chain of TapeEngine, computed in chunks with vector arithmetic. Same controls, same
+// random sequence and same stages. Everything that decides a branch or carries state from
+// sample to sample is bit-identical to the clear engine's: the modulation and the wow delay,
+// the head bump, the envelope, the oversampled signal, the hysteresis direction and follower,
+// the DC blocker, the hiss and the wear low-pass. Only what feeds no decision and no recurrence
+// is computed differently and agrees with it to rounding: the tanh (a rational function), the
+// decimator (fused sums in another order) and the flutter's sine. A sample's result does not
+// depend on the block size, and the audio path allocates nothing.
 //
 // The kernel is written once on Highway and compiled for each instruction set it supports
-// (targets are Highway's bits: HWY_AVX2, HWY_NEON, ...); the best one this processor runs
-// is chosen at construction.
+// (targets are Highway's bits: HWY_AVX2, HWY_NEON, ...); the best one this processor runs is
+// chosen at construction.
 struct FastTapeEngine : TapeEngineState
 {
     static constexpr int chunkSize = FastTapeChannel::chunk;

@@ -16,10 +16,10 @@
 // Every stage up to the tanh, and the tape-out stage, computes the clear engine's formulas in
 // its order without fused operations (the library is built with -ffp-contract=off), so that
 // every decision (the envelope's attack or release, the hysteresis direction) and every
-// recurrence gets the clear engine's bits. Only the tanh and the decimator, whose results feed
-// no decision, use the fast forms. Vector lanes hold consecutive samples and every lane
-// computes its sample by the same formula, so a sample's result never depends on where a
-// block or chunk boundary falls.
+// recurrence gets the clear engine's bits. Only the tanh, the decimator and the flutter's sine,
+// whose results feed no decision, use faster forms. Vector lanes hold consecutive samples and
+// every lane computes its sample by the same formula, so a sample's result never depends on
+// where a block or chunk boundary falls.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/FastTapeKernel.cpp"
