@@ -816,14 +816,19 @@ namespace velmor
 
     // The entry of a dispatch table that runs the given target (the scalar fallback for a
     // target that is not compiled in).
-    std::size_t tableIndexOf (std::int64_t target)
+    static std::size_t tableIndexOf ([[maybe_unused]] std::int64_t target)
     {
+#if (HWY_TARGETS & (HWY_TARGETS - 1)) == 0
+        // A build with a single target has tables of one entry.
+        return 0;
+#else
         hwy::ChosenTarget chosen;
         chosen.Update (target);
         return chosen.GetIndex();
+#endif
     }
 
-    std::int64_t dispatchedTarget()
+    static std::int64_t dispatchedTarget()
     {
         return HWY_DYNAMIC_DISPATCH (compiledTarget)();
     }
