@@ -146,6 +146,7 @@ private:
             }
 
             setSize (500, 450);
+            setSize (500, juce::jmax (100, selector.getBottom()));
         }
 
         void paint (juce::Graphics& g) override
@@ -153,8 +154,16 @@ private:
             g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
         }
 
+        // The selector sets its own height from what it shows; the dialog follows it.
+        void childBoundsChanged (Component* child) override
+        {
+            if (child == &selector && ! laying)
+                setSize (getWidth(), selector.getBottom());
+        }
+
         void resized() override
         {
+            const juce::ScopedValueSetter<bool> layout (laying, true);
             auto r = getLocalBounds();
 
             if (feedbackPossible)
@@ -171,6 +180,7 @@ private:
         juce::Label muteLabel;
         juce::ToggleButton muteButton;
         const bool feedbackPossible;
+        bool laying = false;
     };
 
     void showAudioSettings()
