@@ -15,4 +15,12 @@ namespace TemporaryFiles
 
     // Forgets a file that was renamed or deleted.
     void release (const std::string& path);
+
+    // A file without a name in $TMPDIR (or /tmp): nothing to clean up, whatever happens.
+    // Returns the descriptor, or -1 with errno set; folder says where it is, for messages.
+    int createAnonymous (std::string& folder);
+
+    // The handlers the first createExclusive installs, for a program that wants them (and a
+    // closed pipe as a write error) from its start.
+    void installSignalHandlers();
 }
