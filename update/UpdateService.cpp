@@ -73,16 +73,17 @@ namespace bwupdate
         return created;
     }
 
-    Service::Service()
-    {
-        loadCachedFeed();
-    }
+    Service::Service() = default;
 
     Service::~Service()
     {
         // Stop the fetch first: its thread may still hand over a result.
         fetcher.reset();
         cancelPendingUpdate();
+
+        // A skip the user asked for is written before the process goes.
+        for (int waited = 0; skipWriter.getNumJobs() > 0 && waited < 10000; waited += 10)
+            juce::Thread::sleep (10);
     }
 
     void Service::addListener (Listener* listener)
@@ -104,23 +105,16 @@ namespace bwupdate
     //==============================================================================
     void Service::checkIfDue()
     {
-        loadCachedFeed();
-
-        if (checking.load() || ! isCheckingEnabled())
+        if (busy.load())
             return;
 
-        const auto now = juce::Time::currentTimeMillis();
-        const auto times = readCheckTimes (now);
-
-        if (now - times.fetchedAt < successInterval || now - times.attemptedAt < attemptInterval)
-            return;
-
-        startCheck();
+        // Whether a fetch is due is read from the state files on the check's thread.
+        startFetcher (getFeedUrl(), true);
     }
 
     void Service::startCheck()
     {
-        if (fetcher != nullptr && fetcher->isThreadRunning())
+        if (busy.load())
             return;
 
         const auto url = getFeedUrl();
@@ -138,16 +132,40 @@ namespace bwupdate
             return;
         }
 
+        startFetcher (url, false);
+    }
+
+    void Service::startFetcher (const juce::String& url, bool onlyIfDue)
+    {
         fetcher.reset();
-        checking = true;
-        fetcher = std::make_unique<Fetcher> (*this, url);
+        busy = true;
+        checking = ! onlyIfDue;
+        fetcher = std::make_unique<Fetcher> (*this, url, onlyIfDue);
 
         if (! fetcher->startThread (juce::Thread::Priority::low))
         {
+            busy = false;
             checking = false;
             const juce::ScopedLock sl (lock);
             lastError = "Could not start the update check.";
         }
+    }
+
+    void Service::skip (const juce::String& productKey, const juce::String& version)
+    {
+        if (productKey.isEmpty())
+            return;
+
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (! isJsonObject (skipped))
+                skipped = new juce::DynamicObject();
+
+            skipped.getDynamicObject()->setProperty (productKey, version);
+        }
+
+        skipWriter.addJob ([productKey, version] { skipVersion (productKey, version); });
     }
 
     void Service::handleAsyncUpdate()
@@ -159,7 +177,10 @@ namespace bwupdate
                 return;
 
             hasPending = false;
-            lastError = pendingError;
+
+            // A run that only read the files hands over no error of its own.
+            if (pendingError != "-")
+                lastError = pendingError;
 
             if (pendingError.isEmpty() && isValidFeed (pendingFeed))
             {
@@ -171,29 +192,40 @@ namespace bwupdate
         }
 
         checking = false;
+        busy = false;
         listeners.call ([] (Listener& l) { l.updateStateChanged(); });
     }
 
     void Service::loadCachedFeed()
     {
-        juce::var cachedFeed;
+        juce::var cachedFeed, state;
         juce::int64 fetchedAt = 0;
 
         {
-            const juce::InterProcessLock::ScopedLockType sl (getStateLock());
+            const StateLock sl;
             const auto cache = readJsonFile (getFeedFile());
             cachedFeed = cache["feed"];
+            state = readJsonFile (getStateFile());
 
             // A time in the future would keep every later cache out until that date.
             fetchedAt = juce::jmin (toInt64Safely (cache["fetchedAt"]), juce::Time::currentTimeMillis());
         }
 
+        const juce::ScopedLock sl (lock);
+
+        // The file's skips, and this process's that may not have reached it yet.
+        const auto ours = skipped;
+        skipped = isJsonObject (state["skipped"]) ? state["skipped"] : juce::var (new juce::DynamicObject());
+
+        if (auto* mine = ours.getDynamicObject())
+            for (const auto& member : mine->getProperties())
+                if (compareVersions (member.value.toString(), skipped[member.name].toString()) > 0)
+                    skipped.getDynamicObject()->setProperty (member.name, member.value);
+
         if (! isValidFeed (cachedFeed))
             return;
 
         // Only ever move forward: an equal or older cache never replaces what we hold.
-        const juce::ScopedLock sl (lock);
-
         if (feedTime < fetchedAt)
         {
             feed = cachedFeed;
@@ -204,17 +236,19 @@ namespace bwupdate
     UpdateInfo Service::findUpdate (const juce::String& productKey, const juce::String& currentVersion) const
     {
         UpdateInfo info;
+        juce::var skippedVersions;
 
         {
             const juce::ScopedLock sl (lock);
             info = parseFeed (feed, productKey, platformKey);
+            skippedVersions = skipped;
         }
 
         if (! info.isValid() || compareVersions (info.version, currentVersion) <= 0)
             return {};
 
         // A critical update is offered even when the user skipped it.
-        if (! info.critical && isVersionSkipped (productKey, info.version))
+        if (! info.critical && isVersionSkipped (skippedVersions, productKey, info.version))
             return {};
 
         return info;
@@ -231,11 +265,22 @@ namespace bwupdate
     }
 
     //==============================================================================
-    Service::Fetcher::Fetcher (Service& ownerToNotify, juce::String urlToFetch)
+    Service::Fetcher::Fetcher (Service& ownerToNotify, juce::String urlToFetch, bool onlyIfDue)
         : juce::Thread ("Brimwold update check"),
           owner (ownerToNotify),
-          feedUrl (std::move (urlToFetch))
+          feedUrl (std::move (urlToFetch)),
+          fetchOnlyIfDue (onlyIfDue)
     {
+    }
+
+    bool Service::Fetcher::isDue() const
+    {
+        if (! isCheckingEnabled())
+            return false;
+
+        const auto now = juce::Time::currentTimeMillis();
+        const auto times = readCheckTimes (now);
+        return now - times.fetchedAt >= successInterval && now - times.attemptedAt >= attemptInterval;
     }
 
     Service::Fetcher::~Fetcher()
@@ -323,6 +368,32 @@ namespace bwupdate
 
     void Service::Fetcher::run()
     {
+        owner.loadCachedFeed();
+
+        if (threadShouldExit())
+            return;
+
+        const bool due = fetchOnlyIfDue && isDue();
+
+        if (fetchOnlyIfDue && (! due || feedUrl.isEmpty()))
+        {
+            const bool refused = due && feedUrl.isEmpty();
+
+            if (refused)
+                std::cerr << "Brimwold update check: BRIMWOLD_UPDATE_FEED is not an https URL or an http URL on "
+                             "127.0.0.1 or localhost; no update check is made."
+                          << std::endl;
+
+            const juce::ScopedLock sl (owner.lock);
+            owner.pendingFeed = juce::var();
+            owner.pendingError = refused ? "The update feed address is not accepted." : "-";
+            owner.hasPending = true;
+            owner.triggerAsyncUpdate();
+            return;
+        }
+
+        owner.checking = true;
+
         // Recorded before anything can go wrong, so that whatever happens to this fetch, the
         // next start does not simply try again.
         recordCheck (juce::Time::currentTimeMillis(), false);
@@ -359,7 +430,7 @@ namespace bwupdate
         }
 
         {
-            const juce::InterProcessLock::ScopedLockType sl (getStateLock());
+            const StateLock sl;
             const auto file = getFeedFile();
             auto cache = readJsonFile (file);
 
@@ -383,7 +454,10 @@ namespace bwupdate
 
                 // Escaping can make the stored text larger than the body; a feed that cannot
                 // be cached in a file the next start can read is not used at all.
-                if ((juce::int64) juce::JSON::toString (cache, true).getNumBytesAsUTF8() > maxStateFileBytes)
+                const auto stored = juce::JSON::toString (cache, true);
+
+                if ((juce::int64) stored.getNumBytesAsUTF8() > maxStateFileBytes ||
+                    ! isShallowJson (stored, maxStateFileDepth))
                 {
                     error = "The update feed is unexpectedly large.";
                     parsed = juce::var();

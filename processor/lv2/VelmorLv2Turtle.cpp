@@ -256,7 +256,7 @@ namespace
             out << "\n<" << b.uiUri() << ">\n"
                 << "    a ui:X11UI ;\n"
                 << "    lv2:optionalFeature ui:resize ;\n"
-                << "    lv2:requiredFeature ui:idleInterface ;\n"
+                << "    lv2:optionalFeature ui:idleInterface ;\n"
                 << "    lv2:extensionData ui:idleInterface ;\n"
                 << "    ui:portNotification ";
 

@@ -15,12 +15,17 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include "processor/standalone/AudioBlockCounter.h"
+#include "processor/standalone/AudioDeviceNotice.h"
 #include "processor/standalone/VelmorSettingsFile.h"
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <iostream>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace
 {
@@ -66,6 +71,9 @@ public:
 
         mainWindow->setVisible (true);
 
+        if (auto* content = mainWindow->getContentComponent())
+            deviceNotice = std::make_unique<AudioDeviceNotice> (mainWindow->getDeviceManager(), *content);
+
         blockReport = juce::SystemStats::getEnvironmentVariable (blockReportVariable, {});
 
         if (blockReport.isNotEmpty())
@@ -99,6 +107,7 @@ public:
             }
         }
 
+        deviceNotice = nullptr;
         mainWindow = nullptr;
 
         if (settings != nullptr)
@@ -168,9 +177,51 @@ private:
     juce::MemoryBlock lastSavedState;
     int ticksSinceStateCheck = 0;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<AudioDeviceNotice> deviceNotice;
 };
 
 JUCE_CREATE_APPLICATION_DEFINE (VelmorStandaloneApp)
+
+namespace
+{
+    // A HOME that is set but empty would put the settings into the filesystem's root; it
+    // counts as unset, and the account's home folder is used, as the framework does then.
+    void treatEmptyHomeAsUnset()
+    {
+        if (const char* home = std::getenv ("HOME"); home != nullptr && *home == 0)
+            ::unsetenv ("HOME");
+    }
+
+    // The window system is opened by the framework deep inside its start-up, which does not
+    // survive its absence. Asked here first, its absence is one line and status 1.
+    bool canOpenDisplay()
+    {
+        using OpenDisplay = void* (*) (const char*);
+        using CloseDisplay = int (*) (void*);
+
+        const char* name = std::getenv ("DISPLAY");
+        void* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+
+        if (x11 == nullptr)
+            x11 = ::dlopen ("libX11.so", RTLD_LAZY | RTLD_LOCAL);
+
+        auto open = x11 != nullptr ? reinterpret_cast<OpenDisplay> (::dlsym (x11, "XOpenDisplay")) : nullptr;
+        auto close = x11 != nullptr ? reinterpret_cast<CloseDisplay> (::dlsym (x11, "XCloseDisplay")) : nullptr;
+        void* display = open != nullptr && close != nullptr && name != nullptr && *name != 0 ? open (nullptr) : nullptr;
+
+        if (display == nullptr)
+        {
+            std::cerr << "velmor: no X display is available ("
+                      << (name == nullptr || *name == 0 ? std::string ("DISPLAY is not set")
+                                                        : "cannot open display '" + std::string (name) + "'")
+                      << "); Velmor needs a graphical session" << std::endl;
+            return false;
+        }
+
+        close (display);
+        return true;
+    }
+}
 
 // "velmor --version" answers without starting the GUI, so it works on a machine without a display.
 extern "C" JUCE_MAIN_FUNCTION
@@ -180,6 +231,11 @@ extern "C" JUCE_MAIN_FUNCTION
         std::cout << "velmor " << JucePlugin_VersionString << "\n";
         return 0;
     }
+
+    treatEmptyHomeAsUnset();
+
+    if (! canOpenDisplay())
+        return 1;
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     return juce::JUCEApplicationBase::main (JUCE_MAIN_FUNCTION_ARGS);

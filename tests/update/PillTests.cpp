@@ -53,6 +53,9 @@ namespace
             pill = std::make_unique<UpdatePill> ("velmor", "1.0.0", std::move (style));
             header.addChildComponent (*pill);
             pill->setBounds (10, 10, 92, 20);
+
+            // The pill's service reads the cached feed on its own thread, then tells the pill.
+            pumpUntil ([] { return ! Service::getShared()->isBusy(); }, 20000);
         }
 
         ~PillHost() { pill.reset(); }
@@ -420,7 +423,8 @@ namespace
             ASSERT_TRUE (pumpUntil ([&] { return host.overlay() == nullptr; }, 2000));
 
             EXPECT_FALSE (host.pill->isVisible());
-            EXPECT_TRUE (Service::isVersionSkipped ("velmor", "1.0.1"));
+            EXPECT_TRUE (pumpUntil ([] { return Service::isVersionSkipped ("velmor", "1.0.1"); }, 5000))
+                << "the skip reaches the state file";
             EXPECT_EQ (juce::JSON::parse (offer.env.stateFile())["skipped"]["velmor"], juce::var ("1.0.1"));
 
             // A critical release of the same version is offered regardless.

@@ -105,6 +105,8 @@ namespace
             env.writeCachedFeed (makeFeedJson ("1.0.1"), seededFetch, now - 2 * hour);
 
             Service service;
+
+            service.loadCachedFeed(); // what a check does first, on its thread
             CountingListener listener;
             service.addListener (&listener);
             service.addListener (&listener); // twice has no effect
@@ -153,6 +155,7 @@ namespace
     {
         ScopedUpdateEnvironment env (server.url ("/feed"));
         Service service;
+        service.loadCachedFeed(); // what a check does first, on its thread
         CountingListener listener;
         service.addListener (&listener);
         service.startCheck();
@@ -171,6 +174,8 @@ namespace
         ASSERT_FALSE (env.dir.getParentDirectory().exists()); // two levels are missing
 
         Service service; // loading the (absent) cache already creates the directory
+
+        service.loadCachedFeed(); // what a check does first, on its thread
         EXPECT_TRUE (env.dir.isDirectory());
 
         CountingListener listener;
@@ -197,6 +202,7 @@ namespace
     {
         ScopedUpdateEnvironment env (server.url ("/silent"));
         Service service;
+        service.loadCachedFeed(); // what a check does first, on its thread
         CountingListener listener;
         service.addListener (&listener);
 
@@ -302,6 +308,8 @@ namespace
                 env.stateFile().replaceWithText (c.stateJson);
 
             Service service;
+
+            service.loadCachedFeed(); // what a check does first, on its thread
             CountingListener listener;
             service.addListener (&listener);
             service.checkIfDue();
@@ -330,6 +338,7 @@ namespace
 
         {
             Service service;
+            service.loadCachedFeed(); // what a check does first, on its thread
             CountingListener listener;
             service.addListener (&listener);
             service.checkIfDue();
@@ -349,6 +358,8 @@ namespace
             env.feedFile().replaceWithText (text);
 
             Service service;
+
+            service.loadCachedFeed(); // what a check does first, on its thread
             service.checkIfDue();
             EXPECT_FALSE (service.isChecking());
             EXPECT_FALSE (service.findUpdate ("velmor", "1.0.0").isValid());
@@ -373,6 +384,8 @@ namespace
             ASSERT_TRUE (Service::getFeedUrl().isEmpty());
 
             Service service;
+
+            service.loadCachedFeed(); // what a check does first, on its thread
             ::testing::internal::CaptureStderr();
             service.checkIfDue();
             const juce::String said = ::testing::internal::GetCapturedStderr();
@@ -395,6 +408,8 @@ namespace
         env.stateFile().replaceWithText (R"({ "enabled": false })");
 
         Service service;
+
+        service.loadCachedFeed(); // what a check does first, on its thread
         service.checkIfDue();
         EXPECT_FALSE (service.isChecking());
         EXPECT_EQ (service.findUpdate ("velmor", "1.0.0").version, "1.0.1");

@@ -118,6 +118,8 @@ namespace
         env.feedFile().replaceWithText (R"({ "note": "keep me", "attemptedAt": 5 })");
 
         Service service;
+
+        service.loadCachedFeed(); // what a check does first, on its thread
         CountingListener listener;
         service.addListener (&listener);
         service.checkIfDue();
@@ -153,6 +155,7 @@ namespace
             ++fetchedAt;
             env.writeCachedFeed (makeFeedJson (c.offered, c.critical), fetchedAt, fetchedAt);
             Service service;
+            service.loadCachedFeed(); // what a check does first, on its thread
             EXPECT_EQ (service.findUpdate ("velmor", "1.0.0").isValid(), c.offeredToUser)
                 << c.offered << (c.critical ? " critical" : "");
         }
@@ -167,6 +170,8 @@ namespace
         env.writeCachedFeed (makeFeedJson ("1.0.1"), 10, 10);
 
         Service service;
+
+        service.loadCachedFeed(); // what a check does first, on its thread
         EXPECT_EQ (service.findUpdate ("velmor", "1.0.0").version, "1.0.1");
         EXPECT_FALSE (service.findUpdate ("velmor", "1.0.1").isValid());
         EXPECT_FALSE (service.findUpdate ("velmor", "v1.0.1").isValid());
@@ -180,6 +185,8 @@ namespace
         env.writeCachedFeed (makeFeedJson ("1.0.5"), 5000, 5000);
 
         Service service;
+
+        service.loadCachedFeed(); // what a check does first, on its thread
         ASSERT_EQ (service.findUpdate ("velmor", "1.0.0").version, "1.0.5");
 
         env.writeCachedFeed (makeFeedJson ("1.0.9"), 4000, 6000); // older fetch

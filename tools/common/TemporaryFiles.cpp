@@ -61,7 +61,9 @@ namespace
                                     sigaction (s, &action, nullptr);
                             }
 
+                            // A closed pipe and a file-size limit are write errors to report.
                             std::signal (SIGPIPE, SIG_IGN);
+                            std::signal (SIGXFSZ, SIG_IGN);
                         });
     }
 

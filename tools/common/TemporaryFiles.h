@@ -3,9 +3,9 @@
 #include <string>
 
 // Temporary files that must not outlive an interrupted run: while one is registered, SIGINT,
-// SIGTERM and SIGHUP remove it before the process ends as the signal asks. SIGPIPE is ignored
-// from the first registration on, so that a closed pipe is a write error rather than a death
-// that would leave the files behind.
+// SIGTERM and SIGHUP remove it before the process ends as the signal asks. SIGPIPE and SIGXFSZ
+// are ignored from the first registration on, so that a closed pipe or a file-size limit is a
+// write error rather than a death that would leave the files behind.
 namespace TemporaryFiles
 {
     // Creates a new file exclusively (never through an existing name or link) in the folder,
