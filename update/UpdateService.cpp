@@ -1,6 +1,7 @@
 #include "UpdateService.h"
 
 #include "BuildSettings.h"
+#include "HttpGet.h"
 #include "ShallowJson.h"
 #include "Versions.h"
 
@@ -285,16 +286,8 @@ namespace bwupdate
 
     Service::Fetcher::~Fetcher()
     {
+        // The request asks threadShouldExit() while it connects and reads, so it ends soon.
         signalThreadShouldExit();
-
-        {
-            // Unblocks a connect or read that is waiting on the network.
-            const juce::ScopedLock sl (streamLock);
-
-            if (stream != nullptr)
-                stream->cancel();
-        }
-
         stopThread (10000);
     }
 
@@ -303,67 +296,42 @@ namespace bwupdate
     {
         // Redirects are followed here rather than by the network layer, so that every hop
         // has to pass the same URL rule as the first.
-        auto request = std::make_unique<juce::WebInputStream> (juce::URL (url), false);
-        request->withConnectionTimeout (connectionTimeoutMs)
-            .withNumRedirectsToFollow (0)
-            .withExtraHeaders ("Accept: application/json\r\nCache-Control: no-cache\r\n");
+        const auto response = httpGet (url, { "Accept: application/json", "Cache-Control: no-cache" },
+                                       connectionTimeoutMs, maxFeedBytes, [this] { return threadShouldExit(); });
 
+        if (threadShouldExit())
+            return {};
+
+        if (! response.reached)
         {
-            const juce::ScopedLock sl (streamLock);
-            stream = request.get();
+            error = "Could not reach " + juce::URL (siteBaseUrl).getDomain() + ". Check your internet connection.";
+            return {};
         }
 
-        juce::String next;
-
-        // Checked after publishing: a shutdown that came before found no stream to cancel.
-        if (! threadShouldExit())
+        if (response.status != 200)
         {
-            const auto connected = request->connect (nullptr);
-            const auto status = request->getStatusCode();
+            error = "The update server answered " + juce::String (response.status) + ".";
 
-            // The curl backend reports an unreachable host as connected with no status.
-            if (! connected || status <= 0)
+            if (! isRedirect (response.status))
+                return {};
+
+            // A redirect to nowhere is an answer of its own, not a reason to ask again.
+            if (response.location.isEmpty())
             {
-                if (! threadShouldExit())
-                    error =
-                        "Could not reach " + juce::URL (siteBaseUrl).getDomain() + ". Check your internet connection.";
+                error = "The update server answered " + juce::String (response.status) + " without a Location.";
+                return {};
             }
-            else if (status != 200)
-            {
-                error = "The update server answered " + juce::String (status) + ".";
 
-                if (isRedirect (status))
-                    next = resolveRedirect (url, request->getResponseHeaders()["Location"]);
-            }
-            else
-            {
-                bodyRead = true;
-                juce::HeapBlock<char> chunk (readChunkBytes);
-
-                while (! threadShouldExit() && ! request->isExhausted())
-                {
-                    const auto numRead = request->read (chunk.get(), readChunkBytes);
-
-                    if (numRead <= 0)
-                        break;
-
-                    body.append (chunk.get(), (size_t) numRead);
-
-                    if (body.getSize() > maxFeedBytes)
-                    {
-                        error = "The update feed is unexpectedly large.";
-                        break;
-                    }
-                }
-            }
+            return resolveRedirect (url, response.location);
         }
 
-        {
-            const juce::ScopedLock sl (streamLock);
-            stream = nullptr;
-        }
+        bodyRead = true;
+        body = response.body;
 
-        return next;
+        if (response.tooLarge)
+            error = "The update feed is unexpectedly large.";
+
+        return {};
     }
 
     void Service::Fetcher::run()

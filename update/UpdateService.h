@@ -51,8 +51,6 @@ namespace bwupdate
             Service& owner;
             const juce::String feedUrl;
             const bool fetchOnlyIfDue;
-            juce::CriticalSection streamLock;
-            juce::WebInputStream* stream = nullptr;
 
             JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Fetcher)
         };

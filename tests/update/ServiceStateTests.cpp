@@ -220,3 +220,38 @@ namespace
         EXPECT_NE (Service::getShared(), nullptr);
     }
 }
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace bwupdate
+{
+    // A disk that fills up while the state is written: the write fails and the old file stays
+    // whole (a file-size limit makes every write of this process past a few bytes fail, as a
+    // full disk does, without a file system of its own).
+    TEST (UpdateStateFiles, AFailedWriteLeavesTheOldStateWhole)
+    {
+        ScopedUpdateEnvironment env;
+        Service::skipVersion ("velmor", "1.2.0");
+        const auto before = env.stateFile().loadFileAsString();
+        ASSERT_TRUE (before.contains ("1.2.0"));
+
+        rlimit original {};
+        ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &original), 0);
+        const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit tiny = original;
+        tiny.rlim_cur = 16;
+        ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &tiny), 0);
+
+        const bool written = Service::writeJsonFile (env.stateFile(), juce::JSON::parse (R"({ "skipped": { "velmor": "9.9" } })"));
+        Service::skipVersion ("other", "2.0");
+
+        ::setrlimit (RLIMIT_FSIZE, &original);
+        std::signal (SIGXFSZ, previousHandler);
+
+        EXPECT_FALSE (written);
+        EXPECT_EQ (env.stateFile().loadFileAsString(), before);
+        EXPECT_EQ (env.dir.getNumberOfChildFiles (juce::File::findFiles, "*.json*"), 1 + (env.feedFile().exists() ? 1 : 0))
+            << "no temporary file stays behind";
+    }
+}
