@@ -140,7 +140,7 @@ namespace bwupdate
     {
         fetcher.reset();
         busy = true;
-        checking = ! onlyIfDue;
+        checking = true;
         fetcher = std::make_unique<Fetcher> (*this, url, onlyIfDue);
 
         if (! fetcher->startThread (juce::Thread::Priority::low))
@@ -359,8 +359,6 @@ namespace bwupdate
             owner.triggerAsyncUpdate();
             return;
         }
-
-        owner.checking = true;
 
         // Recorded before anything can go wrong, so that whatever happens to this fetch, the
         // next start does not simply try again.

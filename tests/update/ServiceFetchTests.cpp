@@ -57,6 +57,7 @@ namespace
             server.setResponse ("/relative", LoopbackServer::Response::redirectTo ("/feed"));
             server.setResponse ("/dir/hop", LoopbackServer::Response::redirectTo ("next"));
             server.setResponse ("/dir/next", LoopbackServer::Response::withBody (makeFeedJson ("1.0.2")));
+            server.setResponse ("/nowhere", LoopbackServer::Response::redirectTo ({}));
         }
 
         LoopbackServer server;
@@ -84,6 +85,7 @@ namespace
             { server.url ("/dir/hop"), {}, 2 },
             { server.url ("/elsewhere"), answered302, 1 },
             { server.url ("/userinfo"), answered302, 1 },
+            { server.url ("/nowhere"), "The update server answered 302 without a Location.", 1 },
             { server.url ("/missing"), "The update server answered 404.", 1 },
             { refused, "Could not reach " + siteHost() + ". Check your internet connection.", 0 },
             { server.url ("/big"), tooLarge, 1 },
