@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -28,7 +29,7 @@ namespace
             buses.outputBuses.add (layout);
             processor.setBusesLayout (buses);
 
-            for (std::size_t i = 0; i < numParameters; ++i)
+            for (std::size_t i = 0; i < RenderOptions::parameterCount; ++i)
             {
                 auto* parameter = processor.parameters.getParameter (parameterTable[i].id);
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (options.parameters[i]));
@@ -85,8 +86,15 @@ RenderJob::Result RenderJob::run (const RenderOptions& options, Progress& progre
     { return Result { false, "cannot write output '" + outputName + "': " + reason }; };
     auto passOnWarnings = [&] (AudioInput& in)
     {
-        for (const auto& line : in.takeWarnings())
+        for (auto line : in.takeWarnings())
+        {
+            // The library's own "Warning:" or "Note:" would only repeat ours.
+            for (const char* prefix : { "Warning: ", "warning: ", "Note: ", "note: " })
+                if (line.rfind (prefix, 0) == 0)
+                    line.erase (0, std::strlen (prefix));
+
             warn ("warning: '" + inputName + "': " + printable (line));
+        }
     };
 
     std::string error;

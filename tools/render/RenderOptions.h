@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr std::size_t numParameters = std::size (parameterTable);
-
 // What velmor-render was asked to do. A new option is one more row in the tables of
 // RenderOptions.cpp (an option with a value, or a flag) and, where it needs one, a field here.
 struct RenderOptions
@@ -19,10 +17,11 @@ struct RenderOptions
     std::string folderType = ".wav"; // with -o, the type of every output (--type)
 
     // Plain values (percent, a choice's index) in the order of parameterTable.
-    std::array<float, numParameters> parameters = []
+    static constexpr std::size_t parameterCount = std::size (parameterTable);
+    std::array<float, parameterCount> parameters = []
     {
-        std::array<float, numParameters> defaults {};
-        for (std::size_t i = 0; i < numParameters; ++i)
+        std::array<float, parameterCount> defaults {};
+        for (std::size_t i = 0; i < parameterCount; ++i)
             defaults[i] = parameterTable[i].defaultValue;
         return defaults;
     }();

@@ -110,7 +110,7 @@ namespace
                                                     bool& usageError)
     {
         std::vector<RenderJob> jobs;
-        std::vector<struct stat> inputFiles;
+        std::vector<std::pair<struct stat, std::string>> inputFiles;
 
         for (const auto& input : options.inputs)
         {
@@ -153,7 +153,7 @@ namespace
             if (statInput (input, inputInfo))
             {
                 job.inputIsStream = isStream (inputInfo);
-                inputFiles.push_back (inputInfo);
+                inputFiles.emplace_back (inputInfo, input);
 
                 if (input == "-" && isatty (0))
                     errors.push_back ("cannot read input '-': the standard input is a terminal, not audio");
@@ -177,11 +177,11 @@ namespace
             if (::stat (job.output.c_str(), &outputInfo) != 0)
                 continue;
 
-            for (std::size_t i = 0; i < inputFiles.size(); ++i)
-                if (inputFiles[i].st_dev == outputInfo.st_dev && inputFiles[i].st_ino == outputInfo.st_ino)
+            for (const auto& [inputInfo, name] : inputFiles)
+                if (inputInfo.st_dev == outputInfo.st_dev && inputInfo.st_ino == outputInfo.st_ino)
                 {
                     errors.push_back ("cannot write output '" + printable (job.output) + "': it is the input '" +
-                                      printable (options.inputs[i]) + "' itself");
+                                      printable (name) + "' itself");
                     break;
                 }
         }
