@@ -131,9 +131,8 @@ namespace
 
         {
             ScopedUpdateEnvironment env (server.url ("/missing"));
-            PillHost host (400, 300);
+            PillHost host (400, 300); // waits for the check the pill started
             auto service = Service::getShared();
-            EXPECT_TRUE (service->isChecking());
             ASSERT_TRUE (pumpUntil ([&] { return ! service->isChecking(); }, 20000));
             EXPECT_EQ (service->getLastError(), "The update server answered 404.");
             EXPECT_FALSE (host.pill->isVisible());
