@@ -103,7 +103,7 @@ namespace
         return 0;
     }
 
-    std::string systemError (int code = errno)
+    std::string reasonOf (int code = errno)
     {
         return std::strerror (code);
     }
@@ -121,7 +121,7 @@ namespace
 
         if (copy < 0)
         {
-            error = "cannot make a temporary copy of the stream in '" + folder + "' (" + systemError() + ")";
+            error = "cannot make a temporary copy of the stream in '" + folder + "' (" + reasonOf() + ")";
             return -1;
         }
 
@@ -136,7 +136,7 @@ namespace
 
             if (n < 0)
             {
-                error = systemError();
+                error = reasonOf();
                 ::close (copy);
                 return -1;
             }
@@ -154,7 +154,7 @@ namespace
                 if (written <= 0)
                 {
                     error = "cannot make a temporary copy of the stream in '" + folder + "' (" +
-                            systemError (written == 0 ? ENOSPC : errno) + ")";
+                            reasonOf (written == 0 ? ENOSPC : errno) + ")";
                     ::close (copy);
                     return -1;
                 }
@@ -269,7 +269,7 @@ std::unique_ptr<AudioInput> AudioInput::openFile (const std::string& path, std::
 
     if (fd < 0)
     {
-        error = errno == ENOENT ? "no such file" : systemError();
+        error = errno == ENOENT ? "no such file" : reasonOf();
         return {};
     }
 
@@ -285,7 +285,7 @@ std::unique_ptr<AudioInput> AudioInput::openDescriptor (int fd, std::string& err
     };
 
     if (::fstat (fd, &info) != 0)
-        return (error = systemError(), nullptr);
+        return (error = reasonOf(), nullptr);
 
     if (S_ISDIR (info.st_mode))
         return (error = "it is a directory", nullptr);
@@ -302,7 +302,7 @@ std::unique_ptr<AudioInput> AudioInput::openDescriptor (int fd, std::string& err
             return {};
 
         if (::fstat (source->fd, &info) != 0)
-            return (error = systemError(), nullptr);
+            return (error = reasonOf(), nullptr);
     }
 
     // A seekable descriptor is read from where it stands, as a shell redirection expects.
