@@ -1,14 +1,14 @@
 #pragma once
 
-#include "engine/SelectableTapeEngine.h"
-#include "processor/BypassCrossfade.h"
+#include "core/VelmorCore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 
-// The product's one audio processor: five parameters, the tape engine run in place over
-// every block, and the block's input and output RMS published for the meters.
+// The product's one audio processor: the framework's parameters, state and editor around the
+// audio core, which runs the tape engine over every block; the block's input and output RMS
+// are published for the meters.
 class VelmorProcessor : public juce::AudioProcessor
 {
 public:
@@ -43,16 +43,27 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // Latency compensation: a setting saved in the state (not a parameter for automation).
+    // When on, the dry path is delayed to meet the tape and the host is told the latency.
+    // Message thread.
+    void setLatencyCompensation (bool shouldCompensate);
+    bool getLatencyCompensation() const { return latencyCompensation.load(); }
+
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<float> meterIn { 0.0f };
     std::atomic<float> meterOut { 0.0f };
-    SelectableTapeEngine engine; // the fast engine unless a tool asks for the clear one
 
 private:
-    void runTape (juce::AudioBuffer<float>& buffer, bool bypassed);
+    VelmorCore core;
 
-    BypassCrossfade bypassFade;
-    bool hostBypassed = false;
+public:
+    SelectableTapeEngine& engine { core.engine }; // the fast engine unless a tool asks for the clear one
+
+private:
+    void runCore (juce::AudioBuffer<float>& buffer, bool bypassed);
+
+    std::array<std::atomic<float>*, numParameters> rawValues {};
+    std::atomic<bool> latencyCompensation { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorProcessor)
 };

@@ -5,7 +5,8 @@
 #include <cmath>
 
 // The persistent state is the parameter tree as XML ("PARAMS" with one "PARAM" per
-// parameter) in the framework's binary wrapper; the engine's signal state is not saved.
+// parameter, and the latency compensation setting as an attribute of the root) in the
+// framework's binary wrapper; the engine's signal state is not saved.
 
 namespace
 {
@@ -74,9 +75,15 @@ namespace
     }
 }
 
+namespace
+{
+    const juce::Identifier latencyCompensationId { "latencyCompensation" };
+}
+
 void VelmorProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = parameters.copyState();
+    auto state = parameters.copyState();
+    state.setProperty (latencyCompensationId, getLatencyCompensation(), nullptr);
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -113,6 +120,13 @@ void VelmorProcessor::setStateInformation (const void* data, int sizeInBytes)
             newState.appendChild (
                 juce::ValueTree ("PARAM", { { "id", id }, { "value", parameters.getRawParameterValue (id)->load() } }),
                 nullptr);
+    }
+
+    // A block without the setting (saved before it existed) leaves it as it is.
+    if (newState.hasProperty (latencyCompensationId))
+    {
+        setLatencyCompensation ((bool) newState.getProperty (latencyCompensationId));
+        newState.removeProperty (latencyCompensationId, nullptr);
     }
 
     parameters.replaceState (newState);

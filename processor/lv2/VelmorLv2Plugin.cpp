@@ -1,8 +1,8 @@
-// The LV2 plug-in: the product's processor behind plain LV2 ports. Every parameter is a
+// The LV2 plug-in: the audio core behind plain LV2 ports, with no framework in it. Every parameter is a
 // control input port (its symbol is the parameter's ID), so the host's saved port values
 // are the whole state.
 
-#include "processor/VelmorProcessor.h"
+#include "core/VelmorCore.h"
 #include "processor/lv2/VelmorLv2Ports.h"
 
 #include <lv2/buf-size/buf-size.h>
@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace
 {
@@ -50,135 +50,78 @@ namespace
     public:
         VelmorLv2Plugin (double rate, int hostMaximum)
             : sampleRate (rate),
-              maximumBlock (juce::jlimit (VelmorLv2Ports::generousBlockSize, 1 << 16, hostMaximum))
+              maximumBlock (std::clamp (hostMaximum, VelmorLv2Ports::generousBlockSize, 1 << 16))
         {
-            for (auto* p : processor.getParameters())
-                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-                {
-                    Control control;
-                    control.parameter = ranged;
-                    control.raw = processor.parameters.getRawParameterValue (ranged->getParameterID());
-                    control.defaultValue = ranged->convertFrom0to1 (ranged->getDefaultValue());
-                    control.minimum = ranged->getNormalisableRange().start;
-                    control.maximum = ranged->getNormalisableRange().end;
-                    controls.push_back (control);
-                }
-
-            processor.setRateAndBufferSizeDetails (sampleRate, maximumBlock);
+            core.prepare (sampleRate, maximumBlock);
         }
 
         void connect (uint32_t port, void* data)
         {
-            const int numParameters = (int) controls.size();
-
             if (port == VelmorLv2Ports::inLeft || port == VelmorLv2Ports::inRight)
                 inputs[port - VelmorLv2Ports::inLeft] = static_cast<const float*> (data);
             else if (port == VelmorLv2Ports::outLeft || port == VelmorLv2Ports::outRight)
                 outputs[port - VelmorLv2Ports::outLeft] = static_cast<float*> (data);
             else if (port >= VelmorLv2Ports::firstParameter && port < VelmorLv2Ports::enabled (numParameters))
-                controls[port - VelmorLv2Ports::firstParameter].port = static_cast<const float*> (data);
+                controls[port - VelmorLv2Ports::firstParameter] = static_cast<const float*> (data);
             else if (port == VelmorLv2Ports::enabled (numParameters))
                 enabled = static_cast<const float*> (data);
             else if (port == VelmorLv2Ports::meterIn (numParameters))
                 meterIn = static_cast<float*> (data);
             else if (port == VelmorLv2Ports::meterOut (numParameters))
                 meterOut = static_cast<float*> (data);
+            else if (port == VelmorLv2Ports::latencyCompensation (numParameters))
+                compensate = static_cast<const float*> (data);
+            else if (port == VelmorLv2Ports::latency (numParameters))
+                latency = static_cast<float*> (data);
         }
 
-        void activate()
-        {
-            processor.prepareToPlay (sampleRate, maximumBlock);
-
-            for (auto& control : controls)
-                control.applied = std::nanf ("");
-        }
+        // Every activation starts from scratch, as a new instance would: a host that
+        // deactivates and activates before an export gets the same export every time.
+        void activate() { core.prepare (sampleRate, maximumBlock); }
 
         void run (uint32_t numSamples)
         {
-            applyControls();
+            // An unconnected control port has its default; values that are no number fall
+            // back to the default as well (see legalValue).
+            for (int i = 0; i < numParameters; ++i)
+                core.setParameter (i, controls[(size_t) i] != nullptr ? *controls[(size_t) i]
+                                                                      : parameterTable[i].defaultValue);
 
             // An unconnected enable port (it is optional) or a value that is no number
             // leaves the effect on.
             const bool bypassed = enabled != nullptr && std::isfinite (*enabled) && *enabled <= 0.5f;
 
+            // Off unless switched on; hosts read the latency port after every run.
+            core.setLatencyCompensation (compensate != nullptr && std::isfinite (*compensate) && *compensate > 0.5f);
+
+            if (latency != nullptr)
+                *latency = (float) core.getLatencySamples();
+
             if (inputs[0] == nullptr || inputs[1] == nullptr || outputs[0] == nullptr || outputs[1] == nullptr)
                 return;
 
-            for (uint32_t done = 0; done < numSamples;)
-            {
-                const int count = (int) std::min<uint32_t> ((uint32_t) maximumBlock, numSamples - done);
-                float* channels[2];
-
-                for (int c = 0; c < 2; ++c)
-                {
-                    // Hosts may hand the same buffer for input and output.
-                    if (outputs[c] != inputs[c])
-                        std::memmove (outputs[c] + done, inputs[c] + done, sizeof (float) * (size_t) count);
-
-                    channels[c] = outputs[c] + done;
-                }
-
-                buffer.setDataToReferTo (channels, 2, count);
-
-                if (bypassed)
-                    processor.processBlockBypassed (buffer, midi);
-                else
-                    processor.processBlock (buffer, midi);
-
-                done += (uint32_t) count;
-            }
+            core.process (inputs.data(), outputs.data(), 2, (int) std::min<uint32_t> (numSamples, INT32_MAX),
+                          bypassed);
 
             if (meterIn != nullptr)
-                *meterIn = processor.meterIn.load();
+                *meterIn = core.getMeterIn();
 
             if (meterOut != nullptr)
-                *meterOut = processor.meterOut.load();
+                *meterOut = core.getMeterOut();
         }
 
     private:
-        struct Control
-        {
-            juce::RangedAudioParameter* parameter = nullptr;
-            std::atomic<float>* raw = nullptr;
-            const float* port = nullptr;
-            float defaultValue = 0.0f, minimum = 0.0f, maximum = 1.0f;
-            float applied = 0.0f;
-        };
-
-        // Moves each changed port value into its parameter without notifying anyone: the
-        // parameter container's listeners take locks, and nobody in this plug-in listens.
-        // The value goes through the same conversions as a host or the renderer setting it.
-        void applyControls()
-        {
-            for (auto& control : controls)
-            {
-                float value = control.port != nullptr ? *control.port : control.defaultValue;
-
-                if (! std::isfinite (value))
-                    value = control.defaultValue;
-
-                value = juce::jlimit (control.minimum, control.maximum, value);
-
-                if (value == control.applied)
-                    continue;
-
-                control.applied = value;
-                control.parameter->setValue (control.parameter->convertTo0to1 (value));
-                control.raw->store (control.parameter->convertFrom0to1 (control.parameter->getValue()));
-            }
-        }
-
-        VelmorProcessor processor;
+        VelmorCore core;
         const double sampleRate;
         const int maximumBlock;
-        std::vector<Control> controls;
+        std::array<const float*, numParameters> controls {};
         std::array<const float*, 2> inputs {};
         std::array<float*, 2> outputs {};
         const float* enabled = nullptr;
         float* meterIn = nullptr;
         float* meterOut = nullptr;
-        juce::AudioBuffer<float> buffer;
-        juce::MidiBuffer midi;
+        const float* compensate = nullptr;
+        float* latency = nullptr;
     };
 
     LV2_Handle instantiate (const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const* features)

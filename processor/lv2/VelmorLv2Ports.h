@@ -4,7 +4,8 @@
 
 // Port indices of the LV2 plug-in. Its Turtle, the plug-in and its UI all count ports here:
 // the audio pairs, then one control input per parameter in the processor's order, then the
-// host's enable switch and the two meter levels.
+// host's enable switch and the two meter levels, then the latency compensation switch and the
+// latency reported to the host (added later, so they come last and no index moved).
 namespace VelmorLv2Ports
 {
     inline constexpr std::uint32_t inLeft = 0;
@@ -29,15 +30,25 @@ namespace VelmorLv2Ports
     {
         return enabled (numParameters) + 2;
     }
-    constexpr std::uint32_t count (int numParameters)
+    constexpr std::uint32_t latencyCompensation (int numParameters)
     {
         return enabled (numParameters) + 3;
+    }
+    constexpr std::uint32_t latency (int numParameters)
+    {
+        return enabled (numParameters) + 4;
+    }
+    constexpr std::uint32_t count (int numParameters)
+    {
+        return enabled (numParameters) + 5;
     }
 
     // Symbols of the ports that are not parameters (a parameter's symbol is its ID).
     inline constexpr const char* enabledSymbol = "enabled";
     inline constexpr const char* meterInSymbol = "meterIn";
     inline constexpr const char* meterOutSymbol = "meterOut";
+    inline constexpr const char* latencyCompensationSymbol = "latencyCompensation";
+    inline constexpr const char* latencySymbol = "latency";
 
     // Blocks up to this size are processed whole; a host that runs longer ones gets them
     // processed in pieces of this size.

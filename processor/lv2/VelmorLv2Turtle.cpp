@@ -1,9 +1,9 @@
 // Writes the LV2 bundle's Turtle (manifest.ttl and the plug-in's description) from the
-// processor's parameters, so the ports always match them.
+// parameter table, so the ports always match the parameters.
 //
 // usage: velmor-lv2-turtle OUTDIR URI NAME MINOR MICRO DSP-BINARY UI-BINARY MAINTAINER HOMEPAGE E-MAIL
 
-#include "processor/VelmorProcessor.h"
+#include "processor/ParameterTable.h"
 #include "processor/lv2/VelmorLv2Ports.h"
 
 #include <cmath>
@@ -25,29 +25,15 @@ namespace
 
     std::vector<ControlPort> controlPorts()
     {
-        VelmorProcessor processor;
         std::vector<ControlPort> ports;
 
-        for (auto* p : processor.getParameters())
+        for (const auto& info : parameterTable)
         {
-            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-
-            if (ranged == nullptr)
-                continue;
-
-            const auto& range = ranged->getNormalisableRange();
-            ControlPort port { ranged->getParameterID().toStdString(),
-                               ranged->getName (64).toStdString(),
-                               ranged->getLabel().toStdString(),
-                               range.start,
-                               range.end,
-                               range.interval,
-                               ranged->convertFrom0to1 (ranged->getDefaultValue()),
+            ControlPort port { info.id, info.name, info.unit, info.minimum, info.maximum, info.step, info.defaultValue,
                                {} };
 
-            if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ranged))
-                for (const auto& name : choice->choices)
-                    port.choices.push_back (name.toStdString());
+            for (int i = 0; i < info.numChoices; ++i)
+                port.choices.push_back (info.choices[i]);
 
             ports.push_back (port);
         }
@@ -226,6 +212,26 @@ namespace
                 << "        lv2:minimum 0.0 ;\n"
                 << "        lv2:maximum 1.0 ;\n"
                 << "        units:unit units:coef\n";
+
+        out << "    ] , [\n"
+            << "        a lv2:ControlPort , lv2:InputPort ;\n"
+            << "        lv2:index " << VelmorLv2Ports::latencyCompensation (n) << " ;\n"
+            << "        lv2:symbol \"" << VelmorLv2Ports::latencyCompensationSymbol << "\" ;\n"
+            << "        lv2:name \"Latency Compensation\" ;\n"
+            << "        lv2:portProperty lv2:toggled , lv2:integer , lv2:connectionOptional ;\n"
+            << "        lv2:default 0 ;\n"
+            << "        lv2:minimum 0 ;\n"
+            << "        lv2:maximum 1\n"
+            << "    ] , [\n"
+            << "        a lv2:ControlPort , lv2:OutputPort ;\n"
+            << "        lv2:index " << VelmorLv2Ports::latency (n) << " ;\n"
+            << "        lv2:symbol \"" << VelmorLv2Ports::latencySymbol << "\" ;\n"
+            << "        lv2:name \"Latency\" ;\n"
+            << "        lv2:designation lv2:latency ;\n"
+            << "        lv2:portProperty lv2:reportsLatency , lv2:integer , lv2:connectionOptional ;\n"
+            << "        lv2:minimum 0 ;\n"
+            << "        lv2:maximum 8192 ;\n"
+            << "        units:unit units:frame\n";
 
         out << "    ] .\n\n";
 

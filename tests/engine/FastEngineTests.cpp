@@ -453,6 +453,8 @@ TEST (SelectableTapeEngine, RestartGivesTheOutputOfAFreshEngine)
         auto expected = input, actual = input;
         processInBlocks (fresh, expected, 512);
         processInBlocks (restarted, actual, 512);
-        EXPECT_TRUE (bitEqual (expected, actual)) << (kind == TapeEngineKind::fast ? "fast" : "clear");
+        const char* name = kind == TapeEngineKind::fast ? "fast" : "clear";
+        EXPECT_TRUE (bitEqual (expected.left, actual.left)) << name;
+        EXPECT_TRUE (bitEqual (expected.right, actual.right)) << name;
     }
 }

@@ -61,6 +61,30 @@ present "$system/lib/vst3/Velmor.vst3/Contents/x86_64-linux/Velmor.so"
 absent "$HOME/.lv2"
 absent "$HOME/.vst3"
 
+# Each plug-in binary exports its entry points and nothing else, so nothing inside it can
+# clash with a host's own libraries.
+exports_of() { nm -D --defined-only "$1" | awk '{ print $3 }' | sort | tr '\n' ' '; }
+expect_exports() {
+    local got
+    got="$(exports_of "$1")"
+    [ "$got" = "$2 " ] || fail "exports of $1: expected '$2', got '$got'"
+}
+expect_exports "$system/lib/lv2/Velmor.lv2/Velmor.so" "lv2_descriptor"
+expect_exports "$system/lib/lv2/Velmor.lv2/VelmorUI.so" "lv2ui_descriptor"
+expect_exports "$system/lib/vst3/Velmor.vst3/Contents/x86_64-linux/Velmor.so" "GetPluginFactory ModuleEntry ModuleExit"
+
+# The LV2 DSP binary needs the C and C++ runtime and nothing else (no GUI, font, image or
+# network library), and none is opened by name at run time either.
+needed="$(objdump -p "$system/lib/lv2/Velmor.lv2/Velmor.so" | awk '/NEEDED/ { print $2 }' | sort | tr '\n' ' ')"
+for library in $needed; do
+    case "$library" in
+        libc.so.*|libm.so.*|libstdc++.so.*|libgcc_s.so.*|libhwy.so.*) ;;
+        *) fail "the LV2 DSP binary needs $library (all: $needed)" ;;
+    esac
+done
+! strings "$system/lib/lv2/Velmor.lv2/Velmor.so" | grep -E 'lib(X|curl|freetype|png|jpeg|gnutls)[a-zA-Z0-9_-]*\.so' \
+    || fail "the LV2 DSP binary names a GUI or network library"
+
 # A per-user install: programs and desktop files under ~/.local, plug-ins in ~/.lv2 and ~/.vst3.
 user="$HOME/.local"
 install_to "$user"

@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -28,6 +29,15 @@ namespace
         drive
     };
     constexpr std::array<float, numParameters> defaults { 25.0f, 30.0f, 100.0f, 0.0f, 0.0f };
+
+    // How a host connects the audio ports: its own buffers for each, the outputs onto the
+    // inputs, or the outputs onto the other channel's input (which LV2 allows).
+    enum class Wiring
+    {
+        separate,
+        inPlace,
+        crosswise
+    };
 
     const LV2_Descriptor* descriptor()
     {
@@ -47,7 +57,7 @@ namespace
     {
         LV2_Handle handle = nullptr;
         std::array<float, numParameters> controls = defaults;
-        float enabled = 1.0f, meterIn = -1.0f, meterOut = -1.0f;
+        float enabled = 1.0f, meterIn = -1.0f, meterOut = -1.0f, compensate = 0.0f, latency = -1.0f;
         std::vector<float> inLeft, inRight, outLeft, outRight;
 
         explicit Instance (bool connectEnabled = true)
@@ -62,6 +72,8 @@ namespace
                                         connectEnabled ? &enabled : nullptr);
             descriptor()->connect_port (handle, VelmorLv2Ports::meterIn (numParameters), &meterIn);
             descriptor()->connect_port (handle, VelmorLv2Ports::meterOut (numParameters), &meterOut);
+            descriptor()->connect_port (handle, VelmorLv2Ports::latencyCompensation (numParameters), &compensate);
+            descriptor()->connect_port (handle, VelmorLv2Ports::latency (numParameters), &latency);
             descriptor()->activate (handle);
         }
 
@@ -71,8 +83,8 @@ namespace
             descriptor()->cleanup (handle);
         }
 
-        // Runs `frames` frames of a tone starting at `start`, in separate or shared buffers.
-        void run (int start, int frames, bool inPlace = false)
+        // Runs `frames` frames of a tone starting at `start`, wired as asked.
+        void run (int start, int frames, Wiring wiring = Wiring::separate)
         {
             inLeft.resize ((size_t) frames);
             inRight.resize ((size_t) frames);
@@ -85,23 +97,37 @@ namespace
                 inRight[(size_t) i] = 0.5f * (float) std::sin (2.0 * M_PI * 331.0 * (start + i) / rate);
             }
 
-            if (inPlace)
+            if (wiring != Wiring::separate)
             {
                 outLeft = inLeft;
                 outRight = inRight;
             }
 
-            descriptor()->connect_port (handle, VelmorLv2Ports::inLeft, inPlace ? outLeft.data() : inLeft.data());
-            descriptor()->connect_port (handle, VelmorLv2Ports::inRight, inPlace ? outRight.data() : inRight.data());
-            descriptor()->connect_port (handle, VelmorLv2Ports::outLeft, outLeft.data());
-            descriptor()->connect_port (handle, VelmorLv2Ports::outRight, outRight.data());
+            // Crosswise, the left input and the right output share outLeft's buffer.
+            const bool cross = wiring == Wiring::crosswise;
+            float* outputs[2] { cross ? outRight.data() : outLeft.data(), cross ? outLeft.data() : outRight.data() };
+            descriptor()->connect_port (handle, VelmorLv2Ports::inLeft,
+                                        wiring == Wiring::separate ? inLeft.data() : outLeft.data());
+            descriptor()->connect_port (handle, VelmorLv2Ports::inRight,
+                                        wiring == Wiring::separate ? inRight.data() : outRight.data());
+            descriptor()->connect_port (handle, VelmorLv2Ports::outLeft, outputs[0]);
+            descriptor()->connect_port (handle, VelmorLv2Ports::outRight, outputs[1]);
             descriptor()->run (handle, (uint32_t) frames);
+
+            if (cross)
+                std::swap (outLeft, outRight);
+        }
+
+        void reactivate()
+        {
+            descriptor()->deactivate (handle);
+            descriptor()->activate (handle);
         }
     };
 
     // The left and right output of `blocks` blocks of blockSize, with controls set first.
     std::vector<float> render (std::array<float, numParameters> controls, int blockSize, int blocks,
-                               bool inPlace = false)
+                               Wiring wiring = Wiring::separate)
     {
         Instance instance;
         instance.controls = controls;
@@ -109,7 +135,7 @@ namespace
 
         for (int b = 0; b < blocks; ++b)
         {
-            instance.run (b * blockSize, blockSize, inPlace);
+            instance.run (b * blockSize, blockSize, wiring);
             out.insert (out.end(), instance.outLeft.begin(), instance.outLeft.end());
             out.insert (out.end(), instance.outRight.begin(), instance.outRight.end());
         }
@@ -170,7 +196,9 @@ TEST (Lv2Plugin, LongBlocksAndSharedBuffersGiveTheSameOutput)
     const std::array<float, numParameters> settings { 60.0f, 55.0f, 80.0f, 2.0f, 20.0f };
 
     // Up to the generous maximum a block is processed whole, as the host handed it.
-    EXPECT_EQ (render (settings, 4096, 3), render (settings, 4096, 3, true));
+    const auto separate = render (settings, 4096, 3);
+    EXPECT_EQ (separate, render (settings, 4096, 3, Wiring::inPlace));
+    EXPECT_EQ (separate, render (settings, 4096, 3, Wiring::crosswise));
 
     // Beyond it the block is processed in pieces; still finite, still the tape.
     const auto longBlock = render (settings, 3 * VelmorLv2Ports::generousBlockSize + 17, 1);
@@ -234,4 +262,48 @@ TEST (Lv2Plugin, UnconnectedEnablePortMeansEnabled)
     Instance instance (false);
     instance.run (0, 4800);
     EXPECT_NE (instance.outLeft, instance.inLeft);
+}
+
+TEST (Lv2Plugin, EveryActivationStartsFromScratch)
+{
+    // Hosts deactivate and activate a plug-in to flush it before an export: the export must
+    // then be the one a new instance gives, noise and modulation included.
+    ASSERT_NE (descriptor(), nullptr);
+    const std::array<float, numParameters> settings { 70.0f, 60.0f, 100.0f, 1.0f, 30.0f };
+    Instance used, fresh;
+    used.controls = fresh.controls = settings;
+
+    for (int b = 0; b < 200; ++b)
+        used.run (b * 480, 480);
+
+    used.enabled = 0.0f;
+    used.run (0, 480);
+    used.enabled = 1.0f;
+    used.reactivate();
+
+    for (int b = 0; b < 20; ++b)
+    {
+        used.run (b * 512, 512);
+        fresh.run (b * 512, 512);
+        ASSERT_EQ (used.outLeft, fresh.outLeft) << "block " << b;
+        ASSERT_EQ (used.outRight, fresh.outRight) << "block " << b;
+    }
+}
+
+TEST (Lv2Plugin, LatencyCompensationReportsTheTapeDelayAndDelaysTheDryPath)
+{
+    ASSERT_NE (descriptor(), nullptr);
+    Instance instance;
+    instance.run (0, 64);
+    EXPECT_EQ (instance.latency, 0.0f) << "off by default";
+
+    // Mix 0 with compensation: the tone comes out exactly 399 samples late at 48 kHz.
+    instance.controls[mix] = 0.0f;
+    instance.compensate = 1.0f;
+    instance.reactivate();
+    instance.run (0, 4096);
+    ASSERT_EQ (instance.latency, 399.0f);
+
+    for (size_t i = 0; i < 4096; ++i)
+        ASSERT_EQ (instance.outLeft[i], i < 399 ? 0.0f : instance.inLeft[i - 399]) << i;
 }

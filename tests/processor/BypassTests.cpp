@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -140,5 +141,28 @@ TEST (HostBypassBlocks, BypassedBlocksAllocateNothingAndStayFiniteAtAnySize)
             ASSERT_EQ (allocations.count(), 0u) << "block size " << blockSize;
             ASSERT_EQ (ProcessorTestSupport::countBadSamples (buffer), 0) << "block size " << blockSize;
         }
+    }
+}
+
+TEST (HostBypassBlocks, BeforePreparationTheInputPassesUntouched)
+{
+    // Some hosts run a plug-in, bypassed or not, before they prepare it.
+    VelmorProcessor processor;
+    std::minstd_rand random (5);
+    juce::AudioBuffer<float> buffer (2, 512), input (2, 512);
+    juce::MidiBuffer midi;
+
+    for (const bool bypassed : { true, false })
+    {
+        ProcessorTestSupport::fillNoise (buffer, random, 0.5f);
+        input.makeCopyOf (buffer);
+
+        if (bypassed)
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processor.processBlock (buffer, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (0, std::memcmp (buffer.getReadPointer (ch), input.getReadPointer (ch), 512 * sizeof (float)));
     }
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <random>
 #include <thread>
@@ -344,6 +345,56 @@ namespace
         reportRun (report, plugin, "blocks larger than announced", larger, true, false);
     }
 
+    // Hosts release and prepare a plug-in again to flush it before an export: it must then
+    // give what a new instance gives, noise and modulation included, so that two exports of a
+    // session null against each other and against the renderer.
+    void checkRestart (Report& report, const PluginFactory& makePlugin)
+    {
+        const juce::String name = "prepared again, the output is a new instance's";
+        auto used = makePlugin (48000.0, 512), fresh = makePlugin (48000.0, 512);
+
+        if (used == nullptr || fresh == nullptr || ! prepareStereo (*used, 48000.0, 512))
+        {
+            report.check (name, false, "could not load or prepare");
+            return;
+        }
+
+        run (*used, 48000.0, 512, true, 2.0, 5);
+        used->releaseResources();
+        juce::AudioBuffer<float> a (2, 512), b (2, 512);
+        juce::MidiBuffer midi;
+        int firstDifference = -1;
+
+        // Prepared first, then set, as a host's automation at the start of an export.
+        for (auto* plugin : { used.get(), fresh.get() })
+        {
+            prepareStereo (*plugin, 48000.0, 512);
+            float value = 0.7f;
+
+            for (auto* parameter : productParameters (*plugin))
+            {
+                parameter->setValueNotifyingHost (value);
+                value -= 0.15f;
+            }
+        }
+
+        std::minstd_rand random (11);
+
+        for (int block = 0; block < 40 && firstDifference < 0; ++block)
+        {
+            fillNoise (a, random);
+            b.makeCopyOf (a);
+            used->processBlock (a, midi);
+            fresh->processBlock (b, midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+                if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), 512 * sizeof (float)) != 0)
+                    firstDifference = block;
+        }
+
+        report.check (name, firstDifference < 0, "differs from block " + juce::String (firstDifference));
+    }
+
     // The host's bypass switched on and off during a tone: the largest step between
     // neighbouring samples around each switch may not exceed the signal's own.
     void checkBypass (Report& report, juce::AudioPluginInstance& plugin)
@@ -507,6 +558,7 @@ int runHostChecks (const juce::String& format, const PluginFactory& makePlugin)
     plugin = nullptr;
 
     checkAudio (report, makePlugin);
+    checkRestart (report, makePlugin);
 
     std::cout << report.failures << " checks failed\n";
     return report.failures;

@@ -1,0 +1,172 @@
+#include "core/VelmorCore.h"
+
+#include "core/ScopedFlushDenormals.h"
+#include "engine/TapeCoefficients.h"
+#include "engine/TapeOversampler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+void VelmorCore::prepare (double newSampleRate, int maximumBlockSize)
+{
+    sampleRate = newSampleRate;
+    maximumBlock = std::max (1, maximumBlockSize);
+
+    for (auto& channel : input)
+        channel.assign ((std::size_t) maximumBlock, 0.0f);
+
+    engine.prepare (newSampleRate, maximumBlock);
+    engine.restart();
+    bypassFade.prepare (engine.sampleRate);
+    bypassFade.reset (false);
+
+    tapeLatency = tapeLatencyAt (newSampleRate);
+    dryDelay.prepare (maximumChannels, tapeLatency);
+    lastMix = -1.0f;
+    meterIn = meterOut = 0.0f;
+}
+
+int VelmorCore::tapeLatencyAt (double rate)
+{
+    // The delay line's centre at the rate the engines run at (they take 8 kHz for anything
+    // lower, NaN included), and the oversampler's two filters, which delay by
+    // (numTaps - 1) / 2 sub-samples each: of the numTaps - 1 together, the decimation keeps
+    // whole base-rate samples.
+    const float engineRate = rate >= 8000.0 ? (float) rate : 8000.0f;
+    const auto baseDelay = TapeBlockConstants::make (engineRate, 0).baseDelay;
+    return (int) std::lround (baseDelay) + (TapeOversampler::numTaps - 1) / TapeOversampler::factor;
+}
+
+void VelmorCore::setLatencyCompensation (bool shouldCompensate)
+{
+    if (shouldCompensate == compensating)
+        return;
+
+    compensating = shouldCompensate;
+    dryDelay.reset();
+    lastMix = -1.0f;
+}
+
+void VelmorCore::process (const float* const* inputs, float* const* outputs, int numChannels, int numSamples,
+                          bool bypassed)
+{
+    ScopedFlushDenormals flushDenormals;
+    numChannels = std::clamp (numChannels, 0, maximumChannels);
+
+    if (numSamples <= 0 || numChannels == 0)
+    {
+        meterIn = meterOut = 0.0f;
+        return;
+    }
+
+    if (maximumBlock == 0)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            if (outputs[c] != inputs[c])
+                std::memmove (outputs[c], inputs[c], sizeof (float) * (std::size_t) numSamples);
+
+        meterIn = meterOut = 0.0f;
+        return;
+    }
+
+    for (int done = 0; done < numSamples; done += maximumBlock)
+    {
+        const float* in[maximumChannels] {};
+        float* out[maximumChannels] {};
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            in[c] = inputs[c] + done;
+            out[c] = outputs[c] + done;
+        }
+
+        processPiece (in, out, numChannels, std::min (maximumBlock, numSamples - done), bypassed);
+    }
+}
+
+void VelmorCore::processPiece (const float* const* inputs, float* const* outputs, int numChannels, int numSamples,
+                               bool bypassed)
+{
+    // Every input is copied before any output is written: a host may hand an input's buffer
+    // as the other channel's output. The copy is also the unprocessed signal for the bypass.
+    const float* kept[maximumChannels] {};
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        std::memcpy (input[c].data(), inputs[c], sizeof (float) * (std::size_t) numSamples);
+        kept[c] = input[c].data();
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+        std::memcpy (outputs[c], kept[c], sizeof (float) * (std::size_t) numSamples);
+
+    values.applyTo (engine);
+    const float mix = engine.mix;
+
+    // Compensating, the engine gives the tape alone and the core blends it with the input
+    // delayed to meet it.
+    if (compensating)
+        engine.mix = 1.0f;
+
+    engine.process (outputs[0], numChannels > 1 ? outputs[1] : nullptr, numSamples);
+    meterIn = engine.inputRms;
+
+    if (compensating)
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            // As in the engine, a sample that is no number enters the dry path as silence.
+            for (int i = 0; i < numSamples; ++i)
+                input[c][(std::size_t) i] = std::isfinite (input[c][(std::size_t) i]) ? input[c][(std::size_t) i] : 0.0f;
+
+            dryDelay.process (c, input[c].data(), numSamples);
+        }
+
+        engine.mix = mix;
+        mixWithDelayedDry (outputs, kept, numChannels, numSamples);
+    }
+
+    if (! bypassFade.isActive (bypassed) && ! compensating)
+    {
+        meterOut = engine.outputRms;
+        return;
+    }
+
+    // Bypassed or fading: the engine ran on, so that leaving the bypass picks the tape up
+    // where it is, and its output is blended with the input.
+    if (bypassFade.isActive (bypassed))
+        bypassFade.blend (outputs, kept, numChannels, numSamples, bypassed);
+
+    double sum = 0.0;
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            sum += (double) outputs[c][i] * outputs[c][i];
+
+    meterOut = (float) std::sqrt (sum / (double) (numChannels * numSamples));
+}
+
+void VelmorCore::mixWithDelayedDry (float* const* outputs, const float* const* dry, int numChannels, int numSamples)
+{
+    // The engine's own blend: the mix ramps linearly over the piece from the last piece's.
+    const float mix = engine.mix;
+
+    if (lastMix < 0.0f)
+        lastMix = mix;
+
+    const float step = (mix - lastMix) / (float) numSamples;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float mixNow = lastMix;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            mixNow += step;
+            outputs[c][i] = outputs[c][i] * mixNow + (1.0f - mixNow) * dry[c][i];
+        }
+    }
+
+    lastMix = mix;
+}

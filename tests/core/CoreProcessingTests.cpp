@@ -1,0 +1,229 @@
+#include "CoreFixture.h"
+
+#include "core/ScopedFlushDenormals.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace CoreFixture;
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    const Settings worn { 60.0f, 70.0f, 90.0f, 1.0f, 40.0f };
+
+    VelmorCore makeCore (int maximumBlock, const Settings& settings = worn)
+    {
+        VelmorCore core;
+        core.prepare (rate, maximumBlock);
+        apply (core, settings);
+        return core;
+    }
+
+    double rms (const Stereo& s, int from, int to)
+    {
+        double sum = 0.0;
+
+        for (int i = from; i < to; ++i)
+            sum += (double) s.left[(size_t) i] * s.left[(size_t) i] + (double) s.right[(size_t) i] * s.right[(size_t) i];
+
+        return std::sqrt (sum / (2.0 * (to - from)));
+    }
+}
+
+TEST (CoreProcessing, RunsTheEngineInPiecesOfThePreparedBlockSize)
+{
+    const auto input = music (3000);
+
+    auto core = makeCore (512);
+    auto viaCore = input;
+    runInPlace (core, viaCore, 3000);
+
+    SelectableTapeEngine engine;
+    engine.prepare (rate, 512);
+    // Percentages become controls as the processor has always made them.
+    engine.wobble = 60.0f * 0.01f;
+    engine.wear = 70.0f * 0.01f;
+    engine.mix = 90.0f * 0.01f;
+    engine.drive = 40.0f * 0.01f;
+    engine.tapeType = 1;
+    auto direct = input;
+    ScopedFlushDenormals flush;
+
+    for (int start = 0; start < direct.frames(); start += 512)
+        engine.process (direct.left.data() + start, direct.right.data() + start, std::min (512, 3000 - start));
+
+    EXPECT_TRUE (bitEqual (viaCore.left, direct.left));
+    EXPECT_TRUE (bitEqual (viaCore.right, direct.right));
+    EXPECT_EQ (core.getMeterIn(), engine.inputRms);
+    EXPECT_EQ (core.getMeterOut(), engine.outputRms);
+}
+
+TEST (CoreProcessing, ReadsEveryInputBeforeWritingAnOutput)
+{
+    const auto input = music (2048);
+    auto expectedCore = makeCore (256);
+    auto expected = input;
+    runInPlace (expectedCore, expected, 256);
+
+    // Separate buffers, and outputs laid crosswise onto the inputs (out L on in R's buffer),
+    // as an LV2 host may connect them.
+    auto separateCore = makeCore (256), crossCore = makeCore (256);
+    auto in = input, out = input, cross = input;
+
+    for (int start = 0; start < input.frames(); start += 256)
+    {
+        const float* inputs[2] { in.left.data() + start, in.right.data() + start };
+        float* outputs[2] { out.left.data() + start, out.right.data() + start };
+        separateCore.process (inputs, outputs, 2, 256, false);
+
+        const float* crossIn[2] { cross.left.data() + start, cross.right.data() + start };
+        float* crossOut[2] { cross.right.data() + start, cross.left.data() + start };
+        crossCore.process (crossIn, crossOut, 2, 256, false);
+    }
+
+    EXPECT_TRUE (bitEqual (out.left, expected.left));
+    EXPECT_TRUE (bitEqual (out.right, expected.right));
+    EXPECT_TRUE (bitEqual (in.left, input.left)) << "the input was written";
+    EXPECT_TRUE (bitEqual (cross.right, expected.left)) << "left output, in the right input's buffer";
+    EXPECT_TRUE (bitEqual (cross.left, expected.right));
+}
+
+TEST (CoreProcessing, BypassFadesWithASmoothstepOverTenMillisecondsThenPassesTheInput)
+{
+    const auto input = music (4096);
+    auto processedCore = makeCore (512), bypassedCore = makeCore (512);
+    auto processed = input, bypassed = input;
+    runInPlace (processedCore, processed, 512, false);
+    runInPlace (bypassedCore, bypassed, 512, true);
+
+    // Output = processed * (1 - g) + input * g; g follows the smoothstep over 480 samples.
+    auto gainAt = [&] (int i)
+    {
+        const auto p = (double) processed.left[(size_t) i], x = (double) input.left[(size_t) i];
+        return ((double) bypassed.left[(size_t) i] - p) / (x - p);
+    };
+
+    for (const int i : { 119, 239, 359 })
+    {
+        const double t = (i + 1) / 480.0;
+        EXPECT_NEAR (gainAt (i), t * t * (3.0 - 2.0 * t), 1.0e-3) << "sample " << i;
+    }
+
+    for (int i = 479; i < input.frames(); ++i)
+    {
+        ASSERT_EQ (bypassed.left[(size_t) i], input.left[(size_t) i]) << i;
+        ASSERT_EQ (bypassed.right[(size_t) i], input.right[(size_t) i]) << i;
+    }
+
+    // The output meter shows what leaves: the input's level over both channels.
+    EXPECT_NEAR (bypassedCore.getMeterOut(), rms (input, 4096 - 512, 4096), 1.0e-6);
+}
+
+TEST (CoreProcessing, EveryPrepareStartsFromScratch)
+{
+    const auto input = music (6000);
+    auto fresh = makeCore (512);
+    auto expected = input;
+    runInPlace (fresh, expected, 512);
+
+    // History of every kind: noise drawn, controls ramped, the bypass engaged.
+    auto reused = makeCore (512, { 100.0f, 100.0f, 50.0f, 2.0f, 100.0f });
+    auto history = input;
+    runInPlace (reused, history, 300, false);
+    runInPlace (reused, history, 700, true);
+    reused.prepare (rate, 512);
+    apply (reused, worn);
+
+    auto actual = input;
+    runInPlace (reused, actual, 512);
+    EXPECT_TRUE (bitEqual (actual.left, expected.left));
+    EXPECT_TRUE (bitEqual (actual.right, expected.right));
+}
+
+TEST (CoreProcessing, UnpreparedPassesTheInputAndProcessingAllocatesNothing)
+{
+    const auto input = music (1024);
+
+    for (const bool bypassed : { false, true })
+    {
+        VelmorCore unprepared;
+        auto signal = input;
+        runInPlace (unprepared, signal, 1024, bypassed);
+        EXPECT_TRUE (bitEqual (signal.left, input.left));
+        EXPECT_EQ (unprepared.getMeterOut(), 0.0f);
+    }
+
+    auto core = makeCore (256);
+    auto signal = input;
+    AllocationCounter allocations;
+    runInPlace (core, signal, 1024, false);
+    runInPlace (core, signal, 100, true);
+    float* mono[1] { signal.left.data() };
+    core.process (mono, mono, 1, 1024, false);
+    EXPECT_EQ (allocations.count(), 0u);
+}
+
+TEST (CoreProcessing, LatencyCompensationDelaysTheDryPathByTheReportedLatency)
+{
+    struct RateCase
+    {
+        double rate;
+        int latency;
+    };
+
+    for (const auto [sampleRate, latency] : { RateCase { 44100.0, 368 }, RateCase { 48000.0, 399 },
+                                              RateCase { 96000.0, 783 } })
+    {
+        SCOPED_TRACE (sampleRate);
+        VelmorCore core;
+        core.prepare (sampleRate, 512);
+        EXPECT_EQ (core.getLatencySamples(), 0) << "off by default";
+        core.setLatencyCompensation (true);
+        ASSERT_EQ (core.getLatencySamples(), latency);
+        apply (core, { 25.0f, 30.0f, 0.0f, 0.0f, 0.0f });
+
+        // An impulse at Mix 0, then the same through the bypass (after its fade): the input,
+        // delayed exactly.
+        for (const bool bypassed : { false, true })
+        {
+            Stereo impulse { std::vector<float> (4096, 0.0f), std::vector<float> (4096, 0.0f) };
+            impulse.left[1000] = impulse.right[1000] = 1.0f;
+            runInPlace (core, impulse, 512, bypassed);
+
+            for (int i = 0; i < 4096; ++i)
+                ASSERT_EQ (impulse.left[(size_t) i], i == 1000 + latency ? 1.0f : 0.0f) << "sample " << i;
+
+            core.prepare (sampleRate, 512);
+        }
+    }
+}
+
+TEST (CoreProcessing, LatencyCompensationKeepsTheTapeAndItsBlend)
+{
+    // At Mix 100 the dry path is silent: compensating changes nothing. In between, the wet
+    // part is the tape's and the dry part arrives with the tape.
+    const auto input = music (4096);
+    auto plain = makeCore (512, { 40.0f, 50.0f, 100.0f, 1.0f, 20.0f });
+    auto compensated = makeCore (512, { 40.0f, 50.0f, 100.0f, 1.0f, 20.0f });
+    compensated.setLatencyCompensation (true);
+    auto a = input, b = input;
+    runInPlace (plain, a, 512);
+    runInPlace (compensated, b, 512);
+    EXPECT_TRUE (bitEqual (a.left, b.left));
+
+    auto wet = makeCore (512, { 40.0f, 50.0f, 100.0f, 1.0f, 20.0f });
+    auto blended = makeCore (512, { 40.0f, 50.0f, 60.0f, 1.0f, 20.0f });
+    blended.setLatencyCompensation (true);
+    auto tape = input, mixed = input;
+    runInPlace (wet, tape, 512);
+    runInPlace (blended, mixed, 512);
+    const int latency = blended.getLatencySamples();
+
+    for (int i = latency; i < input.frames(); ++i)
+        ASSERT_NEAR (mixed.left[(size_t) i], 0.6f * tape.left[(size_t) i] + 0.4f * input.left[(size_t) (i - latency)],
+                     1.0e-6f)
+            << i;
+}
