@@ -4,8 +4,7 @@
 #include "tools/common/AudioOutput.h"
 #include "tools/common/PrintableText.h"
 
-#include "processor/VelmorParameters.h"
-#include "processor/VelmorProcessor.h"
+#include "core/VelmorCore.h"
 
 #include <chrono>
 #include <cmath>
@@ -15,40 +14,26 @@
 
 namespace
 {
-    // The audio path the application runs, for one file: parameters set once, then blocks.
+    // The audio path every format runs, for one file: parameters set once, then blocks.
     class FileProcessor
     {
     public:
-        FileProcessor (const RenderOptions& options, int channels, double sampleRate)
+        FileProcessor (const RenderOptions& options, int, double sampleRate)
         {
-            static juce::ScopedJuceInitialiser_GUI juce;
-
-            const auto layout = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-            juce::AudioProcessor::BusesLayout buses;
-            buses.inputBuses.add (layout);
-            buses.outputBuses.add (layout);
-            processor.setBusesLayout (buses);
+            core.engine.useKind (options.clearEngine ? TapeEngineKind::clear : TapeEngineKind::fast);
+            core.prepare (sampleRate, options.blockSize);
 
             for (std::size_t i = 0; i < RenderOptions::parameterCount; ++i)
-            {
-                auto* parameter = processor.parameters.getParameter (parameterTable[i].id);
-                parameter->setValueNotifyingHost (parameter->convertTo0to1 (options.parameters[i]));
-            }
-
-            processor.engine.useKind (options.clearEngine ? TapeEngineKind::clear : TapeEngineKind::fast);
-            processor.setRateAndBufferSizeDetails (sampleRate, options.blockSize);
-            processor.prepareToPlay (sampleRate, options.blockSize);
+                core.setParameter ((int) i, options.parameters[i]);
         }
 
         void process (float* const* channelData, int channels, int frames)
         {
-            juce::AudioBuffer<float> block (channelData, channels, frames);
-            processor.processBlock (block, midi);
+            core.process (channelData, channelData, channels, frames, false);
         }
 
     private:
-        VelmorProcessor processor;
-        juce::MidiBuffer midi;
+        VelmorCore core;
     };
 
     double sumOfSquares (const float* const* channelData, int channels, int frames)

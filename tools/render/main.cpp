@@ -296,7 +296,7 @@ namespace
                     lengthKnown = false;
 
                 // A single file only when it lasts more than a few seconds.
-                if (single && rate > 0.0 && (total < 0 ? done > 5.0 * rate : total > 5.0 * rate))
+                if (single && rate > 0.0 && (double) (total < 0 ? done : total) > 5.0 * rate)
                     worthShowing = true;
             }
 
