@@ -202,30 +202,35 @@ TEST_F (RenderInput, DamagedFilesAreRefusedWithOneLineNamingTheFile)
     {
         // Every container cut short: those that state their data's size, and those whose
         // pages or frames end the stream.
+        // (The Ogg files last 10 s and lose the second half, as a download cut short would.)
         struct Cut
         {
             const char* name;
             int format;
+            int length;
             const char* reason;
         };
         const Cut cuts[] {
-            { "rf64-cut.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, "the header promises 20000 frames" },
-            { "w64-cut.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, "the header promises 20000 frames" },
-            { "wavex-cut.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, "the header promises 20000 frames" },
-            { "vorbis-cut.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "cut short" },
-            { "opus-cut.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, "cut short" },
-            { "mp3-cut.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, "of the 20000 frames the header declares" },
+            { "rf64-cut.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, frames, "the header promises 20000 frames" },
+            { "w64-cut.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, frames, "the header promises 20000 frames" },
+            { "wavex-cut.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, frames, "the header promises 20000 frames" },
+            { "vorbis-cut.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 10 * rate, "cut short" },
+            { "opus-cut.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 10 * rate, "cut short" },
+            { "mp3-cut.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, frames,
+              "of the 20000 frames the header declares" },
         };
 
         for (const auto& cut : cuts)
         {
-            const auto whole = bytesOf (writeSound (juce::String ("whole-") + cut.name, cut.format, 2, rate, frames));
+            const auto whole =
+                bytesOf (writeSound (juce::String ("whole-") + cut.name, cut.format, 2, rate, cut.length));
             dir.getChildFile (juce::String ("whole-") + cut.name).deleteFile();
-            cases.push_back ({ cut.name, slice (whole, 0, whole.getSize() * 6 / 10), cut.reason });
+            cases.push_back ({ cut.name, slice (whole, 0, whole.getSize() * (cut.length == frames ? 6 : 5) / 10),
+                               cut.reason });
         }
 
         // Six flipped bytes in the middle of an Ogg stream.
-        auto flipped = bytesOf (writeSound ("whole.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, rate, frames));
+        auto flipped = bytesOf (writeSound ("whole.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, rate, 10 * rate));
         dir.getChildFile ("whole.ogg").deleteFile();
         for (int i = 0; i < 6; ++i)
             static_cast<unsigned char*> (flipped.getData())[flipped.getSize() / 2 + (size_t) i * 37] ^= 0x5a;
@@ -343,8 +348,10 @@ TEST_F (RenderInput, ValidEmptyFilesRenderValidEmptyOutputs)
             EXPECT_NE (written, nullptr) << "a valid file: " << sf_strerror (nullptr);
             float frame[2];
             if (written != nullptr)
+            {
                 EXPECT_EQ (sf_readf_float (written, frame, 1), 0);
-            sf_close (written);
+                sf_close (written);
+            }
         }
     }
 

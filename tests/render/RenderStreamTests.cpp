@@ -19,7 +19,7 @@ namespace
         {
             const auto temporary = dir.getChildFile ("tmp");
             temporary.createDirectory();
-            return run ("/bin/sh", { "-c", "cd \"$1\" && export TMPDIR=\"$3\" && R=\"$2\" T=\"$3\" && " + line, "sh",
+            return run ("/bin/sh", { "-c", "cd \"$1\" || exit 99\nexport TMPDIR=\"$3\" R=\"$2\" T=\"$3\"\n" + line, "sh",
                                      dir.getFullPathName(), VELMOR_RENDER_PATH, temporary.getFullPathName() });
         }
     };
@@ -91,11 +91,15 @@ TEST_F (RenderStreams, PipesLinksAndNames)
         EXPECT_FALSE (result.output.containsChar ((juce::juce_wchar) 0x1b)) << "no raw escape: " << result.output;
 
         if (c.status != 0)
+        {
             EXPECT_TRUE (result.output.fromFirstOccurrenceOf ("velmor-render: ", false, false).trimEnd().indexOfChar ('\n') < 0)
                 << "one line: " << result.output;
+        }
 
         if (c.sameAsReference != nullptr)
+        {
             EXPECT_TRUE (bytesOf (dir.getChildFile (c.sameAsReference)) == bytesOf (reference));
+        }
 
         dir.getChildFile ("o.wav").deleteFile();
     }
