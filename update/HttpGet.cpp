@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace bwupdate
@@ -76,6 +77,10 @@ namespace bwupdate
         curl_easy_setopt (curl, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt (curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt (curl, CURLOPT_CONNECTTIMEOUT_MS, (long) connectTimeoutMs);
+
+        // A server that accepts and then stays silent ends the request after as long.
+        curl_easy_setopt (curl, CURLOPT_LOW_SPEED_LIMIT, 100L);
+        curl_easy_setopt (curl, CURLOPT_LOW_SPEED_TIME, (long) std::max (1, (connectTimeoutMs + 999) / 1000));
         curl_easy_setopt (curl, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt (curl, CURLOPT_HEADERFUNCTION, onHeader);
         curl_easy_setopt (curl, CURLOPT_HEADERDATA, &transfer);

@@ -104,13 +104,53 @@ namespace bwupdate
     }
 
     //==============================================================================
+    bool Service::isDueNow()
+    {
+        if (! isCheckingEnabled())
+            return false;
+
+        const auto now = juce::Time::currentTimeMillis();
+        const auto times = readCheckTimes (now);
+        return now - times.fetchedAt >= successInterval && now - times.attemptedAt >= attemptInterval;
+    }
+
+    void Service::sayFeedRefused()
+    {
+        // Someone pointed the checker elsewhere on purpose: quietly asking the real feed
+        // instead would be a surprise, so ask nobody and say why.
+        std::cerr << "Brimwold update check: BRIMWOLD_UPDATE_FEED is not an https URL or an http URL on 127.0.0.1 "
+                     "or localhost; no update check is made."
+                  << std::endl;
+    }
+
     void Service::checkIfDue()
     {
         if (busy.load())
             return;
 
-        // Whether a fetch is due is read from the state files on the check's thread.
-        startFetcher (getFeedUrl(), true);
+        const auto url = getFeedUrl();
+        auto then = Fetcher::Then::fetchIfDue;
+
+        {
+            // Decided here only when no other process holds the state files right now.
+            const StateLock sl (0);
+
+            if (sl.isHeld())
+                then = isDueNow() ? Fetcher::Then::fetch : Fetcher::Then::nothing;
+        }
+
+        if (then == Fetcher::Then::fetch && url.isEmpty())
+        {
+            sayFeedRefused();
+            {
+                const juce::ScopedLock sl (lock);
+                lastError = "The update feed address is not accepted.";
+            }
+            then = Fetcher::Then::nothing;
+        }
+
+        // The cache is read and parsed on the check's thread in any case.
+        startFetcher (url, then);
     }
 
     void Service::startCheck()
@@ -122,26 +162,21 @@ namespace bwupdate
 
         if (url.isEmpty())
         {
-            // Someone pointed the checker elsewhere on purpose: quietly asking the real feed
-            // instead would be a surprise, so ask nobody and say why.
-            std::cerr << "Brimwold update check: BRIMWOLD_UPDATE_FEED is not an https URL or an http URL on 127.0.0.1 "
-                         "or localhost; no update check is made."
-                      << std::endl;
-
+            sayFeedRefused();
             const juce::ScopedLock sl (lock);
             lastError = "The update feed address is not accepted.";
             return;
         }
 
-        startFetcher (url, false);
+        startFetcher (url, Fetcher::Then::fetch);
     }
 
-    void Service::startFetcher (const juce::String& url, bool onlyIfDue)
+    void Service::startFetcher (const juce::String& url, Fetcher::Then then)
     {
         fetcher.reset();
         busy = true;
-        checking = true;
-        fetcher = std::make_unique<Fetcher> (*this, url, onlyIfDue);
+        checking = then == Fetcher::Then::fetch;
+        fetcher = std::make_unique<Fetcher> (*this, url, then);
 
         if (! fetcher->startThread (juce::Thread::Priority::low))
         {
@@ -266,22 +301,12 @@ namespace bwupdate
     }
 
     //==============================================================================
-    Service::Fetcher::Fetcher (Service& ownerToNotify, juce::String urlToFetch, bool onlyIfDue)
+    Service::Fetcher::Fetcher (Service& ownerToNotify, juce::String urlToFetch, Then thenWhat)
         : juce::Thread ("Brimwold update check"),
           owner (ownerToNotify),
           feedUrl (std::move (urlToFetch)),
-          fetchOnlyIfDue (onlyIfDue)
+          then (thenWhat)
     {
-    }
-
-    bool Service::Fetcher::isDue() const
-    {
-        if (! isCheckingEnabled())
-            return false;
-
-        const auto now = juce::Time::currentTimeMillis();
-        const auto times = readCheckTimes (now);
-        return now - times.fetchedAt >= successInterval && now - times.attemptedAt >= attemptInterval;
     }
 
     Service::Fetcher::~Fetcher()
@@ -341,17 +366,14 @@ namespace bwupdate
         if (threadShouldExit())
             return;
 
-        const bool due = fetchOnlyIfDue && isDue();
+        const bool fetching = then == Then::fetch || (then == Then::fetchIfDue && isDueNow());
+        const bool refused = fetching && feedUrl.isEmpty();
 
-        if (fetchOnlyIfDue && (! due || feedUrl.isEmpty()))
+        if (refused)
+            sayFeedRefused();
+
+        if (! fetching || refused)
         {
-            const bool refused = due && feedUrl.isEmpty();
-
-            if (refused)
-                std::cerr << "Brimwold update check: BRIMWOLD_UPDATE_FEED is not an https URL or an http URL on "
-                             "127.0.0.1 or localhost; no update check is made."
-                          << std::endl;
-
             const juce::ScopedLock sl (owner.lock);
             owner.pendingFeed = juce::var();
             owner.pendingError = refused ? "The update feed address is not accepted." : "-";
@@ -359,6 +381,8 @@ namespace bwupdate
             owner.triggerAsyncUpdate();
             return;
         }
+
+        owner.checking = true;
 
         // Recorded before anything can go wrong, so that whatever happens to this fetch, the
         // next start does not simply try again.

@@ -35,7 +35,15 @@ namespace bwupdate
         class Fetcher : public juce::Thread
         {
         public:
-            Fetcher (Service& ownerToNotify, juce::String urlToFetch, bool onlyIfDue);
+            /** What the thread does after reading the state files. */
+            enum class Then
+            {
+                nothing,
+                fetchIfDue,
+                fetch
+            };
+
+            Fetcher (Service& ownerToNotify, juce::String urlToFetch, Then thenWhat);
             ~Fetcher() override;
 
             void run() override;
@@ -46,11 +54,9 @@ namespace bwupdate
             juce::String fetchOnce (const juce::String& url, juce::String& error, juce::MemoryBlock& body,
                                     bool& bodyRead);
 
-            bool isDue() const;
-
             Service& owner;
             const juce::String feedUrl;
-            const bool fetchOnlyIfDue;
+            const Then then;
 
             JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Fetcher)
         };
@@ -64,8 +70,10 @@ namespace bwupdate
         void addListener (Listener* listener);
         void removeListener (Listener* listener);
 
-        /** Picks up a feed another copy fetched, then fetches if the throttle allows; all of it
-            on the check's thread. Listeners hear when it has finished. */
+        /** Picks up a feed another copy fetched (on the check's thread), then fetches if the
+            throttle allows. Whether a fetch is due is decided here when the state lock is free
+            at this moment, else on the check's thread: this never waits for another process.
+            Listeners hear when it has finished. */
         void checkIfDue();
 
         /** Starts a fetch now unless a check is already running. */
@@ -169,7 +177,9 @@ namespace bwupdate
         juce::ThreadPool skipWriter { 1 };
         juce::ListenerList<Listener> listeners;
 
-        void startFetcher (const juce::String& url, bool onlyIfDue);
+        void startFetcher (const juce::String& url, Fetcher::Then then);
+        static bool isDueNow();
+        static void sayFeedRefused();
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Service)
     };

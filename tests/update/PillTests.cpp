@@ -55,7 +55,7 @@ namespace
             pill->setBounds (10, 10, 92, 20);
 
             // The pill's service reads the cached feed on its own thread, then tells the pill.
-            pumpUntil ([] { return ! Service::getShared()->isBusy(); }, 20000);
+            waitForUpdateCheck();
         }
 
         ~PillHost() { pill.reset(); }
@@ -139,8 +139,7 @@ namespace
         }
         {
             ScopedUpdateEnvironment env (server.url ("/feed"));
-            PillHost host (400, 300);
-            EXPECT_FALSE (host.pill->isVisible());
+            PillHost host (400, 300); // waits for the check the pill started
             ASSERT_TRUE (pumpUntil ([&] { return host.pill->isVisible(); }, 20000));
             EXPECT_EQ (host.pill->getOffer().version, "1.0.1");
         }
@@ -218,6 +217,7 @@ namespace
         UpdatePill pill ("velmor", "1.0.0", {});
         content->addAndMakeVisible (pill);
         pill.setBounds (10, 10, 92, 20);
+        ASSERT_TRUE (waitForUpdateCheck());
         pill.mouseUp (mouseAt (pill, { 5.0f, 5.0f }));
 
         auto* overlay = pill.getDetailsPanel();
