@@ -3,6 +3,9 @@
 // window's close button, and writes a changed state to the settings while running. The
 // settings file itself is opened through VelmorSettingsFile.
 
+// Before the wrapper's headers, which define Component as a macro.
+#include "processor/standalone/AudioDeviceNotice.h"
+
 #include <juce_core/system/juce_TargetPlatform.h>
 #include <juce_audio_plugin_client/utility/juce_CheckSettingMacros.h>
 #include <juce_audio_plugin_client/utility/juce_IncludeSystemHeaders.h>
@@ -15,7 +18,6 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include "processor/standalone/AudioBlockCounter.h"
-#include "processor/standalone/AudioDeviceNotice.h"
 #include "processor/standalone/VelmorSettingsFile.h"
 
 #include <atomic>
