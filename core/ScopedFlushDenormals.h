@@ -14,7 +14,10 @@ public:
     {
         __builtin_ia32_ldmxcsr (saved | flushToZero | denormalsAreZero);
     }
-    ~ScopedFlushDenormals() { __builtin_ia32_ldmxcsr (saved); }
+    ~ScopedFlushDenormals()
+    {
+        __builtin_ia32_ldmxcsr (saved);
+    }
 
 private:
     static constexpr unsigned flushToZero = 0x8000, denormalsAreZero = 0x0040;
@@ -25,7 +28,10 @@ private:
     {
         __builtin_aarch64_set_fpcr64 (saved | flushToZero);
     }
-    ~ScopedFlushDenormals() { __builtin_aarch64_set_fpcr64 (saved); }
+    ~ScopedFlushDenormals()
+    {
+        __builtin_aarch64_set_fpcr64 (saved);
+    }
 
 private:
     static constexpr std::uint64_t flushToZero = std::uint64_t { 1 } << 24;

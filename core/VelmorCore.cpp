@@ -118,7 +118,8 @@ void VelmorCore::processPiece (const float* const* inputs, float* const* outputs
         {
             // As in the engine, a sample that is no number enters the dry path as silence.
             for (int i = 0; i < numSamples; ++i)
-                input[c][(std::size_t) i] = std::isfinite (input[c][(std::size_t) i]) ? input[c][(std::size_t) i] : 0.0f;
+                input[c][(std::size_t) i] =
+                    std::isfinite (input[c][(std::size_t) i]) ? input[c][(std::size_t) i] : 0.0f;
 
             dryDelay.process (c, input[c].data(), numSamples);
         }

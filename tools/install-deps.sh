@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick python3
   jackd2 lilv-utils sox desktop-file-utils
-  lv2-dev sordi lv2file jalv ecasound libxtst-dev
+  lv2-dev sordi lv2file jalv ecasound libxtst-dev liblilv-dev
   fonts-dejavu-core
 )
 

@@ -52,7 +52,6 @@ namespace
             : sampleRate (rate),
               maximumBlock (std::clamp (hostMaximum, VelmorLv2Ports::generousBlockSize, 1 << 16))
         {
-            core.prepare (sampleRate, maximumBlock);
         }
 
         void connect (uint32_t port, void* data)
@@ -100,8 +99,7 @@ namespace
             if (inputs[0] == nullptr || inputs[1] == nullptr || outputs[0] == nullptr || outputs[1] == nullptr)
                 return;
 
-            core.process (inputs.data(), outputs.data(), 2, (int) std::min<uint32_t> (numSamples, INT32_MAX),
-                          bypassed);
+            core.process (inputs.data(), outputs.data(), 2, (int) std::min<uint32_t> (numSamples, INT32_MAX), bypassed);
 
             if (meterIn != nullptr)
                 *meterIn = core.getMeterIn();

@@ -29,8 +29,8 @@ namespace
 
         for (const auto& info : parameterTable)
         {
-            ControlPort port { info.id, info.name, info.unit, info.minimum, info.maximum, info.step, info.defaultValue,
-                               {} };
+            ControlPort port { info.id,      info.name, info.unit,         info.minimum,
+                               info.maximum, info.step, info.defaultValue, {} };
 
             for (int i = 0; i < info.numChoices; ++i)
                 port.choices.push_back (info.choices[i]);

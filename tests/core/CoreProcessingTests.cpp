@@ -27,7 +27,8 @@ namespace
         double sum = 0.0;
 
         for (int i = from; i < to; ++i)
-            sum += (double) s.left[(size_t) i] * s.left[(size_t) i] + (double) s.right[(size_t) i] * s.right[(size_t) i];
+            sum +=
+                (double) s.left[(size_t) i] * s.left[(size_t) i] + (double) s.right[(size_t) i] * s.right[(size_t) i];
 
         return std::sqrt (sum / (2.0 * (to - from)));
     }
@@ -174,8 +175,8 @@ TEST (CoreProcessing, LatencyCompensationDelaysTheDryPathByTheReportedLatency)
         int latency;
     };
 
-    for (const auto [sampleRate, latency] : { RateCase { 44100.0, 368 }, RateCase { 48000.0, 399 },
-                                              RateCase { 96000.0, 783 } })
+    for (const auto [sampleRate, latency] :
+         { RateCase { 44100.0, 368 }, RateCase { 48000.0, 399 }, RateCase { 96000.0, 783 } })
     {
         SCOPED_TRACE (sampleRate);
         VelmorCore core;

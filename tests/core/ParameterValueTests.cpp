@@ -17,10 +17,10 @@ namespace
     };
 
     const LegalCase legalCases[] = {
-        { "wobble", 37.46f, 37.5f },  { "wobble", 37.44f, 37.4f }, { "wear", -5.0f, 0.0f },
-        { "mix", 250.0f, 100.0f },    { "drive", 1.0e30f, 100.0f }, { "wobble", notANumber, 25.0f },
-        { "wear", infinity, 30.0f },  { "mix", -infinity, 100.0f }, { "tape", 1.6f, 2.0f },
-        { "tape", 0.4f, 0.0f },       { "tape", 7.0f, 2.0f },       { "tape", notANumber, 0.0f },
+        { "wobble", 37.46f, 37.5f }, { "wobble", 37.44f, 37.4f },  { "wear", -5.0f, 0.0f },
+        { "mix", 250.0f, 100.0f },   { "drive", 1.0e30f, 100.0f }, { "wobble", notANumber, 25.0f },
+        { "wear", infinity, 30.0f }, { "mix", -infinity, 100.0f }, { "tape", 1.6f, 2.0f },
+        { "tape", 0.4f, 0.0f },      { "tape", 7.0f, 2.0f },       { "tape", notANumber, 0.0f },
     };
 }
 
@@ -56,9 +56,9 @@ TEST (ParameterValues, ControlsStayInRangeAndANaNKeepsTheLastControl)
         int expectedType;
     };
     const ControlCase cases[] = {
-        { -5.0f, 2.9f, 0.0f, 2 },        { 250.0f, -0.5f, 1.0f, 0 },  { 50.0f, 7.0f, 0.5f, 2 },
-        { 0.0f, 1.99f, 0.0f, 1 },        { 1.0e30f, 3.0e9f, 1.0f, 2 }, { -infinity, -infinity, 0.0f, 0 },
-        { 50.0f, 1.0f, 0.5f, 1 },        { notANumber, notANumber, 0.5f, 1 }, // the row before it stays
+        { -5.0f, 2.9f, 0.0f, 2 }, { 250.0f, -0.5f, 1.0f, 0 },          { 50.0f, 7.0f, 0.5f, 2 },
+        { 0.0f, 1.99f, 0.0f, 1 }, { 1.0e30f, 3.0e9f, 1.0f, 2 },        { -infinity, -infinity, 0.0f, 0 },
+        { 50.0f, 1.0f, 0.5f, 1 }, { notANumber, notANumber, 0.5f, 1 }, // the row before it stays
     };
 
     SelectableTapeEngine engine;
