@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/VelmorCore.h"
+#include "processor/HostValueEcho.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -64,6 +65,7 @@ private:
 
     std::array<std::atomic<float>*, numParameters> rawValues {};
     std::atomic<bool> latencyCompensation { false };
+    HostValueEcho hostValueEcho { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorProcessor)
 };
