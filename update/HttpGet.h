@@ -9,7 +9,7 @@ namespace bwupdate
     /** What one HTTP request brought back. */
     struct HttpResponse
     {
-        bool reached = false;  // a response came, whatever its status
+        bool reached = false; // a response came, whatever its status
         int status = 0;
         bool hasLocation = false;
         juce::String location; // the Location header, wherever it stood among the headers

@@ -123,10 +123,7 @@ namespace bwupdate
         int total = 0;
 
         // The parser inserts each member with a search through the ones before it.
-        auto countMember = [&]
-        {
-            return ++counts.back() <= maxJsonMembers && ++total <= maxJsonMembersInTotal;
-        };
+        auto countMember = [&] { return ++counts.back() <= maxJsonMembers && ++total <= maxJsonMembersInTotal; };
 
         skipBlanks (p);
 

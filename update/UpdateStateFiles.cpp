@@ -67,8 +67,8 @@ namespace bwupdate
         range.l_type = F_WRLCK;
         range.l_whence = SEEK_SET;
 
-        while (! (held = ::fcntl (fd, F_SETLK, &range) == 0) && (errno == EACCES || errno == EAGAIN || errno == EINTR) &&
-               std::chrono::steady_clock::now() < deadline)
+        while (! (held = ::fcntl (fd, F_SETLK, &range) == 0) &&
+               (errno == EACCES || errno == EAGAIN || errno == EINTR) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
 
@@ -128,7 +128,9 @@ namespace bwupdate
         }
 
         ::close (fd);
-        return text.empty() ? juce::var() : parseShallowJson (juce::String::fromUTF8 (text.data(), (int) text.size()), maxStateFileDepth);
+        return text.empty()
+                   ? juce::var()
+                   : parseShallowJson (juce::String::fromUTF8 (text.data(), (int) text.size()), maxStateFileDepth);
     }
 
     bool Service::writeJsonFile (const juce::File& file, const juce::var& value)

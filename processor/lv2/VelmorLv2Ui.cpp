@@ -85,9 +85,9 @@ namespace
         if (display == nullptr)
             return false;
 
-        const char* const names[] { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
-                                    "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
-                                    "_NET_WM_STATE_HIDDEN" };
+        const char* const names[] { "WM_PROTOCOLS",        "WM_TAKE_FOCUS",   "WM_DELETE_WINDOW",
+                                    "_NET_WM_PING",        "WM_CHANGE_STATE", "WM_STATE",
+                                    "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",   "_NET_WM_STATE_HIDDEN" };
         bool atomsExist = true;
 
         for (const char* name : names)
@@ -95,9 +95,8 @@ namespace
 
         const auto errorsBefore = XErrorGuard::errorsSeen();
         XWindowAttributes attributes {};
-        const bool parentExists =
-            XGetWindowAttributes (display, (Window) (uintptr_t) parentWindow, &attributes) != 0 &&
-            XErrorGuard::errorsSeen() == errorsBefore;
+        const bool parentExists = XGetWindowAttributes (display, (Window) (uintptr_t) parentWindow, &attributes) != 0 &&
+                                  XErrorGuard::errorsSeen() == errorsBefore;
 
         XSync (display, False);
         XCloseDisplay (display);

@@ -31,7 +31,8 @@ private:
     {
         for (auto* child : parent.getChildren())
         {
-            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getName() == "notification")
+            if (auto* label = dynamic_cast<juce::Label*> (child);
+                label != nullptr && label->getName() == "notification")
                 return label;
 
             if (auto* found = findLabel (*child))

@@ -225,8 +225,8 @@ TEST_F (RenderInput, DamagedFilesAreRefusedWithOneLineNamingTheFile)
             const auto whole =
                 bytesOf (writeSound (juce::String ("whole-") + cut.name, cut.format, 2, rate, cut.length));
             dir.getChildFile (juce::String ("whole-") + cut.name).deleteFile();
-            cases.push_back ({ cut.name, slice (whole, 0, whole.getSize() * (cut.length == frames ? 6 : 5) / 10),
-                               cut.reason });
+            cases.push_back (
+                { cut.name, slice (whole, 0, whole.getSize() * (cut.length == frames ? 6 : 5) / 10), cut.reason });
         }
 
         // Six flipped bytes in the middle of an Ogg stream.
@@ -325,10 +325,8 @@ TEST_F (RenderInput, ValidEmptyFilesRenderValidEmptyOutputs)
 {
     const std::pair<const char*, int> empties[] {
         { "empty.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16 }, // the 44-byte header alone
-        { "empty.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16 },
-        { "empty.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16 },
-        { "empty.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16 },
-        { "empty.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS },
+        { "empty.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16 }, { "empty.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16 },
+        { "empty.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16 },   { "empty.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS },
     };
 
     for (const auto& [name, format] : empties)

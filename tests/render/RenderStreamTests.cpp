@@ -19,8 +19,8 @@ namespace
         {
             const auto temporary = dir.getChildFile ("tmp");
             temporary.createDirectory();
-            return run ("/bin/sh", { "-c", "cd \"$1\" || exit 99\nexport TMPDIR=\"$3\" R=\"$2\" T=\"$3\"\n" + line, "sh",
-                                     dir.getFullPathName(), VELMOR_RENDER_PATH, temporary.getFullPathName() });
+            return run ("/bin/sh", { "-c", "cd \"$1\" || exit 99\nexport TMPDIR=\"$3\" R=\"$2\" T=\"$3\"\n" + line,
+                                     "sh", dir.getFullPathName(), VELMOR_RENDER_PATH, temporary.getFullPathName() });
         }
     };
 }
@@ -37,7 +37,7 @@ TEST_F (RenderStreams, PipesLinksAndNames)
         const char* name;
         const char* line;
         int status;
-        const char* printed;  // a piece of what it prints; "" for anything
+        const char* printed;                   // a piece of what it prints; "" for anything
         const char* sameAsReference = nullptr; // an output that must equal reference.wav
     };
 
@@ -57,17 +57,19 @@ TEST_F (RenderStreams, PipesLinksAndNames)
 
         // An output that is an input, however it is reached, is refused before anything is written.
         { "the output folder is a link to the input's",
-          "cp in.wav out/x.wav && ln -s out outlink && $R -o outlink out/x.wav; s=$?; cmp in.wav out/x.wav && exit $s", 1,
-          "it is the input 'out/x.wav' itself" },
+          "cp in.wav out/x.wav && ln -s out outlink && $R -o outlink out/x.wav; s=$?; cmp in.wav out/x.wav && exit $s",
+          1, "it is the input 'out/x.wav' itself" },
         { "an output in the folder is a link to the input",
           "cp in.wav y.wav && ln -s ../y.wav out/y.wav && $R -o out y.wav; s=$?; cmp in.wav y.wav && exit $s", 1,
           "it is the input 'y.wav' itself" },
-        { "a hard link to the input", "cp in.wav z.wav && ln z.wav zz.wav && $R z.wav zz.wav; s=$?; cmp in.wav z.wav && exit $s",
-          1, "it is the input 'z.wav' itself" },
+        { "a hard link to the input",
+          "cp in.wav z.wav && ln z.wav zz.wav && $R z.wav zz.wav; s=$?; cmp in.wav z.wav && exit $s", 1,
+          "it is the input 'z.wav' itself" },
 
         // Names: any bytes work, and are printed so that a terminal shows them as text.
-        { "a name that is not UTF-8", "cp in.wav \"$(printf 'n\\377.wav')\" && $R \"$(printf 'n\\377.wav')\" "
-                                      "\"$(printf 'o\\376.wav')\" && cmp \"$(printf 'o\\376.wav')\" reference.wav",
+        { "a name that is not UTF-8",
+          "cp in.wav \"$(printf 'n\\377.wav')\" && $R \"$(printf 'n\\377.wav')\" "
+          "\"$(printf 'o\\376.wav')\" && cmp \"$(printf 'o\\376.wav')\" reference.wav",
           0, "22050 frames" },
         { "newlines and escape sequences", "$R \"$(printf 'a\\nb\\033[31m.wav')\" o.wav", 1,
           "cannot read input 'a\\nb\\x1b[31m.wav': no such file" },
@@ -92,7 +94,8 @@ TEST_F (RenderStreams, PipesLinksAndNames)
 
         if (c.status != 0)
         {
-            EXPECT_TRUE (result.output.fromFirstOccurrenceOf ("velmor-render: ", false, false).trimEnd().indexOfChar ('\n') < 0)
+            EXPECT_TRUE (
+                result.output.fromFirstOccurrenceOf ("velmor-render: ", false, false).trimEnd().indexOfChar ('\n') < 0)
                 << "one line: " << result.output;
         }
 

@@ -243,7 +243,8 @@ namespace bwupdate
         tiny.rlim_cur = 16;
         ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &tiny), 0);
 
-        const bool written = Service::writeJsonFile (env.stateFile(), juce::JSON::parse (R"({ "skipped": { "velmor": "9.9" } })"));
+        const bool written =
+            Service::writeJsonFile (env.stateFile(), juce::JSON::parse (R"({ "skipped": { "velmor": "9.9" } })"));
         Service::skipVersion ("other", "2.0");
 
         ::setrlimit (RLIMIT_FSIZE, &original);
@@ -251,7 +252,8 @@ namespace bwupdate
 
         EXPECT_FALSE (written);
         EXPECT_EQ (env.stateFile().loadFileAsString(), before);
-        EXPECT_EQ (env.dir.getNumberOfChildFiles (juce::File::findFiles, "*.json*"), 1 + (env.feedFile().exists() ? 1 : 0))
+        EXPECT_EQ (env.dir.getNumberOfChildFiles (juce::File::findFiles, "*.json*"),
+                   1 + (env.feedFile().exists() ? 1 : 0))
             << "no temporary file stays behind";
     }
 }

@@ -154,8 +154,9 @@ namespace ContainerChecks
 
         // An ID3v2 tag comes first, its size in 7-bit bytes, plus a footer when flagged.
         if (readExactly (read, 0, id3, sizeof (id3)) && std::memcmp (id3, "ID3", 3) == 0)
-            offset = 10 + ((std::uint64_t) (id3[6] & 0x7f) << 21 | (std::uint64_t) (id3[7] & 0x7f) << 14 |
-                           (std::uint64_t) (id3[8] & 0x7f) << 7 | (std::uint64_t) (id3[9] & 0x7f)) +
+            offset = 10 +
+                     ((std::uint64_t) (id3[6] & 0x7f) << 21 | (std::uint64_t) (id3[7] & 0x7f) << 14 |
+                      (std::uint64_t) (id3[8] & 0x7f) << 7 | (std::uint64_t) (id3[9] & 0x7f)) +
                      ((id3[5] & 0x10) != 0 ? 10 : 0);
 
         // The first frame header, within a little padding.

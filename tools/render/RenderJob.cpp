@@ -65,10 +65,12 @@ RenderJob::Result RenderJob::run (const RenderOptions& options, Progress& progre
     const auto inputName = printable (input);
     const auto outputName = printable (output);
 
-    auto inputFailed = [&] (const std::string& reason)
-    { return Result { false, "cannot read input '" + inputName + "': " + reason }; };
-    auto outputFailed = [&] (const std::string& reason)
-    { return Result { false, "cannot write output '" + outputName + "': " + reason }; };
+    auto inputFailed = [&] (const std::string& reason) {
+        return Result { false, "cannot read input '" + inputName + "': " + reason };
+    };
+    auto outputFailed = [&] (const std::string& reason) {
+        return Result { false, "cannot write output '" + outputName + "': " + reason };
+    };
     auto passOnWarnings = [&] (AudioInput& in)
     {
         for (auto line : in.takeWarnings())
@@ -104,7 +106,8 @@ RenderJob::Result RenderJob::run (const RenderOptions& options, Progress& progre
 
     double inputSum = 0.0, outputSum = 0.0;
     const auto started = std::chrono::steady_clock::now();
-    std::vector<std::vector<float>> buffers ((std::size_t) channels, std::vector<float> ((std::size_t) options.blockSize));
+    std::vector<std::vector<float>> buffers ((std::size_t) channels,
+                                             std::vector<float> ((std::size_t) options.blockSize));
     std::vector<float*> pointers;
     for (auto& b : buffers)
         pointers.push_back (b.data());
@@ -140,8 +143,9 @@ RenderJob::Result RenderJob::run (const RenderOptions& options, Progress& progre
     const double count = std::max (1.0, (double) totalFrames * channels);
 
     char summary[256];
-    std::snprintf (summary, sizeof (summary), "%lld frames, %.3f s at %g Hz, %.1fx realtime, input RMS %s, output RMS %s",
-                   (long long) totalFrames, seconds, sampleRate, elapsed > 0.0 ? seconds / elapsed : 0.0,
+    std::snprintf (summary, sizeof (summary),
+                   "%lld frames, %.3f s at %g Hz, %.1fx realtime, input RMS %s, output RMS %s", (long long) totalFrames,
+                   seconds, sampleRate, elapsed > 0.0 ? seconds / elapsed : 0.0,
                    decibels (std::sqrt (inputSum / count)).c_str(), decibels (std::sqrt (outputSum / count)).c_str());
     return { true, summary };
 }

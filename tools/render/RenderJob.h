@@ -12,7 +12,7 @@ struct RenderJob
 {
     std::string input; // as given; "-" is standard input
     std::string output;
-    int outputFormat = 0; // libsndfile's format
+    int outputFormat = 0;       // libsndfile's format
     bool inputIsStream = false; // standard input, a pipe or a FIFO: read once, length unknown ahead
 
     // What a progress display reads while the job runs.

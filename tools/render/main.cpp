@@ -60,8 +60,8 @@ namespace
                 const int filled = percent * width / 100;
                 char number[8];
                 std::snprintf (number, sizeof (number), "%3d%%", percent);
-                line = "[" + std::string ((std::size_t) filled, '#') + std::string ((std::size_t) (width - filled), ' ') +
-                       "] " + number;
+                line = "[" + std::string ((std::size_t) filled, '#') +
+                       std::string ((std::size_t) (width - filled), ' ') + "] " + number;
             }
 
             if (files > 1)
@@ -135,8 +135,8 @@ namespace
             };
             const bool outputExists = ::stat (job.output.c_str(), &outputInfo) == 0;
             std::string error;
-            const auto format =
-                outputFormatFor (outputExists && S_ISDIR (outputInfo.st_mode) ? "/.wav" : job.output, options.bits, error);
+            const auto format = outputFormatFor (outputExists && S_ISDIR (outputInfo.st_mode) ? "/.wav" : job.output,
+                                                 options.bits, error);
 
             if (! format.has_value())
             {
@@ -162,8 +162,9 @@ namespace
             // With -o, two inputs of one name would overwrite each other.
             for (const auto& other : jobs)
                 if (other.output == job.output)
-                    errors.push_back ("cannot write output '" + printable (job.output) + "': '" + printable (other.input) +
-                                      "' and '" + printable (input) + "' would both be written there");
+                    errors.push_back ("cannot write output '" + printable (job.output) + "': '" +
+                                      printable (other.input) + "' and '" + printable (input) +
+                                      "' would both be written there");
 
             jobs.push_back (job);
         }
