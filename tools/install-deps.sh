@@ -12,6 +12,8 @@ packages=(
   jackd2 lilv-utils sox desktop-file-utils
   lv2-dev sordi lv2file jalv ecasound libxtst-dev liblilv-dev
   fonts-dejavu-core
+  dpkg-dev lintian appstream man-db groff-base bsdextrautils xz-utils
+  hicolor-icon-theme gtk-update-icon-cache librsvg2-bin
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The committed icons are what the generator draws: draw them again and compare pixel by pixel
-# (PNG bytes may differ with the compressor; the pixels may not).
+# The committed icons are what the generator draws: draw them again and compare the bitmaps
+# pixel by pixel (PNG bytes may differ with the compressor; the pixels may not) and the
+# scalable icon byte by byte.
 # Usage: icon-matches.sh <velmor-app-icon> <repository root>
 set -euo pipefail
 generator="$1"
@@ -17,5 +18,11 @@ for drawn in "$work"/velmor-*.png; do
     echo "$(basename "$drawn"): $differing pixels differ"
     [ "$differing" = "0" ] || status=1
 done
+if cmp -s "$work/velmor.svg" "$root/assets/icons/velmor.svg"; then
+    echo "velmor.svg: same"
+else
+    echo "velmor.svg: differs"
+    status=1
+fi
 [ $status -eq 0 ] || echo "regenerate them with tools/app-icon/regenerate.sh"
 exit $status

@@ -1,4 +1,5 @@
 #include "AppIcon.h"
+#include "IconCanvas.h"
 
 #include "kit/BwAssets.h"
 #include "kit/BwPalette.h"
@@ -28,35 +29,54 @@ namespace AppIcon
             return p;
         }
 
-        void paintTile (juce::Graphics& g)
+        Path ellipse (float x, float y, float w, float h)
+        {
+            Path p;
+            p.addEllipse (x, y, w, h);
+            return p;
+        }
+
+        Path rectangle (float x, float y, float w, float h)
+        {
+            Path p;
+            p.addRectangle (x, y, w, h);
+            return p;
+        }
+
+        juce::FillType vertical (Colour top, float y1, Colour bottom, float y2)
+        {
+            return juce::ColourGradient (top, 0.0f, y1, bottom, 0.0f, y2, false);
+        }
+
+        // How much to draw: small bitmaps leave out what would only blur.
+        struct Detail
+        {
+            bool title;
+            bool hardware; // screws, capstan holes, spindle teeth
+        };
+
+        void paintTile (IconCanvas& canvas)
         {
             const Rectangle<float> tile (8.0f, 8.0f, 240.0f, 240.0f);
             const auto shape = roundedRect (tile, 46.0f);
 
-            g.setGradientFill (juce::ColourGradient (Colour (0xff2c2723), 0.0f, tile.getY(),
-                                                     BwPalette::windowBackground, 0.0f, tile.getBottom(), false));
-            g.fillPath (shape);
-
-            g.setColour (BwPalette::white.withAlpha (0.10f));
-            g.strokePath (roundedRect (tile.reduced (1.5f), 44.5f), juce::PathStrokeType (3.0f));
-            g.setColour (BwPalette::black.withAlpha (0.6f));
-            g.strokePath (shape, juce::PathStrokeType (2.0f));
+            canvas.fill (shape,
+                         vertical (Colour (0xff2c2723), tile.getY(), BwPalette::windowBackground, tile.getBottom()));
+            canvas.stroke (roundedRect (tile.reduced (1.5f), 44.5f), 3.0f, BwPalette::white.withAlpha (0.10f));
+            canvas.stroke (shape, 2.0f, BwPalette::black.withAlpha (0.6f));
         }
 
-        void paintShell (juce::Graphics& g, Rectangle<float> body)
+        void paintShell (IconCanvas& canvas, Rectangle<float> body, Detail detail)
         {
             const auto shell = roundedRect (body, 12.0f);
 
-            g.setColour (BwPalette::black.withAlpha (0.45f));
-            g.fillPath (roundedRect (body.translated (0.0f, 6.0f).expanded (2.0f), 14.0f));
-
-            g.setGradientFill (juce::ColourGradient (plastic.brighter (0.35f), 0.0f, body.getY(), plastic.darker (0.4f),
-                                                     0.0f, body.getBottom(), false));
-            g.fillPath (shell);
-            g.setColour (BwPalette::white.withAlpha (0.16f));
-            g.drawHorizontalLine ((int) body.getY() + 2, body.getX() + 12.0f, body.getRight() - 12.0f);
-            g.setColour (BwPalette::black.withAlpha (0.8f));
-            g.strokePath (shell, juce::PathStrokeType (2.5f));
+            canvas.fill (roundedRect (body.translated (0.0f, 6.0f).expanded (2.0f), 14.0f),
+                         BwPalette::black.withAlpha (0.45f));
+            canvas.fill (shell,
+                         vertical (plastic.brighter (0.35f), body.getY(), plastic.darker (0.4f), body.getBottom()));
+            canvas.fill (rectangle (body.getX() + 12.0f, body.getY() + 2.0f, body.getWidth() - 24.0f, 1.0f),
+                         BwPalette::white.withAlpha (0.16f));
+            canvas.stroke (shell, 2.5f, BwPalette::black.withAlpha (0.8f));
 
             // The tape-guide ramp along the bottom edge, with its two capstan holes.
             Path ramp;
@@ -65,16 +85,14 @@ namespace AppIcon
             ramp.lineTo (body.getRight() - 58.0f, body.getBottom() - 26.0f);
             ramp.lineTo (body.getRight() - 46.0f, body.getBottom());
             ramp.closeSubPath();
-            g.setColour (plastic.darker (0.55f));
-            g.fillPath (ramp);
-            g.setColour (BwPalette::white.withAlpha (0.10f));
-            g.strokePath (ramp, juce::PathStrokeType (1.5f));
+            canvas.fill (ramp, plastic.darker (0.55f));
+            canvas.stroke (ramp, 1.5f, BwPalette::white.withAlpha (0.10f));
+
+            if (! detail.hardware)
+                return;
 
             for (const auto x : { body.getCentreX() - 30.0f, body.getCentreX() + 30.0f })
-            {
-                g.setColour (BwPalette::black);
-                g.fillEllipse (x - 5.0f, body.getBottom() - 15.0f, 10.0f, 10.0f);
-            }
+                canvas.fill (ellipse (x - 5.0f, body.getBottom() - 15.0f, 10.0f, 10.0f), BwPalette::black);
 
             // Four screws in the corners.
             for (const auto c : { Point<float> (body.getX() + 10.0f, body.getY() + 10.0f),
@@ -82,69 +100,79 @@ namespace AppIcon
                                   Point<float> (body.getX() + 10.0f, body.getBottom() - 10.0f),
                                   Point<float> (body.getRight() - 10.0f, body.getBottom() - 10.0f) })
             {
-                g.setGradientFill (juce::ColourGradient (Colour (0xffb9b6b0), c.x - 3.0f, c.y - 3.0f,
-                                                         Colour (0xff4c4945), c.x + 3.0f, c.y + 3.0f, false));
-                g.fillEllipse (c.x - 4.0f, c.y - 4.0f, 8.0f, 8.0f);
+                canvas.fill (ellipse (c.x - 4.0f, c.y - 4.0f, 8.0f, 8.0f),
+                             juce::ColourGradient (Colour (0xffb9b6b0), c.x - 3.0f, c.y - 3.0f, Colour (0xff4c4945),
+                                                   c.x + 3.0f, c.y + 3.0f, false));
             }
         }
 
-        void paintReel (juce::Graphics& g, Point<float> centre, float tapeRadius)
+        void paintReel (IconCanvas& canvas, Point<float> centre, float tapeRadius, Detail detail)
         {
-            g.setColour (tapeBrown);
-            g.fillEllipse (centre.x - tapeRadius, centre.y - tapeRadius, 2.0f * tapeRadius, 2.0f * tapeRadius);
+            canvas.fill (ellipse (centre.x - tapeRadius, centre.y - tapeRadius, 2.0f * tapeRadius, 2.0f * tapeRadius),
+                         tapeBrown);
 
             const float hub = 10.5f;
-            g.setColour (BwPalette::primaryText);
-            g.fillEllipse (centre.x - hub, centre.y - hub, 2.0f * hub, 2.0f * hub);
+            canvas.fill (ellipse (centre.x - hub, centre.y - hub, 2.0f * hub, 2.0f * hub), BwPalette::primaryText);
+
+            if (! detail.hardware)
+                return;
 
             // Six drive teeth around the spindle hole.
-            g.setColour (BwPalette::windowBackground);
-            g.fillEllipse (centre.x - 5.0f, centre.y - 5.0f, 10.0f, 10.0f);
+            canvas.fill (ellipse (centre.x - 5.0f, centre.y - 5.0f, 10.0f, 10.0f), BwPalette::windowBackground);
             for (int i = 0; i < 6; ++i)
             {
                 const auto angle = (float) i * juce::MathConstants<float>::twoPi / 6.0f;
                 Path tooth;
                 tooth.addRectangle (-1.6f, -9.5f, 3.2f, 5.0f);
-                g.fillPath (tooth, juce::AffineTransform::rotation (angle).translated (centre));
+                tooth.applyTransform (juce::AffineTransform::rotation (angle).translated (centre));
+                canvas.fill (tooth, BwPalette::windowBackground);
             }
         }
 
-        void paintLabel (juce::Graphics& g, Rectangle<float> label, bool withTitle)
+        void paintLabel (IconCanvas& canvas, Rectangle<float> label, Detail detail)
         {
-            g.setColour (labelPaper);
-            g.fillRoundedRectangle (label, 5.0f);
+            canvas.fill (roundedRect (label, 5.0f), labelPaper);
 
             // The accent band across the top of the label, as on the faceplate's cassette.
             const auto band = label.withHeight (15.0f);
-            g.setColour (BwPalette::accent);
-            g.fillRoundedRectangle (band, 5.0f);
-            g.fillRect (band.withTrimmedTop (7.0f));
-            g.setColour (BwPalette::accent.darker (0.3f));
-            g.fillRect (band.getX(), band.getBottom(), band.getWidth(), 1.5f);
+            canvas.fill (roundedRect (band, 5.0f), BwPalette::accent);
+            canvas.fill (rectangle (band.getX(), band.getY() + 7.0f, band.getWidth(), band.getHeight() - 7.0f),
+                         BwPalette::accent);
+            canvas.fill (rectangle (band.getX(), band.getBottom(), band.getWidth(), 1.5f),
+                         BwPalette::accent.darker (0.3f));
 
-            if (withTitle)
+            if (detail.title)
             {
-                g.setColour (BwPalette::windowBackground);
-                g.setFont (BwAssets::bebasNeue (26.0f).withExtraKerningFactor (0.12f));
-                g.drawText ("VELMOR", label.withTrimmedTop (16.0f).withHeight (26.0f), juce::Justification::centred,
-                            false);
+                // The title as outlines, so the scalable icon needs no font.
+                juce::GlyphArrangement glyphs;
+                const auto area = label.withTrimmedTop (16.0f).withHeight (26.0f);
+                glyphs.addFittedText (BwAssets::bebasNeue (26.0f).withExtraKerningFactor (0.12f), "VELMOR", area.getX(),
+                                      area.getY(), area.getWidth(), area.getHeight(), juce::Justification::centred, 1);
+                Path title;
+                glyphs.createPath (title);
+                canvas.fill (title, BwPalette::windowBackground);
             }
 
             // The window onto the reels.
             const Rectangle<float> window (label.getCentreX() - 60.0f, label.getBottom() - 38.0f, 120.0f, 32.0f);
-            g.setColour (BwPalette::windowBackground);
-            g.fillRoundedRectangle (window, 16.0f);
+            canvas.fill (roundedRect (window, 16.0f), BwPalette::windowBackground);
 
             const float reelY = window.getCentreY();
-            {
-                juce::Graphics::ScopedSaveState state (g);
-                g.reduceClipRegion (roundedRect (window, 16.0f));
-                paintReel (g, { window.getX() + 30.0f, reelY }, 24.0f);
-                paintReel (g, { window.getRight() - 30.0f, reelY }, 14.0f);
-            }
+            canvas.pushClip (roundedRect (window, 16.0f));
+            paintReel (canvas, { window.getX() + 30.0f, reelY }, 24.0f, detail);
+            paintReel (canvas, { window.getRight() - 30.0f, reelY }, 14.0f, detail);
+            canvas.popClip();
 
-            g.setColour (BwPalette::white.withAlpha (0.18f));
-            g.strokePath (roundedRect (window.reduced (0.75f), 15.25f), juce::PathStrokeType (1.5f));
+            canvas.stroke (roundedRect (window.reduced (0.75f), 15.25f), 1.5f, BwPalette::white.withAlpha (0.18f));
+        }
+
+        void paintIcon (IconCanvas& canvas, Detail detail)
+        {
+            paintTile (canvas);
+
+            const Rectangle<float> body (26.0f, 58.0f, 204.0f, 140.0f);
+            paintShell (canvas, body, detail);
+            paintLabel (canvas, { body.getX() + 18.0f, body.getY() + 14.0f, body.getWidth() - 36.0f, 92.0f }, detail);
         }
     }
 
@@ -155,12 +183,15 @@ namespace AppIcon
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         g.addTransform (juce::AffineTransform::scale ((float) size / grid));
 
-        paintTile (g);
-
-        const Rectangle<float> body (26.0f, 58.0f, 204.0f, 140.0f);
-        paintShell (g, body);
-        paintLabel (g, { body.getX() + 18.0f, body.getY() + 14.0f, body.getWidth() - 36.0f, 92.0f }, size >= 128);
-
+        RasterCanvas canvas (g);
+        paintIcon (canvas, { size >= 128, size >= 32 });
         return image;
+    }
+
+    juce::String renderSvg()
+    {
+        SvgCanvas canvas (grid);
+        paintIcon (canvas, { true, true });
+        return canvas.document();
     }
 }

@@ -1,4 +1,5 @@
-// Writes the application icon at every installed size as velmor-<size>.png.
+// Writes the application icon at every installed size as velmor-<size>.png, and the
+// scalable one as velmor.svg.
 // Usage: velmor-app-icon <output folder>
 
 #include "AppIcon.h"
@@ -39,5 +40,13 @@ int main (int argc, char** argv)
         std::cout << "wrote " << file.getFullPathName() << "\n";
     }
 
+    const auto svg = folder.getChildFile ("velmor.svg");
+    if (! svg.replaceWithText (AppIcon::renderSvg(), false, false, "\n"))
+    {
+        std::cerr << "cannot write " << svg.getFullPathName() << "\n";
+        return 1;
+    }
+
+    std::cout << "wrote " << svg.getFullPathName() << "\n";
     return 0;
 }
