@@ -195,11 +195,13 @@ namespace
     }
 
     // The window system is opened by the framework deep inside its start-up, which does not
-    // survive its absence. Asked here first, its absence is one line and status 1.
+    // survive its absence. Asked here first, its absence is one line and status 1. The
+    // connection stays open: closing the last one would make a bare X server reset, and
+    // refuse the framework's own connection while it does. A server that is busy resetting
+    // (the previous program just left) is asked again for a second.
     bool canOpenDisplay()
     {
         using OpenDisplay = void* (*) (const char*);
-        using CloseDisplay = int (*) (void*);
 
         const char* name = std::getenv ("DISPLAY");
         void* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
@@ -208,8 +210,16 @@ namespace
             x11 = ::dlopen ("libX11.so", RTLD_LAZY | RTLD_LOCAL);
 
         auto open = x11 != nullptr ? reinterpret_cast<OpenDisplay> (::dlsym (x11, "XOpenDisplay")) : nullptr;
-        auto close = x11 != nullptr ? reinterpret_cast<CloseDisplay> (::dlsym (x11, "XCloseDisplay")) : nullptr;
-        void* display = open != nullptr && close != nullptr && name != nullptr && *name != 0 ? open (nullptr) : nullptr;
+        void* display = nullptr;
+
+        for (int attempt = 0; attempt < 20 && display == nullptr && open != nullptr && name != nullptr && *name != 0;
+             ++attempt)
+        {
+            if (attempt > 0)
+                ::usleep (50 * 1000);
+
+            display = open (nullptr);
+        }
 
         if (display == nullptr)
         {
@@ -220,7 +230,6 @@ namespace
             return false;
         }
 
-        close (display);
         return true;
     }
 }
