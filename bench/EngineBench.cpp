@@ -1,5 +1,6 @@
 // Engine cost per stereo frame at 48 kHz in 512-sample blocks, on music-like material: the
-// clear engine, and the fast engine on each path this processor runs.
+// clear engine, and the fast engine on each kernel target this processor runs
+// (FastEngine/avx2, FastEngine/scalar, ...).
 
 #include "AudioBenchSupport.h"
 
@@ -7,6 +8,8 @@
 #include "engine/TapeEngine.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 using namespace AudioBench;
@@ -49,19 +52,22 @@ static void BM_EngineStereo48k512 (benchmark::State& state)
     timeEngine (state, engine);
 }
 
-static void BM_FastEngineStereo48k512 (benchmark::State& state, FastTapePath path)
+static void BM_FastEngineStereo48k512 (benchmark::State& state, std::int64_t target)
 {
-    if (! FastTapeEngine::processorHas (path))
-    {
-        state.SkipWithError ("this processor lacks the instruction set");
-        return;
-    }
-
     FastTapeEngine engine;
-    engine.usePath (path);
+    engine.useTarget (target);
     timeEngine (state, engine);
 }
 
 BENCHMARK (BM_EngineStereo48k512)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (BM_FastEngineStereo48k512, sse2, FastTapePath::sse2)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (BM_FastEngineStereo48k512, avx2, FastTapePath::avx2)->Unit (benchmark::kMicrosecond);
+
+// One benchmark per target, registered before the benchmark library's main runs.
+static const bool fastEngineBenchmarks = []
+{
+    for (const auto target : FastTapeEngine::availableTargets())
+        benchmark::RegisterBenchmark (("BM_FastEngineStereo48k512/" + FastTapeEngine::targetName (target)).c_str(),
+                                      BM_FastEngineStereo48k512, target)
+            ->Unit (benchmark::kMicrosecond);
+
+    return true;
+}();

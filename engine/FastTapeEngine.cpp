@@ -1,8 +1,6 @@
 #include "engine/FastTapeEngine.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 void FastTapeChannel::reset()
 {
@@ -17,12 +15,13 @@ void FastTapeChannel::reset()
     hissState = 0.0f;
     toneState = 0.0f;
     std::fill (std::begin (compressed), std::end (compressed), 0.0f);
-    std::fill (std::begin (saturated), std::end (saturated), 0.0f);
+    for (auto& phase : saturated)
+        std::fill (std::begin (phase), std::end (phase), 0.0f);
 }
 
 FastTapeEngine::FastTapeEngine()
 {
-    usePath (defaultPath());
+    useTarget (defaultTarget());
     restartDraws();
 }
 
@@ -43,31 +42,6 @@ void FastTapeEngine::restart()
     restartDraws();
 }
 
-bool FastTapeEngine::processorHas (FastTapePath wanted)
-{
-    if (wanted == FastTapePath::sse2)
-        return true;
-
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-}
-
-FastTapePath FastTapeEngine::defaultPath()
-{
-    const char* forced = std::getenv ("VELMOR_ENGINE_PATH");
-
-    if (forced != nullptr && std::strcmp (forced, "sse2") == 0)
-        return FastTapePath::sse2;
-
-    return processorHas (FastTapePath::avx2) ? FastTapePath::avx2 : FastTapePath::sse2;
-}
-
-void FastTapeEngine::usePath (FastTapePath wanted)
-{
-    path = processorHas (wanted) ? wanted : FastTapePath::sse2;
-    kernel = path == FastTapePath::avx2 ? &processFastTapeAvx2 : &processFastTapeSse2;
-}
-
 void FastTapeEngine::prepare (double newSampleRate, int /*maximumBlockSize: the engine works in chunks of its own*/)
 {
     // The negated test also catches NaN.
@@ -84,8 +58,10 @@ void FastTapeEngine::prepare (double newSampleRate, int /*maximumBlockSize: the 
         for (int p = 0; p < TapeOversampler::factor; ++p)
             interpolationTaps[k][p] = design.phaseTaps[p][k];
 
-    // Reversed, so that tap j meets the j-th oldest of the 64 sub-samples in time order.
-    std::reverse_copy (std::begin (design.prototype), std::end (design.prototype), decimationTaps);
+    // The newest sub-sample (phase 3 of the newest sample) meets prototype tap 0.
+    for (int r = 0; r < TapeOversampler::tapsPerPhase; ++r)
+        for (int p = 0; p < TapeOversampler::factor; ++p)
+            decimationTaps[r][p] = design.prototype[TapeOversampler::factor * r + TapeOversampler::factor - 1 - p];
 
     for (auto& ch : channels)
         ch.delayLine.assign ((size_t) delayLength, 0.0f);

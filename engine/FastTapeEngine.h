@@ -5,21 +5,16 @@
 #include "engine/TapeRandom.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
-
-// Instruction sets the fast engine has a kernel for.
-enum class FastTapePath
-{
-    sse2, // every x86-64 processor
-    avx2  // AVX2 with fused multiply-add
-};
 
 // One channel of the fast engine: the state of the same stages as the clear engine's
 // TapeChannelState, with the oversampler's histories laid out for vector loads.
 struct FastTapeChannel
 {
+    static constexpr int factor = TapeOversampler::factor;
     static constexpr int upHistory = TapeOversampler::tapsPerPhase - 1;
-    static constexpr int downHistory = TapeOversampler::numTaps;
+    static constexpr int downHistory = TapeOversampler::tapsPerPhase - 1;
     static constexpr int chunk = 64;
 
     std::vector<float> delayLine;
@@ -34,9 +29,9 @@ struct FastTapeChannel
     float toneState = 0.0f;
 
     // Compressed base-rate samples: the previous 15, then the current chunk's.
-    alignas (32) float compressed[upHistory + chunk + 8] {};
-    // Saturated sub-samples in time order: the previous 64, then the current chunk's.
-    alignas (32) float saturated[downHistory + TapeOversampler::factor * (chunk + 8)] {};
+    alignas (64) float compressed[upHistory + chunk + 8] {};
+    // Saturated sub-samples by phase: the previous 15 samples' and the current chunk's.
+    alignas (64) float saturated[factor][downHistory + chunk + 8] {};
 
     void reset();
 };
@@ -48,51 +43,57 @@ struct FastTapeScratch
     static constexpr int factor = TapeOversampler::factor;
 
     // Modulation per sample, as the clear engine computes it.
-    alignas (32) float wobble[length] {};
-    alignas (32) float mix[length] {};
-    alignas (32) float drift[length] {};
-    alignas (32) float smoothNoise[length] {};
-    alignas (32) float jitterNoise[length] {};
-    alignas (32) float wowPhase[length] {};
-    alignas (32) float flutterPhase[length] {};
-    alignas (32) float hissNoise[2][length] {};
+    alignas (64) float wobble[length] {};
+    alignas (64) float mix[length] {};
+    alignas (64) float drift[length] {};
+    alignas (64) float smoothNoise[length] {};
+    alignas (64) float jitterNoise[length] {};
+    alignas (64) float wowPhase[length] {};
+    alignas (64) float flutterPhase[length] {};
+    alignas (64) float hissNoise[2][length] {};
 
     // Coefficients that follow Wear and Drive, one per sample while they ramp.
-    alignas (32) float bumpAmount[length] {};
-    alignas (32) float compression[length] {};
-    alignas (32) float preGain[length] {};
-    alignas (32) float bias[length] {};
-    alignas (32) float hysteresisAmount[length] {};
-    alignas (32) float makeUp[length] {};
-    alignas (32) float kTone[length] {};
-    alignas (32) float hissGain[length] {};
+    alignas (64) float bumpAmount[length] {};
+    alignas (64) float compression[length] {};
+    alignas (64) float preGain[length] {};
+    alignas (64) float bias[length] {};
+    alignas (64) float hysteresisAmount[length] {};
+    alignas (64) float makeUp[length] {};
+    alignas (64) float kTone[length] {};
+    alignas (64) float hissGain[length] {};
 
     // Per channel: delay, flutter gain, the sanitised input, the delay line's output, the
-    // bumped samples and their envelope, the hysteresis follower before each sample, the
-    // decimated and the wet signal.
-    alignas (32) float delay[2][length] {};
-    alignas (32) float flutterGain[2][length] {};
-    alignas (32) float dry[2][length] {};
-    alignas (32) float delayed[2][length] {};
-    alignas (32) float bumped[2][length] {};
-    alignas (32) float level[2][length] {};
-    alignas (32) float hysteresisBefore[2][length] {};
-    alignas (32) float decimated[2][length] {};
-    alignas (32) float wet[2][length] {};
+    // bumped samples and their envelope, the decimated and the wet signal.
+    alignas (64) float delay[2][length] {};
+    alignas (64) float flutterGain[2][length] {};
+    alignas (64) float dry[2][length] {};
+    alignas (64) float delayed[2][length] {};
+    alignas (64) float bumped[2][length] {};
+    alignas (64) float level[2][length] {};
+    alignas (64) float decimated[2][length] {};
+    alignas (64) float wet[2][length] {};
 
-    // Per channel and phase: the driven sub-samples (one sample of history in front) and the
-    // hysteresis follower's pull within each sample.
-    alignas (32) float driven[2][factor][1 + length] {};
-    alignas (32) float pull[2][factor][length] {};
+    // Per channel and phase: the driven sub-samples (one sample of history in front), the
+    // hysteresis direction (+1 or -1) and the hysteresis follower after each sub-sample.
+    alignas (64) float driven[2][factor][1 + length] {};
+    alignas (64) float direction[2][factor][length] {};
+    alignas (64) float hysteresis[2][factor][length] {};
 
-    alignas (32) float out[length] {};
+    alignas (64) float out[length] {};
 };
 
-// The tape chain of TapeEngine, computed in chunks with vector arithmetic. Same controls,
-// same random sequence and same stages: the wow delay, the random modulation and every
-// control value are bit-identical to the clear engine's; the filters, the saturation and the
-// hysteresis follower agree with it to rounding. A sample's result does not depend on the
-// block size, and the audio path allocates nothing.
+// The tape chain of TapeEngine, computed in chunks with vector arithmetic. Same controls, same
+// random sequence and same stages. Everything that decides a branch or carries state from
+// sample to sample is bit-identical to the clear engine's: the modulation and the wow delay,
+// the head bump, the envelope, the oversampled signal, the hysteresis direction and follower,
+// the DC blocker, the hiss and the wear low-pass. Only what feeds no decision and no recurrence
+// is computed differently and agrees with it to rounding: the tanh (a rational function), the
+// decimator (fused sums in another order) and the flutter's sine. A sample's result does not
+// depend on the block size, and the audio path allocates nothing.
+//
+// The kernel is written once on Highway and compiled for each instruction set it supports
+// (targets are Highway's bits: HWY_AVX2, HWY_NEON, ...); the best one this processor runs is
+// chosen at construction.
 struct FastTapeEngine : TapeEngineState
 {
     static constexpr int chunkSize = FastTapeChannel::chunk;
@@ -107,23 +108,37 @@ struct FastTapeEngine : TapeEngineState
     std::uint32_t drawWrite = 0;
     std::uint32_t producerState = rngSeed;
 
-    // The interpolation taps by tap and phase, and the decimation taps oldest sub-sample first.
-    alignas (32) float interpolationTaps[TapeOversampler::tapsPerPhase][TapeOversampler::factor] {};
-    alignas (32) float decimationTaps[TapeOversampler::numTaps] {};
+    // The interpolation taps by tap and phase, and the decimation taps by age in samples and
+    // phase: decimationTaps[r][p] weighs phase p of the sample r samples before the newest.
+    alignas (64) float interpolationTaps[TapeOversampler::tapsPerPhase][TapeOversampler::factor] {};
+    alignas (64) float decimationTaps[TapeOversampler::tapsPerPhase][TapeOversampler::factor] {};
 
     FastTapeChannel channels[2];
     FastTapeScratch scratch;
 
     FastTapeEngine();
 
-    // The best path this processor runs, unless the environment variable VELMOR_ENGINE_PATH
-    // asks for "sse2" (or for "avx2", which is taken only where the processor has it).
-    static FastTapePath defaultPath();
-    static bool processorHas (FastTapePath path);
+    // The targets the kernel is compiled for that this processor runs, best first; the
+    // scalar fallback is always among them. Not on the audio thread.
+    static std::vector<std::int64_t> availableTargets();
 
-    // Chooses the kernel; a path the processor lacks falls back to SSE2. Not on the audio thread.
-    void usePath (FastTapePath path);
-    FastTapePath currentPath() const { return path; }
+    // The target dynamic dispatch picks: the best of availableTargets().
+    static std::int64_t bestTarget();
+
+    // bestTarget(), unless the environment variable VELMOR_ENGINE_PATH names another available
+    // target (targetName's spelling: "scalar", "sse4", "avx2", "avx3", "neon").
+    static std::int64_t defaultTarget();
+
+    // A target's name in lower case, as VELMOR_ENGINE_PATH spells it.
+    static std::string targetName (std::int64_t target);
+
+    // Chooses the kernel; a target that is not available falls back to bestTarget().
+    // Not on the audio thread.
+    void useTarget (std::int64_t target);
+    std::int64_t currentTarget() const { return target; }
+
+    // The kernel's sine, on a given target, for checking it against the C library's.
+    static void sineOnTarget (std::int64_t target, const float* x, float* out, int n);
 
     void prepare (double newSampleRate, int maximumBlockSize);
     void reset();
@@ -145,10 +160,6 @@ private:
 
     using Kernel = void (*) (FastTapeEngine&, float*, float*, int);
 
-    FastTapePath path = FastTapePath::sse2;
+    std::int64_t target = 0;
     Kernel kernel = nullptr;
 };
-
-// The kernels, one per instruction set, each in a translation unit compiled for it.
-void processFastTapeSse2 (FastTapeEngine& engine, float* left, float* right, int numSamples);
-void processFastTapeAvx2 (FastTapeEngine& engine, float* left, float* right, int numSamples);

@@ -115,6 +115,13 @@ TEST (ChainResponse, HysteresisMakesRisingAndFallingPassagesDiffer)
 
 TEST (ChainResponse, GoldenRenderIsBitExact)
 {
+#if ! defined(__x86_64__)
+    // The fingerprint holds for x86-64's C library; another processor's may round a sine or
+    // tanh differently in the last bit. There tools/cross-arm64.sh compares the render with
+    // this machine's (velmor-engine-golden).
+    GTEST_SKIP() << "the fingerprint is x86-64's";
+#endif
+
     // Fingerprint of a fixed render with every stage active. A change here means the
     // numbers changed: that must be deliberate.
     auto engine = makeEngine (44100.0, { 0.6f, 0.45f, 0.9f, 0.35f, 0 });

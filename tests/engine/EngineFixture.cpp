@@ -37,6 +37,47 @@ namespace EngineFixture
         return out;
     }
 
+    std::vector<float> drumLoop (double rate, int length)
+    {
+        std::vector<double> mix ((size_t) length, 0.0);
+        const int beat = (int) (rate * 0.5);
+        std::uint32_t seed = 5;
+        double previousNoise = 0.0;
+
+        for (int i = 0; i < length; ++i)
+        {
+            const int inBeat = i % beat;
+            const double t = inBeat / rate;
+            const double half = (i % (beat / 2)) / rate;
+            const bool snareBeat = (i / beat) % 2 == 1;
+            seed = seed * 1664525u + 1013904223u;
+            const double white = (double) (seed >> 8) / 8388608.0 - 1.0;
+
+            const double kickPhase = 2.0 * M_PI * (50.0 * t + (110.0 / 30.0) * (1.0 - std::exp (-30.0 * t)));
+            double sample = std::sin (kickPhase) * std::exp (-7.0 * t);
+
+            if (snareBeat)
+                sample += (0.7 * white + 0.4 * std::sin (2.0 * M_PI * 190.0 * t)) * std::exp (-18.0 * t);
+
+            sample += 0.5 * (white - previousNoise) * std::exp (-60.0 * half);
+            previousNoise = white;
+            mix[(size_t) i] = sample;
+        }
+
+        double peak = 0.0;
+
+        for (const double s : mix)
+            peak = std::max (peak, std::abs (s));
+
+        const double gain = std::pow (10.0, -0.4 / 20.0) / peak;
+        std::vector<float> out ((size_t) length);
+
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = (float) (mix[i] * gain);
+
+        return out;
+    }
+
     double rms (const std::vector<float>& samples, std::size_t from, std::size_t to)
     {
         double sum = 0.0;

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-#include <xmmintrin.h>
 
 // Small helpers for driving the engine the way the processor does.
 namespace EngineFixture
@@ -35,22 +34,52 @@ namespace EngineFixture
         engine.tapeType = controls.tapeType;
     }
 
-    // Flushes denormal results and inputs to zero while alive, as the processor's audio
-    // callback does.
+    // Flushes denormal results (and, on x86, inputs) to zero while alive, as the processor's
+    // audio callback does. On processors other than x86-64 and arm64 it does nothing.
     class ScopedNoDenormals
     {
     public:
         ScopedNoDenormals()
-            : saved (_mm_getcsr())
+            : saved (read())
         {
-            _mm_setcsr (saved | flushToZero | denormalsAreZero);
+            write (saved | flushBits);
         }
-        ~ScopedNoDenormals() { _mm_setcsr (saved); }
+        ~ScopedNoDenormals() { write (saved); }
 
     private:
-        static constexpr unsigned flushToZero = 0x8000;
-        static constexpr unsigned denormalsAreZero = 0x0040;
-        unsigned saved;
+#if defined(__x86_64__)
+        // MXCSR: flush to zero, denormals are zero.
+        static constexpr unsigned long flushBits = 0x8040;
+        static unsigned long read()
+        {
+            return __builtin_ia32_stmxcsr();
+        }
+        static void write (unsigned long bits)
+        {
+            __builtin_ia32_ldmxcsr ((unsigned) bits);
+        }
+#elif defined(__aarch64__)
+        // FPCR: flush to zero.
+        static constexpr unsigned long flushBits = 1ul << 24;
+        static unsigned long read()
+        {
+            unsigned long bits;
+            asm volatile("mrs %0, fpcr" : "=r"(bits));
+            return bits;
+        }
+        static void write (unsigned long bits)
+        {
+            asm volatile("msr fpcr, %0" : : "r"(bits));
+        }
+#else
+        static constexpr unsigned long flushBits = 0;
+        static unsigned long read()
+        {
+            return 0;
+        }
+        static void write (unsigned long) {}
+#endif
+        unsigned long saved;
     };
 
     // A freshly constructed engine, prepared for the rate, with the controls written.
@@ -60,6 +89,11 @@ namespace EngineFixture
 
     // Deterministic white noise in [-amplitude, amplitude].
     std::vector<float> noise (int numSamples, float amplitude, std::uint32_t seed);
+
+    // A loud drum loop: kicks with falling pitch on the beats, snares (a noise burst over a
+    // tone) on two and four, differentiated-noise hats on the eighths, at 120 beats a minute,
+    // peaking at -0.4 dBFS.
+    std::vector<float> drumLoop (double sampleRate, int numSamples);
 
     // Processes the signal in place in blocks of blockSize (the last block may be shorter),
     // under the same denormal mode the processor uses.

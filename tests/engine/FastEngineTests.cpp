@@ -1,4 +1,4 @@
-// The fast engine against the clear one, on every kernel this processor can run.
+// The fast engine against the clear one, on every kernel target this processor can run.
 
 #include "engine/EngineFixture.h"
 #include "engine/FastTapeEngine.h"
@@ -16,25 +16,10 @@ using namespace EngineFixture;
 
 namespace
 {
-    std::vector<FastTapePath> pathsOfThisProcessor()
-    {
-        std::vector<FastTapePath> paths { FastTapePath::sse2 };
-
-        if (FastTapeEngine::processorHas (FastTapePath::avx2))
-            paths.push_back (FastTapePath::avx2);
-
-        return paths;
-    }
-
-    std::string pathName (FastTapePath path)
-    {
-        return path == FastTapePath::avx2 ? "avx2" : "sse2";
-    }
-
-    FastTapeEngine makeFastEngine (FastTapePath path, double sampleRate, const Controls& controls)
+    FastTapeEngine makeFastEngine (std::int64_t target, double sampleRate, const Controls& controls)
     {
         FastTapeEngine engine;
-        engine.usePath (path);
+        engine.useTarget (target);
         engine.prepare (sampleRate, 512);
         applyControls (engine, controls);
         return engine;
@@ -42,10 +27,11 @@ namespace
 
     enum class Material
     {
-        music,     // chords with a decaying envelope and a little noise
-        loudNoise, // full-scale white noise: every sample moves a lot
-        quietSine, // 1 kHz at -40 dB: the hysteresis matters most
-        badSamples // music with NaN and infinities in it
+        music,      // chords with a decaying envelope and a little noise
+        loudNoise,  // full-scale white noise: every sample moves a lot
+        quietSine,  // 1 kHz at -40 dB: the hysteresis matters most
+        badSamples, // music with NaN and infinities in it
+        drums       // a loud drum loop, the same in both channels: sharp transients near full scale
     };
 
     Stereo material (Material kind, double rate, int length)
@@ -57,6 +43,12 @@ namespace
 
             case Material::quietSine:
                 return { sine (rate, 1000.0, 0.01f, length), sine (rate, 1000.0, 0.01f, length, 1.0) };
+
+            case Material::drums:
+            {
+                auto loop = drumLoop (rate, length);
+                return { loop, loop };
+            }
 
             case Material::music:
             case Material::badSamples:
@@ -119,21 +111,13 @@ namespace
         return d;
     }
 
-    // With Wear at 0 the engines agree to rounding; with Wear above 0 the hysteresis direction
-    // test may turn a rounding difference into a short blip of this size, and no more.
-    void expectAgreement (const Stereo& clear, const Stereo& fast, bool wearAboveZero)
+    // Every decision and every recurrence is the clear engine's, bit for bit; what differs is
+    // rounding in the tanh and the decimator, on any material and at any setting.
+    void expectAgreement (const Stereo& clear, const Stereo& fast)
     {
         const auto d = difference (clear, fast);
-
-        if (wearAboveZero)
-        {
-            EXPECT_LE (d.maxAbs, 1e-3);
-            EXPECT_LE (d.relativeRms, 1e-3);
-        }
-        else
-        {
-            EXPECT_LE (d.maxAbs, 1e-5);
-        }
+        EXPECT_LE (d.maxAbs, 1e-4);
+        EXPECT_LE (d.relativeRms, 1e-5);
     }
 
     struct MatchCase
@@ -164,27 +148,43 @@ namespace
         { "FullWearQuietSine22k64", Material::quietSine, { 0.25f, 1.0f, 1.0f, 0.0f, 0 }, 22050.0, 64, 1.0 },
         { "BadSamplesInMusic48k256", Material::badSamples, { 0.5f, 0.5f, 1.0f, 0.5f, 1 }, 48000.0, 256, 1.0 },
         { "Wear0BadSamples48k256", Material::badSamples, { 0.5f, 0.0f, 0.7f, 0.5f, 1 }, 48000.0, 256, 1.0 },
+        { "DrumsFerricWear30", Material::drums, { 0.25f, 0.3f, 1.0f, 0.0f, 0 }, 48000.0, 512, 2.0 },
+        { "DrumsFerricWear60", Material::drums, { 0.25f, 0.6f, 1.0f, 0.0f, 0 }, 48000.0, 512, 2.0 },
+        { "DrumsFerricWear100", Material::drums, { 0.25f, 1.0f, 1.0f, 0.0f, 0 }, 48000.0, 512, 2.0 },
+        { "DrumsChromeWear30", Material::drums, { 0.25f, 0.3f, 1.0f, 0.0f, 1 }, 48000.0, 512, 2.0 },
+        { "DrumsChromeWear60", Material::drums, { 0.25f, 0.6f, 1.0f, 0.0f, 1 }, 48000.0, 512, 2.0 },
+        { "DrumsChromeWear100", Material::drums, { 0.25f, 1.0f, 1.0f, 0.0f, 1 }, 48000.0, 512, 2.0 },
+        { "DrumsMetalWear30", Material::drums, { 0.25f, 0.3f, 1.0f, 0.0f, 2 }, 48000.0, 512, 2.0 },
+        { "DrumsMetalWear60", Material::drums, { 0.25f, 0.6f, 1.0f, 0.0f, 2 }, 48000.0, 512, 2.0 },
+        { "DrumsMetalWear100", Material::drums, { 0.25f, 1.0f, 1.0f, 0.0f, 2 }, 48000.0, 512, 2.0 },
+        { "DrumsNoWobbleWear60", Material::drums, { 0.0f, 0.6f, 1.0f, 0.0f, 0 }, 48000.0, 512, 2.0 },
+        { "DrumsFullDriveWear60Metal44k100", Material::drums, { 1.0f, 0.6f, 0.8f, 1.0f, 2 }, 44100.0, 100, 2.0 },
     };
 
-    class FastMatchesClear : public ::testing::TestWithParam<std::tuple<FastTapePath, MatchCase>>
+    std::vector<std::int64_t> targets()
+    {
+        return FastTapeEngine::availableTargets();
+    }
+
+    class FastMatchesClear : public ::testing::TestWithParam<std::tuple<std::int64_t, MatchCase>>
     {
     };
 }
 
 TEST_P (FastMatchesClear, OverTheWholeSignal)
 {
-    const auto [path, c] = GetParam();
+    const auto [target, c] = GetParam();
     const int length = (int) (c.rate * c.seconds);
     const auto input = material (c.material, c.rate, length);
 
     auto clearEngine = makeEngine (c.rate, c.controls);
-    auto fastEngine = makeFastEngine (path, c.rate, c.controls);
+    auto fastEngine = makeFastEngine (target, c.rate, c.controls);
     auto clear = input;
     auto fast = input;
     processInBlocks (clearEngine, clear, c.blockSize);
     processInBlocks (fastEngine, fast, c.blockSize);
 
-    expectAgreement (clear, fast, c.controls.wear > 0.0f);
+    expectAgreement (clear, fast);
 
     // Same random draws, in the same order, and the same levels.
     EXPECT_EQ (fastEngine.rngState, clearEngine.rngState);
@@ -193,14 +193,15 @@ TEST_P (FastMatchesClear, OverTheWholeSignal)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, FastMatchesClear,
-                          ::testing::Combine (::testing::ValuesIn (pathsOfThisProcessor()),
-                                              ::testing::ValuesIn (matchCases)),
-                          [] (const auto& param)
-                          { return pathName (std::get<0> (param.param)) + "_" + std::get<1> (param.param).name; });
+                          ::testing::Combine (::testing::ValuesIn (targets()), ::testing::ValuesIn (matchCases)),
+                          [] (const auto& param) {
+                              return FastTapeEngine::targetName (std::get<0> (param.param)) + "_" +
+                                     std::get<1> (param.param).name;
+                          });
 
 namespace
 {
-    class FastEngine : public ::testing::TestWithParam<FastTapePath>
+    class FastEngine : public ::testing::TestWithParam<std::int64_t>
     {
     };
 }
@@ -237,7 +238,7 @@ TEST_P (FastEngine, FollowsControlRampsLikeTheClearEngine)
             fastEngine.process (fast.left.data() + start, fast.right.data() + start, n);
         }
 
-        expectAgreement (clear, fast, withWear);
+        expectAgreement (clear, fast);
     }
 }
 
@@ -308,7 +309,7 @@ TEST_P (FastEngine, MonoMatchesTheClearEngineAndLeavesTheRightChannelAlone)
     processInBlocks (clearEngine, clear, 480);
     processInBlocks (fastEngine, fast, 480);
 
-    expectAgreement ({ clear, {} }, { fast, {} }, true);
+    expectAgreement ({ clear, {} }, { fast, {} });
     EXPECT_EQ (fastEngine.rngState, clearEngine.rngState);
     EXPECT_EQ (fastEngine.channels[1].writeIndex, 0);
     EXPECT_EQ (fastEngine.channels[1].toneState, 0.0f);
@@ -327,7 +328,7 @@ TEST_P (FastEngine, DelaysNearTheLineLengthMatchTheClearEngine)
     processInBlocks (clearEngine, clear, 512);
     processInBlocks (fastEngine, fast, 512);
 
-    expectAgreement (clear, fast, false);
+    expectAgreement (clear, fast);
 }
 
 TEST_P (FastEngine, ProcessAllocatesNothingAndToleratesBrokenPreconditions)
@@ -348,7 +349,7 @@ TEST_P (FastEngine, ProcessAllocatesNothingAndToleratesBrokenPreconditions)
 
     // Processing before prepare leaves the samples alone and reports no level.
     FastTapeEngine unprepared;
-    unprepared.usePath (GetParam());
+    unprepared.useTarget (GetParam());
     std::vector<float> samples (64, 0.5f);
     unprepared.process (samples.data(), nullptr, 64);
     EXPECT_TRUE (std::all_of (samples.begin(), samples.end(), [] (float s) { return s == 0.5f; }));
@@ -364,27 +365,62 @@ TEST_P (FastEngine, ProcessAllocatesNothingAndToleratesBrokenPreconditions)
     EXPECT_TRUE (bitEqual (a, b));
 }
 
-INSTANTIATE_TEST_SUITE_P (Paths, FastEngine, ::testing::ValuesIn (pathsOfThisProcessor()),
-                          [] (const auto& param) { return pathName (param.param); });
-
-TEST (FastEnginePaths, TakeTheBestPathUnlessToldOtherwise)
+// The kernel's sine is the C library's, bit for bit, over the oscillators' whole range: the
+// delay line's read positions depend on its last bit.
+TEST_P (FastEngine, SineIsTheCLibrarysBitForBit)
 {
-    const bool hasAvx2 = FastTapeEngine::processorHas (FastTapePath::avx2);
-    EXPECT_TRUE (FastTapeEngine::processorHas (FastTapePath::sse2));
-    EXPECT_EQ (FastTapeEngine().currentPath(), hasAvx2 ? FastTapePath::avx2 : FastTapePath::sse2);
+    std::vector<float> angles;
+
+    for (float x = 0.0f; x < 8.5f; x = std::nextafter (x, 9.0f) + 3e-6f)
+        angles.push_back (x);
+
+    std::vector<float> sines (angles.size());
+    FastTapeEngine::sineOnTarget (GetParam(), angles.data(), sines.data(), (int) angles.size());
+    int different = 0;
+
+    for (size_t i = 0; i < angles.size(); ++i)
+        different += sines[i] != std::sin (angles[i]);
+
+    EXPECT_EQ (different, 0) << "of " << angles.size();
+}
+
+INSTANTIATE_TEST_SUITE_P (Targets, FastEngine, ::testing::ValuesIn (targets()),
+                          [] (const auto& param) { return FastTapeEngine::targetName (param.param); });
+
+TEST (FastEngineTargets, TakeTheBestTargetUnlessToldOtherwise)
+{
+    const char* const outside = std::getenv ("VELMOR_ENGINE_PATH");
+    const std::string forcedOutside = outside != nullptr ? outside : "";
+    unsetenv ("VELMOR_ENGINE_PATH");
+
+    const auto available = FastTapeEngine::availableTargets();
+    ASSERT_FALSE (available.empty());
+    const auto best = available.front();
+    const auto fallback = available.back();
+    EXPECT_EQ (FastTapeEngine::bestTarget(), best);
+    EXPECT_EQ (FastTapeEngine::targetName (fallback), "scalar");
+    EXPECT_EQ (FastTapeEngine().currentTarget(), best);
 
     FastTapeEngine engine;
-    engine.usePath (FastTapePath::sse2);
-    EXPECT_EQ (engine.currentPath(), FastTapePath::sse2);
-    engine.usePath (FastTapePath::avx2);
-    EXPECT_EQ (engine.currentPath(), hasAvx2 ? FastTapePath::avx2 : FastTapePath::sse2);
+    engine.useTarget (fallback);
+    EXPECT_EQ (engine.currentTarget(), fallback);
+    engine.useTarget (0);
+    EXPECT_EQ (engine.currentTarget(), best);
 
-    setenv ("VELMOR_ENGINE_PATH", "sse2", 1);
-    EXPECT_EQ (FastTapeEngine::defaultPath(), FastTapePath::sse2);
-    EXPECT_EQ (FastTapeEngine().currentPath(), FastTapePath::sse2);
-    setenv ("VELMOR_ENGINE_PATH", "avx2", 1);
-    EXPECT_EQ (FastTapeEngine::defaultPath(), hasAvx2 ? FastTapePath::avx2 : FastTapePath::sse2);
-    unsetenv ("VELMOR_ENGINE_PATH");
+    for (const auto target : available)
+    {
+        setenv ("VELMOR_ENGINE_PATH", FastTapeEngine::targetName (target).c_str(), 1);
+        EXPECT_EQ (FastTapeEngine::defaultTarget(), target);
+        EXPECT_EQ (FastTapeEngine().currentTarget(), target);
+    }
+
+    setenv ("VELMOR_ENGINE_PATH", "no-such-target", 1);
+    EXPECT_EQ (FastTapeEngine::defaultTarget(), best);
+
+    if (outside != nullptr)
+        setenv ("VELMOR_ENGINE_PATH", forcedOutside.c_str(), 1);
+    else
+        unsetenv ("VELMOR_ENGINE_PATH");
 }
 
 TEST (SelectableTapeEngine, RunsTheChosenEngineOnly)
@@ -409,7 +445,7 @@ TEST (SelectableTapeEngine, RunsTheChosenEngineOnly)
 
         if (kind == TapeEngineKind::fast)
         {
-            auto engine = makeFastEngine (FastTapeEngine::defaultPath(), 44100.0, controls);
+            auto engine = makeFastEngine (FastTapeEngine::defaultTarget(), 44100.0, controls);
             processInBlocks (engine, direct, 512);
             directRms = engine.outputRms;
             EXPECT_TRUE (selectable.clear.channels[0].delayLine.empty());
