@@ -2,6 +2,7 @@
 
 #include "core/VelmorCore.h"
 #include "processor/PresetManager.h"
+#include "processor/HostValueEcho.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -66,6 +67,7 @@ private:
 
     std::array<std::atomic<float>*, numParameters> rawValues {};
     std::atomic<bool> latencyCompensation { false };
+    HostValueEcho hostValueEcho { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorProcessor)
 };

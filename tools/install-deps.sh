@@ -5,12 +5,12 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  juce-modules-source libjack-jackd2-dev libsndfile1-dev libhwy-dev
+  juce-modules-source libjack-jackd2-dev libsndfile1-dev libhwy-dev libcurl4-gnutls-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick python3
   jackd2 lilv-utils sox desktop-file-utils
-  lv2-dev sordi lv2file jalv ecasound libxtst-dev liblilv-dev
+  lv2-dev sordi lv2file jalv ecasound libxtst-dev liblilv-dev libexpat1-dev
   fonts-dejavu-core
   dpkg-dev lintian appstream man-db groff-base bsdextrautils xz-utils
   hicolor-icon-theme gtk-update-icon-cache librsvg2-bin

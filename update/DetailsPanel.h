@@ -122,7 +122,7 @@ namespace bwupdate
 
                 skipButton.onClick = [this]
                 {
-                    Service::skipVersion (info.key, info.version);
+                    Service::getShared()->skip (info.key, info.version);
 
                     if (onSkipped)
                         onSkipped();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace bwupdate
 {
@@ -117,7 +118,12 @@ namespace bwupdate
     bool isShallowJson (const juce::String& text, int maxDepth)
     {
         auto p = text.toRawUTF8();
-        std::string open; // the arrays and objects entered and not yet left, '[' or '{'
+        std::string open;        // the arrays and objects entered and not yet left, '[' or '{'
+        std::vector<int> counts; // the members of each so far
+        int total = 0;
+
+        // The parser inserts each member with a search through the ones before it.
+        auto countMember = [&] { return ++counts.back() <= maxJsonMembers && ++total <= maxJsonMembersInTotal; };
 
         skipBlanks (p);
 
@@ -150,16 +156,22 @@ namespace bwupdate
                     {
                         ++p;
                         open.pop_back();
+                        counts.pop_back();
                     }
                     else if (c == '[' || c == '{')
                     {
-                        if ((int) open.size() >= maxDepth)
+                        if ((int) open.size() >= maxDepth || (! open.empty() && open.back() == '[' && ! countMember()))
                             return false;
 
                         ++p;
                         open.push_back (c);
+                        counts.push_back (0);
                         next = c == '{' ? Next::keyOrEnd : Next::valueOrEnd;
                         continue;
+                    }
+                    else if (open.back() == '[' && ! countMember())
+                    {
+                        return false;
                     }
                     else if (c == '"' || c == '\'')
                     {
@@ -184,11 +196,12 @@ namespace bwupdate
                     {
                         ++p;
                         open.pop_back();
+                        counts.pop_back();
                         next = Next::separator;
                         break;
                     }
 
-                    if (c != '"' || ! skipString (p))
+                    if (c != '"' || ! countMember() || ! skipString (p))
                         return false;
 
                     skipBlanks (p);
@@ -215,6 +228,7 @@ namespace bwupdate
                     {
                         ++p;
                         open.pop_back();
+                        counts.pop_back();
                     }
                     else
                     {

@@ -85,10 +85,13 @@ namespace bwupdate
 
     namespace
     {
+        // ASCII only: a host with look-alike letters from another script, or with characters
+        // that turn the text around, would show one name and open another. An international
+        // name can still be written in its ASCII form (xn--...).
         bool isHostCharacter (juce::juce_wchar c)
         {
-            return juce::CharacterFunctions::isLetterOrDigit (c) || c == '-' || c == '.' || c == '_' || c == '~' ||
-                   c >= 0x80;
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                   c == '_' || c == '~';
         }
 
         bool isPlainHost (const juce::String& host)

@@ -1,6 +1,7 @@
 #include "UpdateService.h"
 
 #include "BuildSettings.h"
+#include "HttpGet.h"
 #include "ShallowJson.h"
 #include "Versions.h"
 
@@ -73,16 +74,17 @@ namespace bwupdate
         return created;
     }
 
-    Service::Service()
-    {
-        loadCachedFeed();
-    }
+    Service::Service() = default;
 
     Service::~Service()
     {
         // Stop the fetch first: its thread may still hand over a result.
         fetcher.reset();
         cancelPendingUpdate();
+
+        // A skip the user asked for is written before the process goes.
+        for (int waited = 0; skipWriter.getNumJobs() > 0 && waited < 10000; waited += 10)
+            juce::Thread::sleep (10);
     }
 
     void Service::addListener (Listener* listener)
@@ -102,52 +104,104 @@ namespace bwupdate
     }
 
     //==============================================================================
-    void Service::checkIfDue()
+    bool Service::isDueNow()
     {
-        loadCachedFeed();
-
-        if (checking.load() || ! isCheckingEnabled())
-            return;
+        if (! isCheckingEnabled())
+            return false;
 
         const auto now = juce::Time::currentTimeMillis();
         const auto times = readCheckTimes (now);
+        return now - times.fetchedAt >= successInterval && now - times.attemptedAt >= attemptInterval;
+    }
 
-        if (now - times.fetchedAt < successInterval || now - times.attemptedAt < attemptInterval)
+    void Service::sayFeedRefused()
+    {
+        // Someone pointed the checker elsewhere on purpose: quietly asking the real feed
+        // instead would be a surprise, so ask nobody and say why.
+        std::cerr << "Brimwold update check: BRIMWOLD_UPDATE_FEED is not an https URL or an http URL on 127.0.0.1 "
+                     "or localhost; no update check is made."
+                  << std::endl;
+    }
+
+    void Service::checkIfDue()
+    {
+        if (busy.load())
             return;
 
-        startCheck();
+        const auto url = getFeedUrl();
+        auto then = Fetcher::Then::fetchIfDue;
+
+        {
+            // Decided here only when no other process holds the state files right now.
+            const StateLock sl (0);
+
+            if (sl.isHeld())
+                then = isDueNow() ? Fetcher::Then::fetch : Fetcher::Then::nothing;
+        }
+
+        if (then == Fetcher::Then::fetch && url.isEmpty())
+        {
+            sayFeedRefused();
+            {
+                const juce::ScopedLock sl (lock);
+                lastError = "The update feed address is not accepted.";
+            }
+            then = Fetcher::Then::nothing;
+        }
+
+        // The cache is read and parsed on the check's thread in any case.
+        startFetcher (url, then);
     }
 
     void Service::startCheck()
     {
-        if (fetcher != nullptr && fetcher->isThreadRunning())
+        if (busy.load())
             return;
 
         const auto url = getFeedUrl();
 
         if (url.isEmpty())
         {
-            // Someone pointed the checker elsewhere on purpose: quietly asking the real feed
-            // instead would be a surprise, so ask nobody and say why.
-            std::cerr << "Brimwold update check: BRIMWOLD_UPDATE_FEED is not an https URL or an http URL on 127.0.0.1 "
-                         "or localhost; no update check is made."
-                      << std::endl;
-
+            sayFeedRefused();
             const juce::ScopedLock sl (lock);
             lastError = "The update feed address is not accepted.";
             return;
         }
 
+        startFetcher (url, Fetcher::Then::fetch);
+    }
+
+    void Service::startFetcher (const juce::String& url, Fetcher::Then then)
+    {
         fetcher.reset();
-        checking = true;
-        fetcher = std::make_unique<Fetcher> (*this, url);
+        busy = true;
+        checking = then == Fetcher::Then::fetch;
+        fetcher = std::make_unique<Fetcher> (*this, url, then);
 
         if (! fetcher->startThread (juce::Thread::Priority::low))
         {
+            busy = false;
             checking = false;
             const juce::ScopedLock sl (lock);
             lastError = "Could not start the update check.";
         }
+    }
+
+    void Service::skip (const juce::String& productKey, const juce::String& version)
+    {
+        if (productKey.isEmpty())
+            return;
+
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (! isJsonObject (skipped))
+                skipped = new juce::DynamicObject();
+
+            skipped.getDynamicObject()->setProperty (productKey, version);
+        }
+
+        skipWriter.addJob ([productKey, version] { skipVersion (productKey, version); });
     }
 
     void Service::handleAsyncUpdate()
@@ -159,7 +213,10 @@ namespace bwupdate
                 return;
 
             hasPending = false;
-            lastError = pendingError;
+
+            // A run that only read the files hands over no error of its own.
+            if (pendingError != "-")
+                lastError = pendingError;
 
             if (pendingError.isEmpty() && isValidFeed (pendingFeed))
             {
@@ -171,29 +228,40 @@ namespace bwupdate
         }
 
         checking = false;
+        busy = false;
         listeners.call ([] (Listener& l) { l.updateStateChanged(); });
     }
 
     void Service::loadCachedFeed()
     {
-        juce::var cachedFeed;
+        juce::var cachedFeed, state;
         juce::int64 fetchedAt = 0;
 
         {
-            const juce::InterProcessLock::ScopedLockType sl (getStateLock());
+            const StateLock sl;
             const auto cache = readJsonFile (getFeedFile());
             cachedFeed = cache["feed"];
+            state = readJsonFile (getStateFile());
 
             // A time in the future would keep every later cache out until that date.
             fetchedAt = juce::jmin (toInt64Safely (cache["fetchedAt"]), juce::Time::currentTimeMillis());
         }
 
+        const juce::ScopedLock sl (lock);
+
+        // The file's skips, and this process's that may not have reached it yet.
+        const auto ours = skipped;
+        skipped = isJsonObject (state["skipped"]) ? state["skipped"] : juce::var (new juce::DynamicObject());
+
+        if (auto* mine = ours.getDynamicObject())
+            for (const auto& member : mine->getProperties())
+                if (compareVersions (member.value.toString(), skipped[member.name].toString()) > 0)
+                    skipped.getDynamicObject()->setProperty (member.name, member.value);
+
         if (! isValidFeed (cachedFeed))
             return;
 
         // Only ever move forward: an equal or older cache never replaces what we hold.
-        const juce::ScopedLock sl (lock);
-
         if (feedTime < fetchedAt)
         {
             feed = cachedFeed;
@@ -204,17 +272,19 @@ namespace bwupdate
     UpdateInfo Service::findUpdate (const juce::String& productKey, const juce::String& currentVersion) const
     {
         UpdateInfo info;
+        juce::var skippedVersions;
 
         {
             const juce::ScopedLock sl (lock);
             info = parseFeed (feed, productKey, platformKey);
+            skippedVersions = skipped;
         }
 
         if (! info.isValid() || compareVersions (info.version, currentVersion) <= 0)
             return {};
 
         // A critical update is offered even when the user skipped it.
-        if (! info.critical && isVersionSkipped (productKey, info.version))
+        if (! info.critical && isVersionSkipped (skippedVersions, productKey, info.version))
             return {};
 
         return info;
@@ -231,25 +301,18 @@ namespace bwupdate
     }
 
     //==============================================================================
-    Service::Fetcher::Fetcher (Service& ownerToNotify, juce::String urlToFetch)
+    Service::Fetcher::Fetcher (Service& ownerToNotify, juce::String urlToFetch, Then thenWhat)
         : juce::Thread ("Brimwold update check"),
           owner (ownerToNotify),
-          feedUrl (std::move (urlToFetch))
+          feedUrl (std::move (urlToFetch)),
+          then (thenWhat)
     {
     }
 
     Service::Fetcher::~Fetcher()
     {
+        // The request asks threadShouldExit() while it connects and reads, so it ends soon.
         signalThreadShouldExit();
-
-        {
-            // Unblocks a connect or read that is waiting on the network.
-            const juce::ScopedLock sl (streamLock);
-
-            if (stream != nullptr)
-                stream->cancel();
-        }
-
         stopThread (10000);
     }
 
@@ -258,71 +321,69 @@ namespace bwupdate
     {
         // Redirects are followed here rather than by the network layer, so that every hop
         // has to pass the same URL rule as the first.
-        auto request = std::make_unique<juce::WebInputStream> (juce::URL (url), false);
-        request->withConnectionTimeout (connectionTimeoutMs)
-            .withNumRedirectsToFollow (0)
-            .withExtraHeaders ("Accept: application/json\r\nCache-Control: no-cache\r\n");
+        const auto response = httpGet (url, { "Accept: application/json", "Cache-Control: no-cache" },
+                                       connectionTimeoutMs, maxFeedBytes, [this] { return threadShouldExit(); });
 
+        if (threadShouldExit())
+            return {};
+
+        if (! response.reached)
         {
-            const juce::ScopedLock sl (streamLock);
-            stream = request.get();
+            error = "Could not reach " + juce::URL (siteBaseUrl).getDomain() + ". Check your internet connection.";
+            return {};
         }
 
-        juce::String next;
-
-        // Checked after publishing: a shutdown that came before found no stream to cancel.
-        if (! threadShouldExit())
+        if (response.status != 200)
         {
-            const auto connected = request->connect (nullptr);
-            const auto status = request->getStatusCode();
+            error = "The update server answered " + juce::String (response.status) + ".";
 
-            // The curl backend reports an unreachable host as connected with no status.
-            if (! connected || status <= 0)
+            if (! isRedirect (response.status))
+                return {};
+
+            // A redirect to nowhere is an answer of its own, not a reason to ask again.
+            if (response.location.isEmpty())
             {
-                if (! threadShouldExit())
-                    error =
-                        "Could not reach " + juce::URL (siteBaseUrl).getDomain() + ". Check your internet connection.";
+                error = "The update server answered " + juce::String (response.status) + " without a Location.";
+                return {};
             }
-            else if (status != 200)
-            {
-                error = "The update server answered " + juce::String (status) + ".";
 
-                if (isRedirect (status))
-                    next = resolveRedirect (url, request->getResponseHeaders()["Location"]);
-            }
-            else
-            {
-                bodyRead = true;
-                juce::HeapBlock<char> chunk (readChunkBytes);
-
-                while (! threadShouldExit() && ! request->isExhausted())
-                {
-                    const auto numRead = request->read (chunk.get(), readChunkBytes);
-
-                    if (numRead <= 0)
-                        break;
-
-                    body.append (chunk.get(), (size_t) numRead);
-
-                    if (body.getSize() > maxFeedBytes)
-                    {
-                        error = "The update feed is unexpectedly large.";
-                        break;
-                    }
-                }
-            }
+            return resolveRedirect (url, response.location);
         }
 
-        {
-            const juce::ScopedLock sl (streamLock);
-            stream = nullptr;
-        }
+        bodyRead = true;
+        body = response.body;
 
-        return next;
+        if (response.tooLarge)
+            error = "The update feed is unexpectedly large.";
+
+        return {};
     }
 
     void Service::Fetcher::run()
     {
+        owner.loadCachedFeed();
+
+        if (threadShouldExit())
+            return;
+
+        const bool fetching = then == Then::fetch || (then == Then::fetchIfDue && isDueNow());
+        const bool refused = fetching && feedUrl.isEmpty();
+
+        if (refused)
+            sayFeedRefused();
+
+        if (! fetching || refused)
+        {
+            const juce::ScopedLock sl (owner.lock);
+            owner.pendingFeed = juce::var();
+            owner.pendingError = refused ? "The update feed address is not accepted." : "-";
+            owner.hasPending = true;
+            owner.triggerAsyncUpdate();
+            return;
+        }
+
+        owner.checking = true;
+
         // Recorded before anything can go wrong, so that whatever happens to this fetch, the
         // next start does not simply try again.
         recordCheck (juce::Time::currentTimeMillis(), false);
@@ -359,7 +420,7 @@ namespace bwupdate
         }
 
         {
-            const juce::InterProcessLock::ScopedLockType sl (getStateLock());
+            const StateLock sl;
             const auto file = getFeedFile();
             auto cache = readJsonFile (file);
 
@@ -383,7 +444,10 @@ namespace bwupdate
 
                 // Escaping can make the stored text larger than the body; a feed that cannot
                 // be cached in a file the next start can read is not used at all.
-                if ((juce::int64) juce::JSON::toString (cache, true).getNumBytesAsUTF8() > maxStateFileBytes)
+                const auto stored = juce::JSON::toString (cache, true);
+
+                if ((juce::int64) stored.getNumBytesAsUTF8() > maxStateFileBytes ||
+                    ! isShallowJson (stored, maxStateFileDepth))
                 {
                     error = "The update feed is unexpectedly large.";
                     parsed = juce::var();

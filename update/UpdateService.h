@@ -13,7 +13,12 @@ namespace bwupdate
         when a check is due, caches it in "feed.json" so that other running copies and later
         runs can use it, remembers skipped versions in "state.json", and tells its listeners
         on the message thread when a check has finished. Failures are kept in the last
-        error text and never shown. */
+        error text and never shown.
+
+        The message thread never touches the state files: the cache and the skipped versions
+        are read and parsed on the check's thread, and a skip is written on a thread of its
+        own, so that a slow disk or another process holding the state lock cannot stall a
+        window. */
     class Service : public juce::AsyncUpdater
     {
     public:
@@ -25,11 +30,20 @@ namespace bwupdate
             virtual void updateStateChanged() = 0;
         };
 
-        /** The thread that downloads and parses one feed. */
+        /** The thread that reads the state files and, when asked or due, downloads and parses
+            one feed. */
         class Fetcher : public juce::Thread
         {
         public:
-            Fetcher (Service& ownerToNotify, juce::String urlToFetch);
+            /** What the thread does after reading the state files. */
+            enum class Then
+            {
+                nothing,
+                fetchIfDue,
+                fetch
+            };
+
+            Fetcher (Service& ownerToNotify, juce::String urlToFetch, Then thenWhat);
             ~Fetcher() override;
 
             void run() override;
@@ -42,8 +56,7 @@ namespace bwupdate
 
             Service& owner;
             const juce::String feedUrl;
-            juce::CriticalSection streamLock;
-            juce::WebInputStream* stream = nullptr;
+            const Then then;
 
             JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Fetcher)
         };
@@ -57,17 +70,28 @@ namespace bwupdate
         void addListener (Listener* listener);
         void removeListener (Listener* listener);
 
-        /** Picks up a feed another copy fetched, then fetches if the throttle allows. */
+        /** Picks up a feed another copy fetched (on the check's thread), then fetches if the
+            throttle allows. Whether a fetch is due is decided here when the state lock is free
+            at this moment, else on the check's thread: this never waits for another process.
+            Listeners hear when it has finished. */
         void checkIfDue();
 
-        /** Starts a fetch now unless one is already running. */
+        /** Starts a fetch now unless a check is already running. */
         void startCheck();
+
+        /** True while a check runs or its result waits for the message thread. */
+        bool isBusy() const noexcept { return busy.load(); }
 
         /** The update to offer for this product, or the empty record. */
         UpdateInfo findUpdate (const juce::String& productKey, const juce::String& currentVersion) const;
 
-        /** Adopts the cached feed when it is newer than the one in memory. */
+        /** Adopts the cached feed when it is newer than the one in memory, and the skipped
+            versions of the state file. Reads files: not for the message thread. */
         void loadCachedFeed();
+
+        /** Hides this version and older ones from now on: at once in this process, in the
+            state file shortly after, on a thread of its own. */
+        void skip (const juce::String& productKey, const juce::String& version);
 
         void handleAsyncUpdate() override;
 
@@ -80,6 +104,8 @@ namespace bwupdate
         static juce::var readState();
         static bool isCheckingEnabled();
         static bool isVersionSkipped (const juce::String& productKey, const juce::String& version);
+        static bool isVersionSkipped (const juce::var& skippedVersions, const juce::String& productKey,
+                                      const juce::String& version);
         static void skipVersion (const juce::String& productKey, const juce::String& version);
 
         /** When the feed was last fetched and last tried, kept in "state.json" (read from
@@ -101,8 +127,9 @@ namespace bwupdate
 
         static juce::var readJsonFile (const juce::File& file);
 
-        /** Writes the value compactly; false when it is too large to be read back (nothing is
-            written then) or the write failed. */
+        /** Writes the value compactly into a temporary file beside the target, checks every
+            write, then renames it into place; false when it is too large to be read back or a
+            write failed, and the old file then stays as it was. */
         static bool writeJsonFile (const juce::File& file, const juce::var& value);
         static juce::var getOrCreateObject (juce::var& object, const juce::Identifier& name);
 
@@ -114,8 +141,24 @@ namespace bwupdate
             override is set but refused, which means no check at all. */
         static juce::String getFeedUrl();
 
-        /** Serialises access to the state files across processes. */
-        static juce::InterProcessLock& getStateLock();
+        /** Serialises access to the state files among this user's processes and this process's
+            threads, through a lock on a file in the state folder (so another user cannot hold
+            it). Waits at most timeoutMs; the work goes on either way. */
+        class StateLock
+        {
+        public:
+            explicit StateLock (int timeoutMs = 10000);
+            ~StateLock();
+
+            StateLock (const StateLock&) = delete;
+            StateLock& operator= (const StateLock&) = delete;
+
+            bool isHeld() const noexcept { return held; }
+
+        private:
+            bool entered = false, held = false;
+            int fd = -1;
+        };
 
     private:
         mutable juce::CriticalSection lock;
@@ -127,9 +170,16 @@ namespace bwupdate
         juce::int64 pendingTime = 0;
         bool hasPending = false;
 
-        std::atomic<bool> checking { false };
+        juce::var skipped; // productKey -> version, as the state file had it plus this process's skips
+
+        std::atomic<bool> checking { false }, busy { false };
         std::unique_ptr<Fetcher> fetcher;
+        juce::ThreadPool skipWriter { 1 };
         juce::ListenerList<Listener> listeners;
+
+        void startFetcher (const juce::String& url, Fetcher::Then then);
+        static bool isDueNow();
+        static void sayFeedRefused();
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Service)
     };

@@ -3,12 +3,84 @@
 #include "ShallowJson.h"
 #include "Versions.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <chrono>
+#include <fcntl.h>
+#include <mutex>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace bwupdate
 {
-    juce::InterProcessLock& Service::getStateLock()
+    namespace
     {
-        static juce::InterProcessLock stateLock ("BrimwoldUpdatesState");
-        return stateLock;
+        // This process's side of the lock: one thread at a time, and the same thread again
+        // without waiting for itself.
+        std::recursive_timed_mutex& threadLock()
+        {
+            static std::recursive_timed_mutex lock;
+            return lock;
+        }
+
+        thread_local int depth = 0;
+
+        // A HOME that is set but empty counts as unset (the framework would take it for the
+        // filesystem's root): the account's own home folder.
+        juce::File userConfigFolder()
+        {
+            if (const char* home = std::getenv ("HOME"); home != nullptr && *home == 0)
+                if (const auto* account = ::getpwuid (::getuid()); account != nullptr && account->pw_dir != nullptr)
+                    return juce::File (juce::String::fromUTF8 (account->pw_dir)).getChildFile (".config");
+
+            return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+        }
+    }
+
+    Service::StateLock::StateLock (int timeoutMs)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+        if (! threadLock().try_lock_until (deadline))
+            return;
+
+        entered = true;
+
+        if (depth++ > 0)
+        {
+            held = true;
+            return;
+        }
+
+        // The lock file lives in the user's own state folder: no other user can make or hold it.
+        const auto path = getStateDirectory().getChildFile (".BrimwoldUpdatesState.lock").getFullPathName();
+        fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+
+        if (fd < 0)
+            return;
+
+        struct flock range
+        {
+        };
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+
+        while (! (held = ::fcntl (fd, F_SETLK, &range) == 0) &&
+               (errno == EACCES || errno == EAGAIN || errno == EINTR) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+
+    Service::StateLock::~StateLock()
+    {
+        if (! entered)
+            return;
+
+        if (--depth == 0 && fd >= 0)
+            ::close (fd); // releases the file lock
+
+        threadLock().unlock();
     }
 
     juce::File Service::getStateDirectory()
@@ -17,9 +89,7 @@ namespace bwupdate
 
         const auto dir = (overrideDir.isNotEmpty() && juce::File::isAbsolutePath (overrideDir))
                              ? juce::File (overrideDir)
-                             : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                                   .getChildFile ("Brimwold")
-                                   .getChildFile ("Updates");
+                             : userConfigFolder().getChildFile ("Brimwold").getChildFile ("Updates");
 
         if (! dir.isDirectory())
             dir.createDirectory();
@@ -39,10 +109,28 @@ namespace bwupdate
 
     juce::var Service::readJsonFile (const juce::File& file)
     {
-        if (file.getFullPathName().isEmpty() || ! file.existsAsFile() || file.getSize() > maxStateFileBytes)
+        // Only a regular file: opening a FIFO put in its place would wait for a writer.
+        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+
+        if (file.getFullPathName().isEmpty() || fd < 0)
             return {};
 
-        return parseShallowJson (file.loadFileAsString(), maxStateFileDepth);
+        struct stat info
+        {
+        };
+        std::string text;
+
+        if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= maxStateFileBytes)
+        {
+            text.resize ((size_t) info.st_size);
+            const auto n = ::read (fd, text.data(), text.size());
+            text.resize (n > 0 ? (size_t) n : 0);
+        }
+
+        ::close (fd);
+        return text.empty()
+                   ? juce::var()
+                   : parseShallowJson (juce::String::fromUTF8 (text.data(), (int) text.size()), maxStateFileDepth);
     }
 
     bool Service::writeJsonFile (const juce::File& file, const juce::var& value)
@@ -55,14 +143,48 @@ namespace bwupdate
         if ((juce::int64) text.getNumBytesAsUTF8() > maxStateFileBytes)
             return false;
 
-        // Written to a temporary file and moved into place, so readers never see half a file.
-        // A failed write is not worth bothering anyone with; the next one tries again.
-        return file.replaceWithText (text);
+        // Written to a temporary file and moved into place, so readers never see half a file
+        // and a full disk leaves the old file as it was. A failed write is not worth bothering
+        // anyone with; the next one tries again.
+        const auto target = file.getFullPathName().toStdString();
+        const auto slash = target.find_last_of ('/');
+        auto temporary = target.substr (0, slash + 1) + "." + target.substr (slash + 1) + ".XXXXXX";
+        const int fd = ::mkostemp (temporary.data(), O_CLOEXEC);
+
+        if (fd < 0)
+            return false;
+
+        const auto* data = text.toRawUTF8();
+        auto remaining = text.getNumBytesAsUTF8();
+        bool written = true;
+
+        while (remaining > 0 && written)
+        {
+            const auto n = ::write (fd, data, remaining);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            written = n > 0;
+            data += n > 0 ? n : 0;
+            remaining -= n > 0 ? (size_t) n : 0;
+        }
+
+        written = written && ::fsync (fd) == 0;
+        written = ::close (fd) == 0 && written;
+
+        if (! written || ::rename (temporary.c_str(), target.c_str()) != 0)
+        {
+            ::unlink (temporary.c_str());
+            return false;
+        }
+
+        return true;
     }
 
     Service::CheckTimes Service::readCheckTimes (juce::int64 now)
     {
-        const juce::InterProcessLock::ScopedLockType sl (getStateLock());
+        const StateLock sl;
         const auto stateFile = getStateFile();
         auto state = readJsonFile (stateFile);
 
@@ -108,7 +230,7 @@ namespace bwupdate
 
     void Service::recordCheck (juce::int64 now, bool succeeded)
     {
-        const juce::InterProcessLock::ScopedLockType sl (getStateLock());
+        const StateLock sl;
         const auto file = getStateFile();
         auto state = readJsonFile (file);
 
@@ -140,7 +262,7 @@ namespace bwupdate
 
     juce::var Service::readState()
     {
-        const juce::InterProcessLock::ScopedLockType sl (getStateLock());
+        const StateLock sl;
         auto state = readJsonFile (getStateFile());
 
         if (! isJsonObject (state))
@@ -159,7 +281,16 @@ namespace bwupdate
         if (productKey.isEmpty())
             return false;
 
-        const auto skipped = readState()["skipped"][juce::Identifier (productKey)].toString();
+        return isVersionSkipped (readState()["skipped"], productKey, version);
+    }
+
+    bool Service::isVersionSkipped (const juce::var& skippedVersions, const juce::String& productKey,
+                                    const juce::String& version)
+    {
+        if (productKey.isEmpty())
+            return false;
+
+        const auto skipped = skippedVersions[juce::Identifier (productKey)].toString();
 
         // Skipping a version also hides every older offer; a newer one comes back.
         return skipped.isNotEmpty() && compareVersions (skipped, version) >= 0;
@@ -171,7 +302,7 @@ namespace bwupdate
             return;
 
         // Read, change and write under the lock, so copies skipping at once lose nothing.
-        const juce::InterProcessLock::ScopedLockType sl (getStateLock());
+        const StateLock sl;
         const auto file = getStateFile();
         auto state = readJsonFile (file);
 

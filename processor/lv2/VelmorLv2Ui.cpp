@@ -10,10 +10,13 @@
 #include <lv2/core/lv2.h>
 #include <lv2/ui/ui.h>
 
+#include <X11/Xlib.h>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <pthread.h>
 
 namespace juce
 {
@@ -24,6 +27,84 @@ namespace juce
 
 namespace
 {
+    // Xlib's error handler belongs to the whole process, and its default ends the process.
+    // While the host's UI thread is inside one of our calls (the framework's X connection is
+    // only used there), an error is recorded and dropped, so a mistake on our side (a window
+    // the host has already destroyed, an atom the server does not know) never takes the
+    // host down. Errors on other threads go to the handler that was in place before.
+    class XErrorGuard
+    {
+    public:
+        XErrorGuard()
+        {
+            if (depth++ == 0)
+            {
+                uiThread = pthread_self();
+                previous = XSetErrorHandler (handler);
+            }
+        }
+
+        ~XErrorGuard()
+        {
+            if (--depth == 0)
+            {
+                // Put back what was there, unless someone replaced ours meanwhile.
+                const auto current = XSetErrorHandler (previous);
+
+                if (current != handler)
+                    XSetErrorHandler (current);
+            }
+        }
+
+        static int errorsSeen() noexcept { return errors; }
+
+    private:
+        static int handler (Display* display, XErrorEvent* event)
+        {
+            if (pthread_equal (pthread_self(), uiThread))
+            {
+                ++errors;
+                return 0;
+            }
+
+            return previous != nullptr ? previous (display, event) : 0;
+        }
+
+        static inline int depth = 0;
+        static inline int errors = 0;
+        static inline pthread_t uiThread {};
+        static inline XErrorHandler previous = nullptr;
+    };
+
+    // Checks on a connection of our own what the framework takes for granted: that the host's
+    // window exists, and that the window-manager atoms it looks up exist on the server (on a
+    // server where no window manager ever ran they do not, and the framework would send them
+    // as None). Interning an atom makes it exist for every client.
+    bool prepareServer (void* parentWindow)
+    {
+        Display* display = XOpenDisplay (nullptr);
+
+        if (display == nullptr)
+            return false;
+
+        const char* const names[] { "WM_PROTOCOLS",        "WM_TAKE_FOCUS",   "WM_DELETE_WINDOW",
+                                    "_NET_WM_PING",        "WM_CHANGE_STATE", "WM_STATE",
+                                    "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",   "_NET_WM_STATE_HIDDEN" };
+        bool atomsExist = true;
+
+        for (const char* name : names)
+            atomsExist = XInternAtom (display, name, False) != None && atomsExist;
+
+        const auto errorsBefore = XErrorGuard::errorsSeen();
+        XWindowAttributes attributes {};
+        const bool parentExists = XGetWindowAttributes (display, (Window) (uintptr_t) parentWindow, &attributes) != 0 &&
+                                  XErrorGuard::errorsSeen() == errorsBefore;
+
+        XSync (display, False);
+        XCloseDisplay (display);
+        return atomsExist && parentExists;
+    }
+
     template <typename Data>
     Data* findFeature (const LV2_Feature* const* features, const char* uri)
     {
@@ -32,15 +113,6 @@ namespace
                 return static_cast<Data*> ((*f)->data);
 
         return nullptr;
-    }
-
-    bool hasFeature (const LV2_Feature* const* features, const char* uri)
-    {
-        for (auto* const* f = features; f != nullptr && *f != nullptr; ++f)
-            if (std::strcmp ((*f)->URI, uri) == 0)
-                return true;
-
-        return false;
     }
 
     class VelmorLv2Ui : private juce::AudioProcessorParameter::Listener, private juce::ComponentListener
@@ -257,8 +329,14 @@ namespace
     {
         auto* parent = findFeature<void> (features, LV2_UI__parent);
 
-        if (std::strcmp (pluginUri, VELMOR_LV2_URI) != 0 || parent == nullptr || writeFunction == nullptr ||
-            ! hasFeature (features, LV2_UI__idleInterface))
+        // The idle interface is not required: some hosts call idle through extension_data
+        // without listing the feature.
+        if (std::strcmp (pluginUri, VELMOR_LV2_URI) != 0 || parent == nullptr || writeFunction == nullptr)
+            return nullptr;
+
+        const XErrorGuard guard;
+
+        if (! prepareServer (parent))
             return nullptr;
 
         auto* ui = new VelmorLv2Ui (writeFunction, controller, parent,
@@ -270,21 +348,25 @@ namespace
 
     void cleanup (LV2UI_Handle handle)
     {
+        const XErrorGuard guard;
         delete static_cast<VelmorLv2Ui*> (handle);
     }
 
     void portEvent (LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
     {
+        const XErrorGuard guard;
         static_cast<VelmorLv2Ui*> (handle)->portEvent (port, size, format, buffer);
     }
 
     int idle (LV2UI_Handle handle)
     {
+        const XErrorGuard guard;
         return static_cast<VelmorLv2Ui*> (handle)->idle();
     }
 
     int resizeUi (LV2UI_Feature_Handle handle, int width, int height)
     {
+        const XErrorGuard guard;
         return static_cast<VelmorLv2Ui*> (handle)->resizeTo (width, height);
     }
 

@@ -17,6 +17,28 @@ namespace
         return file;
     }
 
+    // A save writes "<name>_temp<hex>.settings" beside the file and renames it into place; one
+    // killed in between leaves it behind for good. Another copy's save in progress is
+    // younger than a minute.
+    void removeStaleTemporaryFiles (const juce::File& settingsFile)
+    {
+        const auto prefix = settingsFile.getFileNameWithoutExtension() + "_temp";
+        const auto suffix = settingsFile.getFileExtension();
+        const auto aMinuteAgo = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1);
+
+        for (const auto& entry : juce::RangedDirectoryIterator (settingsFile.getParentDirectory(), false,
+                                                                prefix + "*" + suffix, juce::File::findFiles))
+        {
+            const auto name = entry.getFile().getFileName();
+            const auto hex = name.substring (prefix.length(), name.length() - suffix.length());
+
+            if (name.startsWith (prefix) && name.endsWith (suffix) && hex.isNotEmpty() && hex.length() <= 8 &&
+                hex.containsOnly ("0123456789abcdef") && ! entry.getFile().isSymbolicLink() &&
+                entry.getModificationTime() < aMinuteAgo)
+                entry.getFile().deleteFile();
+        }
+    }
+
     bool isShallowXmlFile (const juce::File& file)
     {
         juce::MemoryBlock bytes;
@@ -32,6 +54,8 @@ namespace
 VelmorSettingsFile::VelmorSettingsFile (const juce::PropertiesFile::Options& options)
     : path (finalTarget (options.getDefaultFile()))
 {
+    removeStaleTemporaryFiles (path);
+
     if (path.isDirectory())
     {
         report ("the settings cannot be saved: " + path.getFullPathName() + " is a folder");

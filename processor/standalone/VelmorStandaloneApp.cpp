@@ -3,6 +3,9 @@
 // window's close button, and writes a changed state to the settings while running. The
 // settings file itself is opened through VelmorSettingsFile.
 
+// Before the wrapper's headers, which define Component as a macro.
+#include "processor/standalone/AudioDeviceNotice.h"
+
 #include <juce_core/system/juce_TargetPlatform.h>
 #include <juce_audio_plugin_client/utility/juce_CheckSettingMacros.h>
 #include <juce_audio_plugin_client/utility/juce_IncludeSystemHeaders.h>
@@ -20,8 +23,12 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <iostream>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace
 {
@@ -67,6 +74,9 @@ public:
 
         mainWindow->setVisible (true);
 
+        if (auto* content = mainWindow->getContentComponent())
+            deviceNotice = std::make_unique<AudioDeviceNotice> (mainWindow->getDeviceManager(), *content);
+
         blockReport = juce::SystemStats::getEnvironmentVariable (blockReportVariable, {});
 
         if (blockReport.isNotEmpty())
@@ -100,6 +110,7 @@ public:
             }
         }
 
+        deviceNotice = nullptr;
         mainWindow = nullptr;
 
         if (settings != nullptr)
@@ -169,9 +180,60 @@ private:
     juce::MemoryBlock lastSavedState;
     int ticksSinceStateCheck = 0;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<AudioDeviceNotice> deviceNotice;
 };
 
 JUCE_CREATE_APPLICATION_DEFINE (VelmorStandaloneApp)
+
+namespace
+{
+    // A HOME that is set but empty would put the settings into the filesystem's root; it
+    // counts as unset, and the account's home folder is used, as the framework does then.
+    void treatEmptyHomeAsUnset()
+    {
+        if (const char* home = std::getenv ("HOME"); home != nullptr && *home == 0)
+            ::unsetenv ("HOME");
+    }
+
+    // The window system is opened by the framework deep inside its start-up, which does not
+    // survive its absence. Asked here first, its absence is one line and status 1. The
+    // connection stays open: closing the last one would make a bare X server reset, and
+    // refuse the framework's own connection while it does. A server that is busy resetting
+    // (the previous program just left) is asked again for a second.
+    bool canOpenDisplay()
+    {
+        using OpenDisplay = void* (*) (const char*);
+
+        const char* name = std::getenv ("DISPLAY");
+        void* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+
+        if (x11 == nullptr)
+            x11 = ::dlopen ("libX11.so", RTLD_LAZY | RTLD_LOCAL);
+
+        auto open = x11 != nullptr ? reinterpret_cast<OpenDisplay> (::dlsym (x11, "XOpenDisplay")) : nullptr;
+        void* display = nullptr;
+
+        for (int attempt = 0; attempt < 20 && display == nullptr && open != nullptr && name != nullptr && *name != 0;
+             ++attempt)
+        {
+            if (attempt > 0)
+                ::usleep (50 * 1000);
+
+            display = open (nullptr);
+        }
+
+        if (display == nullptr)
+        {
+            std::cerr << "velmor: no X display is available ("
+                      << (name == nullptr || *name == 0 ? std::string ("DISPLAY is not set")
+                                                        : "cannot open display '" + std::string (name) + "'")
+                      << "); Velmor needs a graphical session" << std::endl;
+            return false;
+        }
+
+        return true;
+    }
+}
 
 // "velmor --version" answers without starting the GUI, so it works on a machine without a display.
 extern "C" JUCE_MAIN_FUNCTION
@@ -181,6 +243,11 @@ extern "C" JUCE_MAIN_FUNCTION
         std::cout << "velmor " << JucePlugin_VersionString << "\n";
         return 0;
     }
+
+    treatEmptyHomeAsUnset();
+
+    if (! canOpenDisplay())
+        return 1;
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     return juce::JUCEApplicationBase::main (JUCE_MAIN_FUNCTION_ARGS);

@@ -170,10 +170,10 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    // A bare X server has no window manager to create these; window toolkits look them up.
-    for (const char* atom : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
-        XInternAtom (display, atom, False);
+    // A bare X server, as the test runs it: no window manager ever interned its atoms. The
+    // probe keeps Xlib's default error handler, which ends the process on any X error the UI
+    // lets through.
+    check (XInternAtom (display, "WM_PROTOCOLS", True) == None, "the X server has no window-manager atoms yet");
 
     const Window parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1260, 960, 0, 0, 0);
     XMapWindow (display, parent);
@@ -194,12 +194,20 @@ int main (int argc, char** argv)
         return 1;
 
     LV2UI_Resize resize { nullptr, hostResize };
-    const LV2_Feature parentFeature { LV2_UI__parent, (void*) (uintptr_t) parent };
-    const LV2_Feature idleFeature { LV2_UI__idleInterface, nullptr };
-    const LV2_Feature resizeFeature { LV2_UI__resize, &resize };
-    const LV2_Feature* features[] = { &parentFeature, &idleFeature, &resizeFeature, nullptr };
-
     LV2UI_Widget widget = nullptr;
+
+    // A parent window that does not exist: no UI, and the host lives on.
+    const LV2_Feature bogusParent { LV2_UI__parent, (void*) (uintptr_t) 0x7ffffffe };
+    const LV2_Feature* bogusFeatures[] = { &bogusParent, nullptr };
+    check (ui.descriptor->instantiate (ui.descriptor, uri, bundle.c_str(), writeFunction, nullptr, &widget,
+                                       bogusFeatures) == nullptr,
+           "a parent window that does not exist gives no UI, and no X error ends the host");
+
+    // The idle interface is not listed as a feature (as Qtractor does), only asked for below.
+    const LV2_Feature parentFeature { LV2_UI__parent, (void*) (uintptr_t) parent };
+    const LV2_Feature resizeFeature { LV2_UI__resize, &resize };
+    const LV2_Feature* features[] = { &parentFeature, &resizeFeature, nullptr };
+
     ui.handle =
         ui.descriptor->instantiate (ui.descriptor, uri, bundle.c_str(), writeFunction, nullptr, &widget, features);
     check (ui.handle != nullptr && widget != nullptr, "instantiated with a widget");

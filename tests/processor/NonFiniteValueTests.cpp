@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <limits>
 
 using namespace ProcessorTestSupport;
@@ -113,4 +114,38 @@ TEST (NonFiniteValues, InAStateBlockBecomeTheDefaultAndAreNotSavedBack)
 
         EXPECT_EQ (badSamplesOfOneBlock (processor), 0);
     }
+}
+
+// What a VST3 host sees: a listener like the wrapper's hears the NaN, and on the next turn of
+// the message loop the value the parameter really took, so the host's copy does not stay NaN.
+TEST (NonFiniteValues, AHostThatSentNaNIsToldTheValueTaken)
+{
+    struct LastHeard : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            heard[index] = value;
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::map<int, float> heard;
+    };
+
+    VelmorProcessor processor;
+    LastHeard host;
+    processor.addListener (&host);
+
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (notANumber);
+
+    EXPECT_TRUE (std::isnan (host.heard[0])) << "the framework passes the NaN on first";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    for (auto* parameter : processor.getParameters())
+    {
+        SCOPED_TRACE (parameter->getName (20).toStdString());
+        EXPECT_EQ (host.heard[parameter->getParameterIndex()], parameter->getValue());
+        EXPECT_TRUE (std::isfinite (host.heard[parameter->getParameterIndex()]));
+    }
+
+    processor.removeListener (&host);
 }

@@ -200,6 +200,43 @@ TEST_F (RenderInput, DamagedFilesAreRefusedWithOneLineNamingTheFile)
             { "flac-cut-short.flac", slice (flac.bytes, 0, flac.bytes.getSize() * 6 / 10), "damaged data" });
     }
     {
+        // Every container cut short: those that state their data's size, and those whose
+        // pages or frames end the stream.
+        // (The Ogg files last 10 s and lose the second half, as a download cut short would.)
+        struct Cut
+        {
+            const char* name;
+            int format;
+            int length;
+            const char* reason;
+        };
+        const Cut cuts[] {
+            { "rf64-cut.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, frames, "the header promises 20000 frames" },
+            { "w64-cut.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, frames, "the header promises 20000 frames" },
+            { "wavex-cut.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, frames, "the header promises 20000 frames" },
+            { "vorbis-cut.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 10 * rate, "cut short" },
+            { "opus-cut.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 10 * rate, "cut short" },
+            { "mp3-cut.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, frames,
+              "of the 20000 frames the header declares" },
+        };
+
+        for (const auto& cut : cuts)
+        {
+            const auto whole =
+                bytesOf (writeSound (juce::String ("whole-") + cut.name, cut.format, 2, rate, cut.length));
+            dir.getChildFile (juce::String ("whole-") + cut.name).deleteFile();
+            cases.push_back (
+                { cut.name, slice (whole, 0, whole.getSize() * (cut.length == frames ? 6 : 5) / 10), cut.reason });
+        }
+
+        // Six flipped bytes in the middle of an Ogg stream.
+        auto flipped = bytesOf (writeSound ("whole.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, rate, 10 * rate));
+        dir.getChildFile ("whole.ogg").deleteFile();
+        for (int i = 0; i < 6; ++i)
+            static_cast<unsigned char*> (flipped.getData())[flipped.getSize() / 2 + (size_t) i * 37] ^= 0x5a;
+        cases.push_back ({ "vorbis-flipped.ogg", flipped, "fails its checksum" });
+    }
+    {
         // 12-bit samples packed two to three bytes: libsndfile would read them as 16-bit.
         cases.push_back (
             { "wav-12-bit-packed.wav", wavBytes (2, 12, 3, juce::MemoryBlock (3000, true)), "inconsistent header" });
@@ -218,11 +255,17 @@ TEST_F (RenderInput, DamagedFilesAreRefusedWithOneLineNamingTheFile)
         const auto input = writeBytes (c.name, c.bytes);
         const auto run = runRender ({ input.getFullPathName(), out.getFullPathName() });
 
+        // One line says why; a decoder's own warnings, if any, each name the file.
+        juce::StringArray lines;
+        lines.addLines (run.output.trimEnd());
+        const auto failure = "velmor-render: cannot read input '" + input.getFullPathName() + "': ";
+        const auto warning = "velmor-render: warning: '" + input.getFullPathName() + "': ";
+
         EXPECT_EQ (run.exitCode, 1);
-        EXPECT_TRUE (run.output.startsWith ("velmor-render: cannot read input '" + input.getFullPathName() + "': "))
-            << run.output;
-        EXPECT_TRUE (run.output.contains (c.reason)) << run.output;
-        EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << "one line: " << run.output;
+        EXPECT_TRUE (lines[lines.size() - 1].startsWith (failure)) << run.output;
+        EXPECT_TRUE (lines[lines.size() - 1].contains (c.reason)) << run.output;
+        for (int i = 0; i < lines.size() - 1; ++i)
+            EXPECT_TRUE (lines[i].startsWith (warning)) << run.output;
         EXPECT_FALSE (out.exists());
     }
 
@@ -276,6 +319,42 @@ TEST_F (RenderInput, UnusualButValidFilesRenderExactlyLikeTheirSamples)
         ASSERT_EQ (runRender ({ reference.getFullPathName(), expected.getFullPathName() }).exitCode, 0);
         EXPECT_TRUE (bytesOf (out) == bytesOf (expected));
     }
+}
+
+TEST_F (RenderInput, ValidEmptyFilesRenderValidEmptyOutputs)
+{
+    const std::pair<const char*, int> empties[] {
+        { "empty.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16 }, // the 44-byte header alone
+        { "empty.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16 }, { "empty.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16 },
+        { "empty.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16 },   { "empty.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS },
+    };
+
+    for (const auto& [name, format] : empties)
+    {
+        for (const auto* type : { ".wav", ".flac" })
+        {
+            SCOPED_TRACE (juce::String (name) + " to " + type);
+            const auto input = writeSound (name, format, 2, rate, 0);
+            const auto out = dir.getChildFile (juce::String (name) + ".out" + type);
+            const auto run = runRender ({ input.getFullPathName(), out.getFullPathName() });
+
+            EXPECT_EQ (run.exitCode, 0) << run.output;
+            EXPECT_TRUE (run.output.startsWith ("0 frames")) << run.output;
+
+            SF_INFO info {};
+            SNDFILE* written = sf_open (out.getFullPathName().toRawUTF8(), SFM_READ, &info);
+            EXPECT_NE (written, nullptr) << "a valid file: " << sf_strerror (nullptr);
+            float frame[2];
+            if (written != nullptr)
+            {
+                EXPECT_EQ (sf_readf_float (written, frame, 1), 0);
+                sf_close (written);
+            }
+        }
+    }
+
+    if (dir.getChildFile ("empty.wav").getSize() != 44)
+        ADD_FAILURE() << "the WAV case is the 44-byte header alone";
 }
 
 TEST_F (RenderInput, InputsTheFuzzerFoundAreRenderedOrRefused)

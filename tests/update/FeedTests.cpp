@@ -210,6 +210,13 @@ namespace
                            "https://e.org\t/",
                            "javascript://127.0.0.1/%0aalert(1)" })
             EXPECT_FALSE (bwupdate::isAcceptedUrl (url)) << url;
+
+        // Look-alike letters from another script, and a right-to-left override.
+        for (const auto* utf8 : { "https://br\xd1\x96mwold.audio/velmor.zip", "https://\xd0\xb0pple.com/x",
+                                  "https://e\xe2\x80\xaegro.org/", "https://m\xc3\xbcnchen.de/" })
+            EXPECT_FALSE (bwupdate::isAcceptedUrl (juce::String::fromUTF8 (utf8))) << utf8;
+
+        EXPECT_TRUE (bwupdate::isAcceptedUrl ("https://xn--mnchen-3ya.de/"));
     }
 
     TEST (ResolveSiteUrl, OnlyALeadingSlashIsSiteRelative)

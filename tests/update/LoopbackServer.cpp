@@ -145,13 +145,16 @@ void LoopbackServer::serve (juce::StreamingSocket& connection)
 
     const auto body = response.body.toStdString();
     juce::String reply;
-    reply << "HTTP/1.1 " << response.status << (response.status == 200 ? " OK" : " Other") << "\r\n"
-          << "Content-Type: application/json\r\n"
+    reply << "HTTP/1.1 " << response.status << (response.status == 200 ? " OK" : " Other") << "\r\n";
+
+    // First among the headers, where a reader that takes the first line for the status line
+    // would lose it.
+    if (response.location.isNotEmpty() || response.emptyLocation)
+        reply << "Location:" << (response.emptyLocation ? "" : " " + response.location) << "\r\n";
+
+    reply << "Content-Type: application/json\r\n"
           << "Content-Length: " << (int) body.size() << "\r\n"
           << "Connection: close\r\n";
-
-    if (response.location.isNotEmpty())
-        reply << "Location: " << response.location << "\r\n";
 
     reply << "\r\n";
 

@@ -13,8 +13,9 @@ public:
     {
         int status = 200;
         juce::String body;
-        juce::String location;    // for redirects
-        bool neverAnswer = false; // accept, read the request, then stay silent
+        juce::String location;      // for redirects
+        bool emptyLocation = false; // a redirect whose Location header is empty
+        bool neverAnswer = false;   // accept, read the request, then stay silent
 
         static Response withBody (juce::String text)
         {
@@ -33,6 +34,7 @@ public:
             Response r;
             r.status = 302;
             r.location = std::move (where);
+            r.emptyLocation = r.location.isEmpty();
             return r;
         }
     };

@@ -24,6 +24,7 @@ namespace
         SilentProcessor processor;
 
         FramedEditor editor (processor, 750, 480);
+        ASSERT_TRUE (waitForUpdateCheck());
         ASSERT_NE (editor.updatePill, nullptr);
         EXPECT_EQ (editor.updatePill->getParentComponent(), &editor.rack);
         EXPECT_TRUE (editor.updatePill->isVisible());
@@ -48,6 +49,7 @@ namespace
         SilentProcessor processor;
 
         FramedEditor editor (processor, 750, 480);
+        ASSERT_TRUE (waitForUpdateCheck());
         EXPECT_FALSE (editor.updatePill->isVisible());
         EXPECT_EQ (editor.updatePill->getWidth(), 92); // "UPDATE 0.0.0" in Oswald is narrower than 92
 
@@ -61,6 +63,7 @@ namespace
         SilentProcessor processor;
 
         auto editor = std::make_unique<FramedEditor> (processor, 750, 480);
+        ASSERT_TRUE (waitForUpdateCheck());
         editor->updatePill->openDetails();
         juce::Component::SafePointer<juce::Component> overlay (editor->updatePill->getDetailsPanel());
         juce::Component::SafePointer<juce::Component> pill (editor->updatePill.get());

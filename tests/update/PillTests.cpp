@@ -53,6 +53,9 @@ namespace
             pill = std::make_unique<UpdatePill> ("velmor", "1.0.0", std::move (style));
             header.addChildComponent (*pill);
             pill->setBounds (10, 10, 92, 20);
+
+            // The pill's service reads the cached feed on its own thread, then tells the pill.
+            waitForUpdateCheck();
         }
 
         ~PillHost() { pill.reset(); }
@@ -128,17 +131,15 @@ namespace
 
         {
             ScopedUpdateEnvironment env (server.url ("/missing"));
-            PillHost host (400, 300);
+            PillHost host (400, 300); // waits for the check the pill started
             auto service = Service::getShared();
-            EXPECT_TRUE (service->isChecking());
             ASSERT_TRUE (pumpUntil ([&] { return ! service->isChecking(); }, 20000));
             EXPECT_EQ (service->getLastError(), "The update server answered 404.");
             EXPECT_FALSE (host.pill->isVisible());
         }
         {
             ScopedUpdateEnvironment env (server.url ("/feed"));
-            PillHost host (400, 300);
-            EXPECT_FALSE (host.pill->isVisible());
+            PillHost host (400, 300); // waits for the check the pill started
             ASSERT_TRUE (pumpUntil ([&] { return host.pill->isVisible(); }, 20000));
             EXPECT_EQ (host.pill->getOffer().version, "1.0.1");
         }
@@ -216,6 +217,7 @@ namespace
         UpdatePill pill ("velmor", "1.0.0", {});
         content->addAndMakeVisible (pill);
         pill.setBounds (10, 10, 92, 20);
+        ASSERT_TRUE (waitForUpdateCheck());
         pill.mouseUp (mouseAt (pill, { 5.0f, 5.0f }));
 
         auto* overlay = pill.getDetailsPanel();
@@ -420,7 +422,8 @@ namespace
             ASSERT_TRUE (pumpUntil ([&] { return host.overlay() == nullptr; }, 2000));
 
             EXPECT_FALSE (host.pill->isVisible());
-            EXPECT_TRUE (Service::isVersionSkipped ("velmor", "1.0.1"));
+            EXPECT_TRUE (pumpUntil ([] { return Service::isVersionSkipped ("velmor", "1.0.1"); }, 5000))
+                << "the skip reaches the state file";
             EXPECT_EQ (juce::JSON::parse (offer.env.stateFile())["skipped"]["velmor"], juce::var ("1.0.1"));
 
             // A critical release of the same version is offered regardless.

@@ -57,6 +57,7 @@ namespace
             server.setResponse ("/relative", LoopbackServer::Response::redirectTo ("/feed"));
             server.setResponse ("/dir/hop", LoopbackServer::Response::redirectTo ("next"));
             server.setResponse ("/dir/next", LoopbackServer::Response::withBody (makeFeedJson ("1.0.2")));
+            server.setResponse ("/nowhere", LoopbackServer::Response::redirectTo ({}));
         }
 
         LoopbackServer server;
@@ -84,6 +85,7 @@ namespace
             { server.url ("/dir/hop"), {}, 2 },
             { server.url ("/elsewhere"), answered302, 1 },
             { server.url ("/userinfo"), answered302, 1 },
+            { server.url ("/nowhere"), "The update server answered 302 without a Location.", 1 },
             { server.url ("/missing"), "The update server answered 404.", 1 },
             { refused, "Could not reach " + siteHost() + ". Check your internet connection.", 0 },
             { server.url ("/big"), tooLarge, 1 },
@@ -105,6 +107,8 @@ namespace
             env.writeCachedFeed (makeFeedJson ("1.0.1"), seededFetch, now - 2 * hour);
 
             Service service;
+
+            service.loadCachedFeed(); // what a check does first, on its thread
             CountingListener listener;
             service.addListener (&listener);
             service.addListener (&listener); // twice has no effect
@@ -153,6 +157,7 @@ namespace
     {
         ScopedUpdateEnvironment env (server.url ("/feed"));
         Service service;
+        service.loadCachedFeed(); // what a check does first, on its thread
         CountingListener listener;
         service.addListener (&listener);
         service.startCheck();
@@ -171,6 +176,8 @@ namespace
         ASSERT_FALSE (env.dir.getParentDirectory().exists()); // two levels are missing
 
         Service service; // loading the (absent) cache already creates the directory
+
+        service.loadCachedFeed(); // what a check does first, on its thread
         EXPECT_TRUE (env.dir.isDirectory());
 
         CountingListener listener;
@@ -197,6 +204,7 @@ namespace
     {
         ScopedUpdateEnvironment env (server.url ("/silent"));
         Service service;
+        service.loadCachedFeed(); // what a check does first, on its thread
         CountingListener listener;
         service.addListener (&listener);
 
@@ -302,6 +310,8 @@ namespace
                 env.stateFile().replaceWithText (c.stateJson);
 
             Service service;
+
+            service.loadCachedFeed(); // what a check does first, on its thread
             CountingListener listener;
             service.addListener (&listener);
             service.checkIfDue();
@@ -330,6 +340,7 @@ namespace
 
         {
             Service service;
+            service.loadCachedFeed(); // what a check does first, on its thread
             CountingListener listener;
             service.addListener (&listener);
             service.checkIfDue();
@@ -349,6 +360,8 @@ namespace
             env.feedFile().replaceWithText (text);
 
             Service service;
+
+            service.loadCachedFeed(); // what a check does first, on its thread
             service.checkIfDue();
             EXPECT_FALSE (service.isChecking());
             EXPECT_FALSE (service.findUpdate ("velmor", "1.0.0").isValid());
@@ -373,6 +386,8 @@ namespace
             ASSERT_TRUE (Service::getFeedUrl().isEmpty());
 
             Service service;
+
+            service.loadCachedFeed(); // what a check does first, on its thread
             ::testing::internal::CaptureStderr();
             service.checkIfDue();
             const juce::String said = ::testing::internal::GetCapturedStderr();
@@ -395,6 +410,8 @@ namespace
         env.stateFile().replaceWithText (R"({ "enabled": false })");
 
         Service service;
+
+        service.loadCachedFeed(); // what a check does first, on its thread
         service.checkIfDue();
         EXPECT_FALSE (service.isChecking());
         EXPECT_EQ (service.findUpdate ("velmor", "1.0.0").version, "1.0.1");

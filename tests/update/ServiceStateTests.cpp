@@ -118,6 +118,8 @@ namespace
         env.feedFile().replaceWithText (R"({ "note": "keep me", "attemptedAt": 5 })");
 
         Service service;
+
+        service.loadCachedFeed(); // what a check does first, on its thread
         CountingListener listener;
         service.addListener (&listener);
         service.checkIfDue();
@@ -153,6 +155,7 @@ namespace
             ++fetchedAt;
             env.writeCachedFeed (makeFeedJson (c.offered, c.critical), fetchedAt, fetchedAt);
             Service service;
+            service.loadCachedFeed(); // what a check does first, on its thread
             EXPECT_EQ (service.findUpdate ("velmor", "1.0.0").isValid(), c.offeredToUser)
                 << c.offered << (c.critical ? " critical" : "");
         }
@@ -167,6 +170,8 @@ namespace
         env.writeCachedFeed (makeFeedJson ("1.0.1"), 10, 10);
 
         Service service;
+
+        service.loadCachedFeed(); // what a check does first, on its thread
         EXPECT_EQ (service.findUpdate ("velmor", "1.0.0").version, "1.0.1");
         EXPECT_FALSE (service.findUpdate ("velmor", "1.0.1").isValid());
         EXPECT_FALSE (service.findUpdate ("velmor", "v1.0.1").isValid());
@@ -180,6 +185,8 @@ namespace
         env.writeCachedFeed (makeFeedJson ("1.0.5"), 5000, 5000);
 
         Service service;
+
+        service.loadCachedFeed(); // what a check does first, on its thread
         ASSERT_EQ (service.findUpdate ("velmor", "1.0.0").version, "1.0.5");
 
         env.writeCachedFeed (makeFeedJson ("1.0.9"), 4000, 6000); // older fetch
@@ -211,5 +218,42 @@ namespace
         second.reset();
         EXPECT_TRUE (watch.expired());
         EXPECT_NE (Service::getShared(), nullptr);
+    }
+}
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace bwupdate
+{
+    // A disk that fills up while the state is written: the write fails and the old file stays
+    // whole (a file-size limit makes every write of this process past a few bytes fail, as a
+    // full disk does, without a file system of its own).
+    TEST (UpdateStateFiles, AFailedWriteLeavesTheOldStateWhole)
+    {
+        ScopedUpdateEnvironment env;
+        Service::skipVersion ("velmor", "1.2.0");
+        const auto before = env.stateFile().loadFileAsString();
+        ASSERT_TRUE (before.contains ("1.2.0"));
+
+        rlimit original {};
+        ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &original), 0);
+        const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit tiny = original;
+        tiny.rlim_cur = 16;
+        ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &tiny), 0);
+
+        const bool written =
+            Service::writeJsonFile (env.stateFile(), juce::JSON::parse (R"({ "skipped": { "velmor": "9.9" } })"));
+        Service::skipVersion ("other", "2.0");
+
+        ::setrlimit (RLIMIT_FSIZE, &original);
+        std::signal (SIGXFSZ, previousHandler);
+
+        EXPECT_FALSE (written);
+        EXPECT_EQ (env.stateFile().loadFileAsString(), before);
+        EXPECT_EQ (env.dir.getNumberOfChildFiles (juce::File::findFiles, "*.json*"),
+                   1 + (env.feedFile().exists() ? 1 : 0))
+            << "no temporary file stays behind";
     }
 }

@@ -74,3 +74,36 @@ namespace
         EXPECT_EQ (bwupdate::toInt64Safely ("42"), 42);
     }
 }
+
+namespace bwupdate
+{
+    TEST (ShallowJson, MemberCountsAreCappedBeforeParsing)
+    {
+        auto objectOf = [] (int members)
+        {
+            juce::StringArray keys;
+            for (int i = 0; i < members; ++i)
+                keys.add ("\"k" + juce::String (i) + "\":0");
+            return "{" + keys.joinIntoString (",") + "}";
+        };
+        auto arrayOf = [] (int elements, const juce::String& element)
+        {
+            juce::StringArray all;
+            for (int i = 0; i < elements; ++i)
+                all.add (element);
+            return "[" + all.joinIntoString (",") + "]";
+        };
+
+        EXPECT_TRUE (isShallowJson (objectOf (maxJsonMembers), maxFeedDepth));
+        EXPECT_FALSE (isShallowJson (objectOf (maxJsonMembers + 1), maxFeedDepth));
+        EXPECT_TRUE (isShallowJson (arrayOf (maxJsonMembers, "1"), maxFeedDepth));
+        EXPECT_FALSE (isShallowJson (arrayOf (maxJsonMembers + 1, "{}"), maxFeedDepth));
+
+        // Many small objects, each under the cap, add up past the total.
+        const auto many = arrayOf (maxJsonMembersInTotal / 100, objectOf (100));
+        EXPECT_FALSE (isShallowJson (many, maxFeedDepth));
+
+        // A feed of 124,000 products (seconds of parsing) is refused before the parser sees it.
+        EXPECT_TRUE (parseShallowJson ("{\"schema\":1,\"products\":" + objectOf (124000) + "}", maxFeedDepth).isVoid());
+    }
+}

@@ -46,6 +46,8 @@ namespace
         juce::Component header;
         bwupdate::UpdatePill pill ("velmor", "1.0.0", {});
         header.addChildComponent (pill);
+        EXPECT_TRUE (pumpUntil ([&] { return ! service->isBusy(); }, 20000))
+            << "the cache is read on the check's thread";
         EXPECT_FALSE (service->isChecking());
         EXPECT_TRUE (pill.isVisible());
         EXPECT_EQ (pill.getOffer().version, "1.0.1");

@@ -1,6 +1,7 @@
 #include "UpdateTestSupport.h"
 
 #include <update/BuildSettings.h>
+#include <update/UpdateService.h>
 
 #include <juce_events/juce_events.h>
 
@@ -110,4 +111,9 @@ CachedOffer::CachedOffer (const juce::String& feedJson)
 {
     const auto now = juce::Time::currentTimeMillis();
     env.writeCachedFeed (feedJson, now, now);
+}
+
+bool waitForUpdateCheck()
+{
+    return pumpUntil ([] { return ! bwupdate::Service::getShared()->isBusy(); }, 20000);
 }

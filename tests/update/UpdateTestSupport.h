@@ -44,6 +44,10 @@ struct CachedOffer
 /** Runs the message loop until the condition holds or the time is up. */
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs);
 
+/** Runs the message loop until the shared update service has read its files (on its own
+    thread) and told its pills. */
+bool waitForUpdateCheck();
+
 struct CountingListener : bwupdate::Service::Listener
 {
     void updateStateChanged() override { ++calls; }

@@ -1,31 +1,80 @@
 #include "AudioInput.h"
 
+#include "ContainerChecks.h"
+#include "StderrCapture.h"
+#include "TemporaryFiles.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 
 struct AudioInput::Source
 {
+    // Memory, or a seekable descriptor read with pread.
     const unsigned char* data = nullptr;
+    int fd = -1;
+    std::uint64_t base = 0; // where the file starts in the descriptor
     sf_count_t size = 0;
     sf_count_t position = 0;
+
+    ~Source()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    std::size_t readAt (std::uint64_t offset, void* destination, std::size_t count) const
+    {
+        if (offset >= (std::uint64_t) size)
+            return 0;
+
+        count = (std::size_t) std::min<std::uint64_t> (count, (std::uint64_t) size - offset);
+
+        if (data != nullptr)
+        {
+            std::memcpy (destination, data + offset, count);
+            return count;
+        }
+
+        std::size_t done = 0;
+        while (done < count)
+        {
+            const auto n =
+                ::pread (fd, static_cast<char*> (destination) + done, count - done, (off_t) (base + offset + done));
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n <= 0)
+                break;
+
+            done += (std::size_t) n;
+        }
+
+        return done;
+    }
 };
 
 namespace
 {
-    sf_count_t memoryLength (void* user)
+    sf_count_t sourceLength (void* user)
     {
         return static_cast<AudioInput::Source*> (user)->size;
     }
-    sf_count_t memoryTell (void* user)
+    sf_count_t sourceTell (void* user)
     {
         return static_cast<AudioInput::Source*> (user)->position;
     }
 
-    sf_count_t memorySeek (sf_count_t offset, int whence, void* user)
+    sf_count_t sourceSeek (sf_count_t offset, int whence, void* user)
     {
         auto& s = *static_cast<AudioInput::Source*> (user);
         const sf_count_t base = whence == SEEK_CUR ? s.position : whence == SEEK_END ? s.size : 0;
@@ -37,18 +86,82 @@ namespace
         return s.position;
     }
 
-    sf_count_t memoryRead (void* destination, sf_count_t count, void* user)
+    sf_count_t sourceRead (void* destination, sf_count_t count, void* user)
     {
         auto& s = *static_cast<AudioInput::Source*> (user);
-        const auto n = std::max<sf_count_t> (0, std::min (count, s.size - s.position));
-        std::memcpy (destination, s.data + s.position, (size_t) n);
+
+        if (count <= 0)
+            return 0;
+
+        const auto n = (sf_count_t) s.readAt ((std::uint64_t) s.position, destination, (std::size_t) count);
         s.position += n;
         return n;
     }
 
-    sf_count_t memoryWrite (const void*, sf_count_t, void*)
+    sf_count_t sourceWrite (const void*, sf_count_t, void*)
     {
         return 0;
+    }
+
+    std::string reasonOf (int code = errno)
+    {
+        return std::strerror (code);
+    }
+
+    bool isMpeg (int format)
+    {
+        return (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
+    }
+
+    // Copies a stream that cannot seek into an anonymous file, which can.
+    int spoolStream (int streamFd, std::string& error)
+    {
+        std::string folder;
+        const int copy = TemporaryFiles::createAnonymous (folder);
+
+        if (copy < 0)
+        {
+            error = "cannot make a temporary copy of the stream in '" + folder + "' (" + reasonOf() + ")";
+            return -1;
+        }
+
+        std::vector<char> buffer (1 << 16);
+
+        for (;;)
+        {
+            const auto n = ::read (streamFd, buffer.data(), buffer.size());
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n < 0)
+            {
+                error = reasonOf();
+                ::close (copy);
+                return -1;
+            }
+
+            if (n == 0)
+                return copy;
+
+            for (const char* p = buffer.data(); p < buffer.data() + n;)
+            {
+                const auto written = ::write (copy, p, (std::size_t) (buffer.data() + n - p));
+
+                if (written < 0 && errno == EINTR)
+                    continue;
+
+                if (written <= 0)
+                {
+                    error = "cannot make a temporary copy of the stream in '" + folder + "' (" +
+                            reasonOf (written == 0 ? ENOSPC : errno) + ")";
+                    ::close (copy);
+                    return -1;
+                }
+
+                p += written;
+            }
+        }
     }
 
     // libsndfile's messages read "Error : something." or "Something." as sentences.
@@ -148,31 +261,89 @@ namespace
     }
 }
 
+AudioInput::AudioInput() = default;
+
 std::unique_ptr<AudioInput> AudioInput::openFile (const std::string& path, std::string& error)
 {
-    std::unique_ptr<AudioInput> input (new AudioInput());
-    SF_INFO info {};
-    input->file = sf_open (path.c_str(), SFM_READ, &info);
+    const int fd = path == "-" ? ::fcntl (0, F_DUPFD_CLOEXEC, 3) : ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
 
-    if (input->file == nullptr)
+    if (fd < 0)
     {
-        error = "not a readable audio file (" + plainReason (sf_strerror (nullptr)) + ")";
+        error = errno == ENOENT ? "no such file" : reasonOf();
         return {};
     }
 
-    return input->open (error) ? std::move (input) : nullptr;
+    return openDescriptor (fd, error);
+}
+
+std::unique_ptr<AudioInput> AudioInput::openDescriptor (int fd, std::string& error)
+{
+    auto source = std::make_unique<Source>();
+    source->fd = fd;
+    struct stat info
+    {
+    };
+
+    if (::fstat (fd, &info) != 0)
+        return (error = reasonOf(), nullptr);
+
+    if (S_ISDIR (info.st_mode))
+        return (error = "it is a directory", nullptr);
+
+    bool stream = false;
+
+    if (! S_ISREG (info.st_mode) && ! S_ISBLK (info.st_mode) && ::lseek (fd, 0, SEEK_CUR) < 0)
+    {
+        stream = true;
+        source->fd = spoolStream (fd, error);
+        ::close (fd);
+
+        if (source->fd < 0)
+            return {};
+
+        if (::fstat (source->fd, &info) != 0)
+            return (error = reasonOf(), nullptr);
+    }
+
+    // A seekable descriptor is read from where it stands, as a shell redirection expects.
+    const auto start = stream ? 0 : ::lseek (source->fd, 0, SEEK_CUR);
+    const auto end = S_ISREG (info.st_mode) ? info.st_size : ::lseek (source->fd, 0, SEEK_END);
+
+    if (start < 0 || end < start)
+        return (error = "cannot tell its length", nullptr);
+
+    source->base = (std::uint64_t) start;
+    source->size = end - start;
+
+    auto input = openSource (std::move (source), error);
+
+    if (input != nullptr)
+        input->stream = stream;
+
+    return input;
 }
 
 std::unique_ptr<AudioInput> AudioInput::openMemory (const void* data, std::size_t size, std::string& error)
 {
-    std::unique_ptr<AudioInput> input (new AudioInput());
-    input->source = std::make_unique<Source>();
-    input->source->data = static_cast<const unsigned char*> (data);
-    input->source->size = (sf_count_t) size;
+    auto source = std::make_unique<Source>();
+    source->data = static_cast<const unsigned char*> (data);
+    source->size = (sf_count_t) size;
+    return openSource (std::move (source), error);
+}
 
-    SF_VIRTUAL_IO io { memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell };
+std::unique_ptr<AudioInput> AudioInput::openSource (std::unique_ptr<Source> source, std::string& error)
+{
+    std::unique_ptr<AudioInput> input (new AudioInput());
+    input->source = std::move (source);
+
+    SF_VIRTUAL_IO io { sourceLength, sourceSeek, sourceRead, sourceWrite, sourceTell };
     SF_INFO info {};
-    input->file = sf_open_virtual (&io, SFM_READ, &info, input->source.get());
+
+    {
+        StderrCapture::Scope capture;
+        input->file = sf_open_virtual (&io, SFM_READ, &info, input->source.get());
+        input->warnings = capture.lines();
+    }
 
     if (input->file == nullptr)
     {
@@ -187,6 +358,11 @@ AudioInput::~AudioInput()
 {
     if (file != nullptr)
         sf_close (file);
+}
+
+std::vector<std::string> AudioInput::takeWarnings()
+{
+    return std::exchange (warnings, {});
 }
 
 bool AudioInput::open (std::string& openError)
@@ -219,14 +395,21 @@ bool AudioInput::open (std::string& openError)
     return checkHeaderAgainstData (openError);
 }
 
-// libsndfile trims a data chunk that runs past the end of the file to what is there; the
-// header's own figure tells a file cut short (or a damaged length) from a complete one.
+// libsndfile trims a data chunk that runs past the end of the file to what is there, and
+// reads an Ogg stream up to where its pages stop; the container's own figures and marks tell
+// a file cut short (or a damaged length) from a complete one.
 bool AudioInput::checkHeaderAgainstData (std::string& openError)
 {
     const int major = format & SF_FORMAT_TYPEMASK;
     const int sampleBytes = fixedSampleBytes (format);
     const auto available = declaredFrames.value_or (0);
+    const auto bytesPerFrame = (std::uint64_t) (channels * sampleBytes);
     std::optional<std::uint64_t> promised;
+
+    const auto& s = *source;
+    const ContainerChecks::ReadAt readAt = [&s] (std::uint64_t offset, void* destination, std::size_t size)
+    { return s.readAt (offset, destination, size); };
+    const auto fileSize = (std::uint64_t) s.size;
 
     if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX)
     {
@@ -250,12 +433,35 @@ bool AudioInput::checkHeaderAgainstData (std::string& openError)
         const auto dataBytes = declaredChunkSize (file, "data");
 
         if (dataBytes.has_value() && *dataBytes != 0xFFFFFFFFu && sampleBytes > 0)
-            promised = *dataBytes / (std::uint64_t) (channels * sampleBytes);
+            promised = *dataBytes / bytesPerFrame;
+    }
+    else if (major == SF_FORMAT_RF64 && sampleBytes > 0)
+    {
+        if (const auto dataBytes = ContainerChecks::rf64DataBytes (readAt))
+            promised = *dataBytes / bytesPerFrame;
+    }
+    else if (major == SF_FORMAT_W64 && sampleBytes > 0)
+    {
+        if (const auto dataBytes = ContainerChecks::wave64DataBytes (readAt, fileSize))
+            promised = *dataBytes / bytesPerFrame;
     }
     else if (major == SF_FORMAT_AIFF)
     {
         if (const auto comm = smallChunk (file, "COMM"); comm.has_value() && comm->size() >= 6)
             promised = bigEndian32 (comm->data() + 2);
+    }
+    else if (major == SF_FORMAT_OGG)
+    {
+        if (const auto damage = ContainerChecks::oggDamage (readAt, fileSize); ! damage.empty())
+        {
+            openError = damage;
+            return false;
+        }
+    }
+    else if (major == SF_FORMAT_MPEG)
+    {
+        // Without a stated count the length is an estimate from the file's size.
+        lengthIsExact = ContainerChecks::mpegStatesItsLength (readAt, fileSize);
     }
 
     if (promised.has_value() && *promised > (std::uint64_t) available)
@@ -294,7 +500,11 @@ bool AudioInput::checkTheEnd()
         const char* end = std::strchr (line, '\n');
         const std::string text (line, end != nullptr ? (size_t) (end - line) : std::strlen (line));
 
-        if (text.rfind ("Error", 0) == 0 || text.rfind ("ERROR", 0) == 0)
+        // Reading on at the very end of a complete file is no damage (an empty WAV says so).
+        const bool complete = declaredFrames.has_value() && framesRead >= *declaredFrames;
+        const bool shortReadAtTheEnd = complete && text.find ("short count") != std::string::npos;
+
+        if ((text.rfind ("Error", 0) == 0 || text.rfind ("ERROR", 0) == 0) && ! shortReadAtTheEnd)
         {
             auto reason = plainReason (text.c_str());
             const std::string flacStatus = "FLAC__STREAM_DECODER_ERROR_STATUS_";
@@ -316,10 +526,7 @@ bool AudioInput::checkTheEnd()
         line = end + 1;
     }
 
-    // An MP3's length is an estimate; every other format states it exactly.
-    const bool exactLength = (format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
-
-    if (exactLength && declaredFrames.has_value() && framesRead < *declaredFrames)
+    if (lengthIsExact && declaredFrames.has_value() && framesRead < *declaredFrames)
         return fail ("the data ends after " + std::to_string (framesRead) + " of the " +
                      std::to_string (*declaredFrames) + " frames the header declares");
 
@@ -339,14 +546,26 @@ int AudioInput::read (float* const* destination, int maxFrames)
 
     // libsndfile may hand out fewer frames than asked before the end: keep asking, so that
     // every block but the last is whole.
-    while (filled < maxFrames)
     {
-        const auto n =
-            sf_readf_float (file, interleaved.data() + (size_t) filled * (size_t) channels, maxFrames - filled);
-        if (n <= 0)
-            break;
+        std::optional<StderrCapture::Scope> capture;
 
-        filled += (int) n;
+        if (isMpeg (format))
+            capture.emplace();
+
+        while (filled < maxFrames)
+        {
+            const auto n =
+                sf_readf_float (file, interleaved.data() + (size_t) filled * (size_t) channels, maxFrames - filled);
+            if (n <= 0)
+                break;
+
+            filled += (int) n;
+        }
+
+        if (capture.has_value())
+            for (auto& line : capture->lines())
+                if (warnings.size() < 100)
+                    warnings.push_back (std::move (line));
     }
 
     for (int i = 0; i < filled * channels; ++i)

@@ -11,10 +11,18 @@
 // buffer per channel (the processor's layout). It trusts no header: reading stops at the real
 // end of the data, and data that is missing, damaged or inconsistent with the header is an
 // error rather than silence. Errors are reasons without the file's name; the caller names it.
+//
+// Each file is opened exactly once. A stream that cannot seek (standard input, a pipe, a
+// FIFO) is copied as it arrives into an anonymous file in $TMPDIR, because most formats are
+// read with seeks; it is decoded from there.
 class AudioInput
 {
 public:
+    // "-" is standard input.
     static std::unique_ptr<AudioInput> openFile (const std::string& path, std::string& error);
+
+    // Takes the descriptor over, seekable or not.
+    static std::unique_ptr<AudioInput> openDescriptor (int fd, std::string& error);
 
     // Reads from memory that must outlive the input.
     static std::unique_ptr<AudioInput> openMemory (const void* data, std::size_t size, std::string& error);
@@ -27,6 +35,9 @@ public:
     // What the header says; empty when the file does not say (a FLAC stream of unknown length).
     std::optional<std::int64_t> getDeclaredFrames() const noexcept { return declaredFrames; }
 
+    // True when the input came from a stream that could not seek.
+    bool wasStream() const noexcept { return stream; }
+
     // Fills destination[0 .. channels-1] with up to maxFrames frames, fewer only at the end of
     // the data. Returns the number of frames, 0 after the last one, or -1 when the data is
     // damaged (getError() says how). Every frame returned was decoded from the file.
@@ -35,11 +46,15 @@ public:
     std::int64_t getFramesRead() const noexcept { return framesRead; }
     const std::string& getError() const noexcept { return error; }
 
+    // What the decoding libraries printed since the last call, one entry a line, taken away.
+    std::vector<std::string> takeWarnings();
+
     struct Source;
 
 private:
-    AudioInput() = default;
+    AudioInput();
 
+    static std::unique_ptr<AudioInput> openSource (std::unique_ptr<Source> source, std::string& error);
     bool open (std::string& openError);
     bool checkHeaderAgainstData (std::string& openError);
     bool checkTheEnd();
@@ -51,8 +66,11 @@ private:
     int format = 0;
     double sampleRate = 0.0;
     std::optional<std::int64_t> declaredFrames;
+    bool lengthIsExact = true;
+    bool stream = false;
     std::int64_t framesRead = 0;
     bool finished = false;
     std::string error;
     std::vector<float> interleaved;
+    std::vector<std::string> warnings;
 };

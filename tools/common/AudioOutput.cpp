@@ -133,29 +133,6 @@ namespace
         return true;
     }
 
-    // An anonymous file: nothing to clean up, whatever happens.
-    int anonymousFile()
-    {
-        const char* folder = std::getenv ("TMPDIR");
-        if (folder == nullptr || *folder == 0)
-            folder = "/tmp";
-
-        const int fd = ::open (folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR))
-            return fd;
-
-        std::string path;
-        const int fallback = TemporaryFiles::createExclusive (folder, ".velmor-render-", path);
-
-        if (fallback >= 0)
-        {
-            ::unlink (path.c_str());
-            TemporaryFiles::release (path);
-        }
-
-        return fallback;
-    }
-
     bool writeAll (int fd, const char* data, std::size_t size)
     {
         while (size > 0)
@@ -189,7 +166,13 @@ std::unique_ptr<AudioOutput> AudioOutput::create (const std::string& path, int f
 
     if (target.kind == Target::Kind::stream)
     {
-        output->fd = anonymousFile();
+        output->fd = TemporaryFiles::createAnonymous (output->temporaryFolder);
+
+        if (output->fd < 0)
+        {
+            error = "cannot create a temporary file in '" + output->temporaryFolder + "' (" + systemError() + ")";
+            return {};
+        }
     }
     else
     {
@@ -257,6 +240,16 @@ bool AudioOutput::fail (const std::string& reason)
     return false;
 }
 
+std::string AudioOutput::writeFailure (const std::string& libraryReason, int code) const
+{
+    // The stream's copy is made in $TMPDIR: a full disk there is not the device's fault.
+    if (target != nullptr && target->kind == Target::Kind::stream)
+        return "cannot write the temporary copy in '" + temporaryFolder + "' (" +
+               (code == ENOSPC || code == EDQUOT || code == EFBIG ? systemError (code) : libraryReason) + ")";
+
+    return "write failed (" + libraryReason + ")";
+}
+
 bool AudioOutput::write (const float* const* channelData, int frames)
 {
     if (file == nullptr)
@@ -272,19 +265,28 @@ bool AudioOutput::write (const float* const* channelData, int frames)
         for (int i = 0; i < frames; ++i)
             interleaved[(size_t) (i * channels + c)] = channelData[c][i];
 
-    if (sf_writef_float (file, interleaved.get(), frames) != frames)
-        return fail (std::string ("write failed (") + sf_strerror (file) + ")");
+    errno = 0;
 
+    if (sf_writef_float (file, interleaved.get(), frames) != frames)
+        return fail (writeFailure (sf_strerror (file), errno));
+
+    framesWritten += frames;
     return true;
 }
 
 bool AudioOutput::finishFile()
 {
+    // A format that writes its header with the first frames (FLAC) still gets one.
+    if (framesWritten == 0)
+        sf_command (file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+
+    errno = 0;
     const int result = sf_close (file);
+    const int code = errno;
     file = nullptr;
 
     if (result != 0)
-        return fail (std::string ("write failed (") + sf_error_number (result) + ")");
+        return fail (writeFailure (sf_error_number (result), code));
 
     return true;
 }
@@ -317,7 +319,7 @@ bool AudioOutput::commit()
                 break;
 
             if (! writeAll (t.streamFd, buffer, (std::size_t) n))
-                return fail (systemError());
+                return fail (errno == EPIPE ? "the reading end of the pipe was closed before the end" : systemError());
         }
 
         ::close (fd);

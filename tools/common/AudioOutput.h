@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -11,8 +12,8 @@
 //   the name a new file, as saving editors do. The old file's permissions are kept.
 // - a symbolic link is followed: its target is the file replaced, the link stays.
 // - a character device or FIFO (/dev/null, a pipe) is written into, never replaced. The file
-//   is made in an anonymous temporary file first, because some formats need their header
-//   completed at the end.
+//   is made in an anonymous temporary file in $TMPDIR first, because some formats need their
+//   header completed at the end. A reader that goes away is a write error, not a signal.
 // - a read-only file, a directory or any other kind of file is refused.
 // Errors are reasons without the file's name; the caller names it.
 class AudioOutput
@@ -38,6 +39,7 @@ private:
     AudioOutput() = default;
 
     bool fail (const std::string& reason);
+    std::string writeFailure (const std::string& libraryReason, int code) const;
     bool finishFile();
     void discard();
 
@@ -46,6 +48,8 @@ private:
     int fd = -1;
     int channels = 0;
     std::string temporaryPath;
+    std::string temporaryFolder; // a stream's anonymous copy: where it is, for messages
+    std::int64_t framesWritten = 0;
     std::string error;
     std::unique_ptr<float[]> interleaved;
     int interleavedFrames = 0;

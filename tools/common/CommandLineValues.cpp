@@ -3,26 +3,49 @@
 #include "processor/ParameterTable.h"
 
 #include <cmath>
+#include <cstdlib>
 
-std::optional<double> CommandLineValues::parseNumber (const juce::String& text)
+std::string CommandLineValues::trimmed (const std::string& text)
 {
-    const auto t = text.trim();
+    const auto first = text.find_first_not_of (" \t\r\n");
 
-    if (t.isEmpty() || ! t.containsOnly ("0123456789.-+") || t.indexOfAnyOf ("0123456789") < 0)
+    if (first == std::string::npos)
+        return {};
+
+    return text.substr (first, text.find_last_not_of (" \t\r\n") - first + 1);
+}
+
+std::string CommandLineValues::lowerCase (std::string text)
+{
+    for (auto& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = (char) (c - 'A' + 'a');
+
+    return text;
+}
+
+std::optional<double> CommandLineValues::parseNumber (const std::string& text)
+{
+    const auto t = trimmed (text);
+
+    if (t.empty() || t.find_first_not_of ("0123456789.-+") != std::string::npos ||
+        t.find_first_of ("0123456789") == std::string::npos)
         return std::nullopt;
 
     // One sign at most, one decimal point at most.
-    const auto body = t.substring (t[0] == '+' || t[0] == '-' ? 1 : 0);
+    const auto body = t.substr (t[0] == '+' || t[0] == '-' ? 1 : 0);
 
-    if (body.containsAnyOf ("+-") || body.indexOfChar ('.') != body.lastIndexOfChar ('.'))
+    if (body.find_first_of ("+-") != std::string::npos || body.find ('.') != body.rfind ('.'))
         return std::nullopt;
 
-    const auto value = t.getDoubleValue();
+    // The program never changes its locale from "C", so the point is the decimal point.
+    const double value = std::strtod (t.c_str(), nullptr);
+
     return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
 }
 
-std::optional<float> CommandLineValues::parsePercent (const juce::String& what, const juce::String& text,
-                                                      juce::String& error)
+std::optional<float> CommandLineValues::parsePercent (const std::string& what, const std::string& text,
+                                                      std::string& error)
 {
     const auto value = parseNumber (text);
 
@@ -35,31 +58,31 @@ std::optional<float> CommandLineValues::parsePercent (const juce::String& what, 
     return (float) *value;
 }
 
-std::optional<int> CommandLineValues::parseTapeType (const juce::String& what, const juce::String& text,
-                                                     juce::String& error)
+std::optional<int> CommandLineValues::parseTapeType (const std::string& what, const std::string& text,
+                                                     std::string& error)
 {
     for (int t = 0; t < numTapeTypes; ++t)
-        if (text.trim().equalsIgnoreCase (tapeTypeNames[(size_t) t]))
+        if (lowerCase (trimmed (text)) == lowerCase (tapeTypeNames[(size_t) t]))
             return t;
 
     error = what + ": unknown tape type '" + text + "' (use " + tapeTypeChoices() + ")";
     return std::nullopt;
 }
 
-juce::String CommandLineValues::tapeTypeChoices()
+std::string CommandLineValues::tapeTypeChoices()
 {
-    juce::String names;
+    std::string names;
     for (int t = 0; t < numTapeTypes; ++t)
-        names << (t == 0                  ? ""
-                  : t == numTapeTypes - 1 ? " or "
-                                          : ", ")
-              << juce::String (tapeTypeNames[(size_t) t]).toLowerCase();
+        names += std::string (t == 0                  ? ""
+                              : t == numTapeTypes - 1 ? " or "
+                                                      : ", ") +
+                 lowerCase (tapeTypeNames[(size_t) t]);
 
     return names;
 }
 
-std::optional<int> CommandLineValues::parseBlockSize (const juce::String& what, const juce::String& text,
-                                                      juce::String& error)
+std::optional<int> CommandLineValues::parseBlockSize (const std::string& what, const std::string& text,
+                                                      std::string& error)
 {
     const auto n = parseNumber (text);
 

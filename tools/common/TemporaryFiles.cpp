@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <limits.h>
@@ -60,7 +61,9 @@ namespace
                                     sigaction (s, &action, nullptr);
                             }
 
+                            // A closed pipe and a file-size limit are write errors to report.
                             std::signal (SIGPIPE, SIG_IGN);
+                            std::signal (SIGXFSZ, SIG_IGN);
                         });
     }
 
@@ -78,6 +81,34 @@ namespace
 
         return name;
     }
+}
+
+void TemporaryFiles::installSignalHandlers()
+{
+    installHandlers();
+}
+
+int TemporaryFiles::createAnonymous (std::string& folder)
+{
+    const char* tmp = std::getenv ("TMPDIR");
+    folder = tmp != nullptr && *tmp != 0 ? tmp : "/tmp";
+
+    const int fd = ::open (folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR))
+        return fd;
+
+    std::string path;
+    const int fallback = createExclusive (folder, ".velmor-", path);
+
+    if (fallback >= 0)
+    {
+        const int saved = errno;
+        ::unlink (path.c_str());
+        release (path);
+        errno = saved;
+    }
+
+    return fallback;
 }
 
 int TemporaryFiles::createExclusive (const std::string& folder, const std::string& prefix, std::string& path)

@@ -3,9 +3,9 @@
 #include <string>
 
 // Temporary files that must not outlive an interrupted run: while one is registered, SIGINT,
-// SIGTERM and SIGHUP remove it before the process ends as the signal asks. SIGPIPE is ignored
-// from the first registration on, so that a closed pipe is a write error rather than a death
-// that would leave the files behind.
+// SIGTERM and SIGHUP remove it before the process ends as the signal asks. SIGPIPE and SIGXFSZ
+// are ignored from the first registration on, so that a closed pipe or a file-size limit is a
+// write error rather than a death that would leave the files behind.
 namespace TemporaryFiles
 {
     // Creates a new file exclusively (never through an existing name or link) in the folder,
@@ -15,4 +15,12 @@ namespace TemporaryFiles
 
     // Forgets a file that was renamed or deleted.
     void release (const std::string& path);
+
+    // A file without a name in $TMPDIR (or /tmp): nothing to clean up, whatever happens.
+    // Returns the descriptor, or -1 with errno set; folder says where it is, for messages.
+    int createAnonymous (std::string& folder);
+
+    // The handlers the first createExclusive installs, for a program that wants them (and a
+    // closed pipe as a write error) from its start.
+    void installSignalHandlers();
 }

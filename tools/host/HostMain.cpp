@@ -292,12 +292,12 @@ int main (int argc, char** argv)
     {
         if (args[i] == "--block")
         {
-            juce::String error;
-            const auto n =
-                CommandLineValues::parseBlockSize ("--block", i + 1 < args.size() ? args[++i] : juce::String(), error);
+            std::string error;
+            const auto n = CommandLineValues::parseBlockSize (
+                "--block", i + 1 < args.size() ? args[++i].toStdString() : std::string(), error);
 
             if (! n.has_value())
-                return fail (error, exitUsage);
+                return fail (juce::String::fromUTF8 (error.c_str()), exitUsage);
 
             blockSize = *n;
         }

@@ -150,21 +150,25 @@ bool applyAssignments (juce::AudioProcessor& plugin, const juce::StringArray& as
         // for some value rather than refusing it.
         const auto id = parameter->getName (256).upToFirstOccurrenceOf (" ", false, false).toLowerCase();
         std::optional<juce::String> canonical;
+        std::string reason;
 
         if (id == VelmorParameterIds::tape)
         {
-            if (const auto index = CommandLineValues::parseTapeType (key, text, error))
+            if (const auto index = CommandLineValues::parseTapeType (key.toStdString(), text.toStdString(), reason))
                 canonical = juce::String (tapeTypeNames[(size_t) *index]);
         }
         else if (findParameterInfo (id.toRawUTF8()) != nullptr) // every other one is a percentage
         {
-            if (const auto percent = CommandLineValues::parsePercent (key, text, error))
+            if (const auto percent = CommandLineValues::parsePercent (key.toStdString(), text.toStdString(), reason))
                 canonical = juce::String (*percent);
         }
         else
         {
             error = "'" + key + "' is not one of Velmor's parameters";
         }
+
+        if (! reason.empty())
+            error = juce::String::fromUTF8 (reason.c_str());
 
         if (! canonical.has_value())
             return false;

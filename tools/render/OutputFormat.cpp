@@ -1,6 +1,11 @@
 #include "OutputFormat.h"
 
+#include "tools/common/CommandLineValues.h"
+#include "tools/common/PrintableText.h"
+
 #include <sndfile.h>
+
+#include <iterator>
 
 namespace
 {
@@ -22,19 +27,29 @@ namespace
     };
 }
 
-juce::String knownOutputExtensions()
+std::string extensionOf (const std::string& path)
 {
-    juce::StringArray names;
-    for (const auto& type : types)
-        names.add (type.extension);
-
-    return names.joinIntoString (", ", 0, names.size() - 1) + " or " + names[names.size() - 1];
+    const auto slash = path.find_last_of ('/');
+    const auto name = slash == std::string::npos ? path : path.substr (slash + 1);
+    const auto dot = name.find_last_of ('.');
+    return dot == std::string::npos ? std::string() : name.substr (dot);
 }
 
-std::optional<int> outputFormatFor (const juce::File& file, int bits, juce::String& error)
+std::string knownOutputExtensions()
 {
-    const auto extension = file.getFileExtension().toLowerCase();
-    const Type* type = extension.isEmpty() ? &types[0] : nullptr;
+    std::string names;
+    const auto count = std::size (types);
+
+    for (std::size_t i = 0; i < count; ++i)
+        names += std::string (i == 0 ? "" : i + 1 == count ? " or " : ", ") + types[i].extension;
+
+    return names;
+}
+
+std::optional<int> outputFormatFor (const std::string& path, int bits, std::string& error)
+{
+    const auto extension = CommandLineValues::lowerCase (extensionOf (path));
+    const Type* type = extension.empty() ? &types[0] : nullptr;
 
     for (const auto& candidate : types)
         if (extension == candidate.extension)
@@ -42,7 +57,7 @@ std::optional<int> outputFormatFor (const juce::File& file, int bits, juce::Stri
 
     if (type == nullptr)
     {
-        error = "unknown output type '" + extension + "' (use " + knownOutputExtensions() + ")";
+        error = "unknown output type '" + printable (extensionOf (path)) + "' (use " + knownOutputExtensions() + ")";
         return std::nullopt;
     }
 
@@ -53,7 +68,7 @@ std::optional<int> outputFormatFor (const juce::File& file, int bits, juce::Stri
 
     if (! type->integerPcm[index])
     {
-        error = juce::String ("--bits ") + juce::String (bits) + ": " + type->name +
+        error = "--bits " + std::to_string (bits) + ": " + type->name +
                 (type->integerPcm[0] ? " holds 16 or 24 bits" : " has no bit depth to choose");
         return std::nullopt;
     }

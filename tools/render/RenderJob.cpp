@@ -2,97 +2,120 @@
 
 #include "tools/common/AudioInput.h"
 #include "tools/common/AudioOutput.h"
+#include "tools/common/PrintableText.h"
 
-#include "processor/VelmorParameters.h"
-#include "processor/VelmorProcessor.h"
+#include "core/VelmorCore.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace
 {
-    void setPlainValue (VelmorProcessor& processor, const char* id, float plain)
+    // The audio path every format runs, for one file: parameters set once, then blocks.
+    class FileProcessor
     {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    }
+    public:
+        FileProcessor (const RenderOptions& options, int, double sampleRate)
+        {
+            core.engine.useKind (options.clearEngine ? TapeEngineKind::clear : TapeEngineKind::fast);
+            core.prepare (sampleRate, options.blockSize);
 
-    double sumOfSquares (const juce::AudioBuffer<float>& buffer)
+            for (std::size_t i = 0; i < RenderOptions::parameterCount; ++i)
+                core.setParameter ((int) i, options.parameters[i]);
+        }
+
+        void process (float* const* channelData, int channels, int frames)
+        {
+            core.process (channelData, channelData, channels, frames, false);
+        }
+
+    private:
+        VelmorCore core;
+    };
+
+    double sumOfSquares (const float* const* channelData, int channels, int frames)
     {
         double sum = 0.0;
 
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-        {
-            const auto* samples = buffer.getReadPointer (c);
-
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                sum += (double) samples[i] * samples[i];
-        }
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < frames; ++i)
+                sum += (double) channelData[c][i] * channelData[c][i];
 
         return sum;
     }
 
-    juce::String decibels (double rms)
+    std::string decibels (double rms)
     {
-        return rms > 0.0 ? juce::String (20.0 * std::log10 (rms), 1) + " dBFS" : juce::String ("-inf dBFS");
+        char text[32];
+        if (rms > 0.0)
+            std::snprintf (text, sizeof (text), "%.1f dBFS", 20.0 * std::log10 (rms));
+        else
+            std::snprintf (text, sizeof (text), "-inf dBFS");
+
+        return text;
     }
 }
 
-RenderJob::Result RenderJob::run (const RenderOptions& options, std::atomic<std::int64_t>& framesDone) const
+RenderJob::Result RenderJob::run (const RenderOptions& options, Progress& progress,
+                                  const std::function<void (const std::string&)>& warn) const
 {
-    const auto inputName = input.getFullPathName();
-    const auto outputName = output.getFullPathName();
+    const auto inputName = printable (input);
+    const auto outputName = printable (output);
 
-    auto inputFailed = [&] (const juce::String& reason) {
+    auto inputFailed = [&] (const std::string& reason) {
         return Result { false, "cannot read input '" + inputName + "': " + reason };
     };
-    auto outputFailed = [&] (const juce::String& reason) {
+    auto outputFailed = [&] (const std::string& reason) {
         return Result { false, "cannot write output '" + outputName + "': " + reason };
     };
+    auto passOnWarnings = [&] (AudioInput& in)
+    {
+        for (auto line : in.takeWarnings())
+        {
+            // The library's own "Warning:" or "Note:" would only repeat ours.
+            for (const char* prefix : { "Warning: ", "warning: ", "Note: ", "note: " })
+                if (line.rfind (prefix, 0) == 0)
+                    line.erase (0, std::strlen (prefix));
 
-    if (! input.exists() || input.isDirectory())
-        return inputFailed (input.isDirectory() ? "it is a directory" : "no such file");
+            warn ("warning: '" + inputName + "': " + printable (line));
+        }
+    };
 
     std::string error;
-    auto in = AudioInput::openFile (inputName.toStdString(), error);
+    auto in = AudioInput::openFile (input, error);
 
     if (in == nullptr)
         return inputFailed (error);
 
+    passOnWarnings (*in);
+
     const int channels = in->getNumChannels();
     const double sampleRate = in->getSampleRate();
+    progress.sampleRate = sampleRate;
+    progress.totalFrames = in->getDeclaredFrames().value_or (-1);
 
-    VelmorProcessor processor;
-    const auto layout = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout buses;
-    buses.inputBuses.add (layout);
-    buses.outputBuses.add (layout);
-
-    if (! processor.setBusesLayout (buses))
-        return inputFailed ("the processor refused a " + juce::String (channels) + "-channel layout");
-
-    setPlainValue (processor, VelmorParameterIds::wobble, options.wobble);
-    setPlainValue (processor, VelmorParameterIds::wear, options.wear);
-    setPlainValue (processor, VelmorParameterIds::mix, options.mix);
-    setPlainValue (processor, VelmorParameterIds::drive, options.drive);
-    setPlainValue (processor, VelmorParameterIds::tape, (float) options.tapeType);
-
-    processor.engine.useKind (options.clearEngine ? TapeEngineKind::clear : TapeEngineKind::fast);
-    processor.setRateAndBufferSizeDetails (sampleRate, options.blockSize);
-    processor.prepareToPlay (sampleRate, options.blockSize);
-
-    auto out = AudioOutput::create (outputName.toStdString(), outputFormat, channels, sampleRate, error);
+    auto out = AudioOutput::create (output, outputFormat, channels, sampleRate, error);
 
     if (out == nullptr)
         return outputFailed (error);
 
+    FileProcessor processor (options, channels, sampleRate);
+
     double inputSum = 0.0, outputSum = 0.0;
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    juce::AudioBuffer<float> buffer (channels, options.blockSize);
-    juce::MidiBuffer midi;
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::vector<float>> buffers ((std::size_t) channels,
+                                             std::vector<float> ((std::size_t) options.blockSize));
+    std::vector<float*> pointers;
+    for (auto& b : buffers)
+        pointers.push_back (b.data());
 
     for (;;)
     {
-        const int n = in->read (buffer.getArrayOfWritePointers(), options.blockSize);
+        const int n = in->read (pointers.data(), options.blockSize);
+        passOnWarnings (*in);
 
         if (n < 0)
             return inputFailed (in->getError());
@@ -101,15 +124,14 @@ RenderJob::Result RenderJob::run (const RenderOptions& options, std::atomic<std:
             break;
 
         // The last block is shorter: the processor sees exactly the frames the file holds.
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, n);
-        inputSum += sumOfSquares (block);
-        processor.processBlock (block, midi);
-        outputSum += sumOfSquares (block);
+        inputSum += sumOfSquares (pointers.data(), channels, n);
+        processor.process (pointers.data(), channels, n);
+        outputSum += sumOfSquares (pointers.data(), channels, n);
 
-        if (! out->write (block.getArrayOfReadPointers(), n))
+        if (! out->write (pointers.data(), n))
             return outputFailed (out->getError());
 
-        framesDone += n;
+        progress.framesDone += n;
     }
 
     if (! out->commit())
@@ -117,12 +139,13 @@ RenderJob::Result RenderJob::run (const RenderOptions& options, std::atomic<std:
 
     const auto totalFrames = in->getFramesRead();
     const double seconds = (double) totalFrames / sampleRate;
-    const double elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-    const double count = juce::jmax (1.0, (double) totalFrames * channels);
+    const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+    const double count = std::max (1.0, (double) totalFrames * channels);
 
-    return { true, juce::String::formatted ("%lld frames, %.3f s at %g Hz, %.1fx realtime, input RMS %s, output RMS %s",
-                                            (long long) totalFrames, seconds, sampleRate,
-                                            elapsed > 0.0 ? seconds / elapsed : 0.0,
-                                            decibels (std::sqrt (inputSum / count)).toRawUTF8(),
-                                            decibels (std::sqrt (outputSum / count)).toRawUTF8()) };
+    char summary[256];
+    std::snprintf (summary, sizeof (summary),
+                   "%lld frames, %.3f s at %g Hz, %.1fx realtime, input RMS %s, output RMS %s", (long long) totalFrames,
+                   seconds, sampleRate, elapsed > 0.0 ? seconds / elapsed : 0.0,
+                   decibels (std::sqrt (inputSum / count)).c_str(), decibels (std::sqrt (outputSum / count)).c_str());
+    return { true, summary };
 }

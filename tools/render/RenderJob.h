@@ -4,20 +4,33 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <string>
 
-// Renders one file through its own processor; safe to run on several threads at once.
+// Renders one file through its own audio core; safe to run on several threads at once.
 struct RenderJob
 {
-    juce::File input;
-    juce::File output;
-    int outputFormat = 0; // libsndfile's format
+    std::string input; // as given; "-" is standard input
+    std::string output;
+    int outputFormat = 0;       // libsndfile's format
+    bool inputIsStream = false; // standard input, a pipe or a FIFO: read once, length unknown ahead
+
+    // What a progress display reads while the job runs.
+    struct Progress
+    {
+        std::atomic<std::int64_t> framesDone { 0 };
+        std::atomic<std::int64_t> totalFrames { -1 }; // -1 until known, or when the input does not say
+        std::atomic<double> sampleRate { 0.0 };
+        std::atomic<bool> finished { false };
+    };
 
     struct Result
     {
         bool succeeded = false;
-        juce::String message; // the summary, or the one-line reason for the failure
+        std::string message; // the summary, or the one-line reason for the failure
     };
 
-    // framesDone grows as the input is read, for a progress display.
-    Result run (const RenderOptions& options, std::atomic<std::int64_t>& framesDone) const;
+    // warn() gets each warning the decoder printed about the input, as a line naming it.
+    Result run (const RenderOptions& options, Progress& progress,
+                const std::function<void (const std::string&)>& warn) const;
 };

@@ -1,13 +1,18 @@
 #include "RenderOptions.h"
 
 #include "OutputFormat.h"
+#include "UserPresetFiles.h"
 
-#include "processor/UserPresets.h"
+#include "processor/PresetTable.h"
 #include "tools/common/CommandLineValues.h"
+#include "tools/common/PrintableText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <type_traits>
+#include <cstring>
+#include <iterator>
+#include <sstream>
 
 namespace
 {
@@ -17,219 +22,293 @@ namespace
         const char* name;
         const char* valueName;
         const char* help;
-        juce::String (*apply) (RenderOptions&, const juce::String& option, const juce::String& value);
+        std::string (*apply) (RenderOptions&, const std::string& option, const std::string& value);
         const char* parameter = nullptr; // the parameter it sets, whose default the help shows
     };
 
+    // An option on its own. apply() returns why it cannot be taken, or nothing.
+    struct FlagOption
+    {
+        const char* names; // "-h, --help"
+        const char* help;
+        std::string (*apply) (RenderOptions&);
+    };
+
     // " (default 25)", " (default ferric)": what a parameter option starts from.
-    juce::String defaultNote (const char* parameter)
+    std::string defaultNote (const char* parameter)
     {
         const auto& info = *findParameterInfo (parameter);
         const auto value = info.defaultValue;
-        const auto text = info.isChoice()
-                              ? juce::String (info.choices[(int) value]).toLowerCase()
-                              : (std::floor (value) == value ? juce::String ((int) value) : juce::String (value));
-        return " (default " + text + ")";
+        std::ostringstream text;
+
+        if (info.isChoice())
+            text << CommandLineValues::lowerCase (info.choices[(int) value]);
+        else
+            text << value;
+
+        return " (default " + text.str() + ")";
     }
 
-    template <float RenderOptions::*member>
-    juce::String setPercent (RenderOptions& options, const juce::String& option, const juce::String& value)
+    template <const char* const* id>
+    std::string setPercent (RenderOptions& options, const std::string& option, const std::string& value)
     {
-        juce::String error;
+        std::string error;
         if (const auto v = CommandLineValues::parsePercent (option, value, error))
-            options.*member = *v;
+            options.parameter (*id) = *v;
 
         return error;
     }
 
     const ValueOption valueOptions[] {
-        { "--wobble", "P", "wow and flutter", setPercent<&RenderOptions::wobble>, VelmorParameterIds::wobble },
-        { "--wear", "P", "tape wear", setPercent<&RenderOptions::wear>, VelmorParameterIds::wear },
-        { "--mix", "P", "dry/wet mix", setPercent<&RenderOptions::mix>, VelmorParameterIds::mix },
-        { "--drive", "P", "drive into the saturator", setPercent<&RenderOptions::drive>, VelmorParameterIds::drive },
+        { "--wobble", "P", "wow and flutter", setPercent<&VelmorParameterIds::wobble>, VelmorParameterIds::wobble },
+        { "--wear", "P", "tape wear", setPercent<&VelmorParameterIds::wear>, VelmorParameterIds::wear },
+        { "--mix", "P", "dry/wet mix", setPercent<&VelmorParameterIds::mix>, VelmorParameterIds::mix },
+        { "--drive", "P", "drive into the saturator", setPercent<&VelmorParameterIds::drive>,
+          VelmorParameterIds::drive },
         { "--tape", "TYPE", "in any case",
-          [] (RenderOptions& options, const juce::String& option, const juce::String& value)
+          [] (RenderOptions& options, const std::string& option, const std::string& value)
           {
-              juce::String error;
+              std::string error;
               if (const auto t = CommandLineValues::parseTapeType (option, value, error))
-                  options.tapeType = *t;
+                  options.parameter (VelmorParameterIds::tape) = (float) *t;
 
               return error;
           },
           VelmorParameterIds::tape },
         { "--block", "N", "processing block size in samples, 1 to 65536 (default 512)",
-          [] (RenderOptions& options, const juce::String& option, const juce::String& value)
+          [] (RenderOptions& options, const std::string& option, const std::string& value)
           {
-              juce::String error;
+              std::string error;
               if (const auto n = CommandLineValues::parseBlockSize (option, value, error))
                   options.blockSize = *n;
 
               return error;
           } },
         { "--type", "EXT", "with -o: the outputs' type, wav, aiff, flac or ogg (default wav)",
-          [] (RenderOptions& options, const juce::String& option, const juce::String& value)
+          [] (RenderOptions& options, const std::string& option, const std::string& value)
           {
-              juce::String error;
-              const auto extension = "." + value.trim().trimCharactersAtStart (".").toLowerCase();
+              std::string error;
+              auto extension = CommandLineValues::lowerCase (CommandLineValues::trimmed (value));
+              extension = "." + extension.substr (std::min (extension.find_first_not_of ('.'), extension.size()));
 
-              if (! outputFormatFor (juce::File ("/x" + extension), 0, error).has_value() || extension == ".")
-                  return option + ": unknown output type '" + value + "' (use wav, aiff, flac or ogg)";
+              if (extension == "." || ! outputFormatFor ("/x" + extension, 0, error).has_value())
+                  return option + ": unknown output type '" + printable (value) + "' (use wav, aiff, flac or ogg)";
 
               options.folderType = extension;
-              return juce::String();
+              return std::string();
           } },
         { "--bits", "B", "integer PCM of 16, 24 or 32 bits (default: 32-bit float; FLAC 24-bit)",
-          [] (RenderOptions& options, const juce::String& option, const juce::String& value)
+          [] (RenderOptions& options, const std::string& option, const std::string& value)
           {
               if (value != "16" && value != "24" && value != "32")
-                  return option + ": expected 16, 24 or 32, got '" + value + "'";
+                  return option + ": expected 16, 24 or 32, got '" + printable (value) + "'";
 
-              options.bits = value.getIntValue();
-              return juce::String();
+              options.bits = std::stoi (value);
+              return std::string();
           } },
         { "--engine", "E", "fast (default) or clear: the reference the fast engine is tested against",
-          [] (RenderOptions& options, const juce::String& option, const juce::String& value)
+          [] (RenderOptions& options, const std::string& option, const std::string& value)
           {
               if (value != "fast" && value != "clear")
-                  return option + ": expected fast or clear, got '" + value + "'";
+                  return option + ": expected fast or clear, got '" + printable (value) + "'";
 
               options.clearEngine = value == "clear";
-              return juce::String();
+              return std::string();
+          } },
+        { "--preset", "NAME", "start from a factory or user preset; the options above change it",
+          [] (RenderOptions& options, const std::string&, const std::string& value)
+          {
+              options.preset = value;
+              return std::string();
           } },
     };
+
+    const FlagOption flagOptions[] {
+        { "--version", "print the version",
+          [] (RenderOptions& options)
+          {
+              options.showVersion = true;
+              return std::string();
+          } },
+        { "--list-presets", "list the presets and their settings",
+          [] (RenderOptions& options)
+          {
+              options.listPresets = true;
+              return std::string();
+          } },
+        { "-h, --help", "show this help",
+          [] (RenderOptions& options)
+          {
+              options.showHelp = true;
+              return std::string();
+          } },
+    };
+
+    const FlagOption* findFlag (const std::string& arg)
+    {
+        for (const auto& flag : flagOptions)
+        {
+            std::istringstream names (flag.names);
+            for (std::string name; std::getline (names >> std::ws, name, ',');)
+                if (name == arg)
+                    return &flag;
+        }
+
+        return nullptr;
+    }
+
+    std::string padded (std::string text, std::size_t width)
+    {
+        text.resize (std::max (width, text.size()), ' ');
+        return text;
+    }
 }
 
 namespace
 {
+    UserPresetFiles::Values factoryValues (const FactoryPreset& preset)
+    {
+        UserPresetFiles::Values values {};
+
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = presetValue (preset, parameterTable[i].id);
+
+        return values;
+    }
+
+    bool sameName (const std::string& a, const std::string& b, bool exact)
+    {
+        return exact ? a == b : CommandLineValues::lowerCase (a) == CommandLineValues::lowerCase (b);
+    }
+
     // The factory preset of that name, else the user preset; in any case when nothing matches exactly.
-    std::optional<PresetValues> findPreset (const juce::String& name, juce::String& error)
+    std::optional<UserPresetFiles::Values> findPreset (const std::string& name, std::string& error)
     {
         for (const bool exact : { true, false })
             for (const auto& preset : factoryPresets)
-                if (exact ? name == preset.name : name.equalsIgnoreCase (preset.name))
-                    return factoryPresetValues (preset);
+                if (sameName (name, preset.name, exact))
+                    return factoryValues (preset);
 
-        const auto scan = scanUserPresets (userPresetFolder());
+        const auto user = UserPresetFiles::scan (UserPresetFiles::folder());
 
         for (const bool exact : { true, false })
-            for (const auto& preset : scan.presets)
-                if (exact ? name == preset.name : name.equalsIgnoreCase (preset.name))
+            for (const auto& preset : user.presets)
+                if (sameName (name, preset.name, exact))
                     return preset.values;
 
-        error = "--preset: no preset named '" + name + "' (--list-presets lists them)";
+        error = "--preset: no preset named '" + printable (name) + "' (--list-presets lists them)";
         return std::nullopt;
     }
 
-    juce::String presetLine (const juce::String& name, const PresetValues& values, bool user)
+    std::string presetLine (const std::string& name, const UserPresetFiles::Values& values, bool user)
     {
-        juce::String line = name.paddedRight (' ', 20);
+        std::string line = padded (printable (name), 20);
 
-        for (size_t i = 0; i < values.size(); ++i)
+        for (std::size_t i = 0; i < values.size(); ++i)
         {
             const auto& info = parameterTable[i];
-            const auto value = juce::jlimit (info.minimum, info.maximum, values[i]);
-            line << "  --" << info.id << " "
-                 << (info.isChoice() ? juce::String (info.choices[(int) value]).toLowerCase()
-                                     : juce::String (value, std::floor (value) == value ? 0 : 1));
+            const auto value = std::clamp (values[i], info.minimum, info.maximum);
+            char number[32];
+            std::snprintf (number, sizeof (number), std::floor (value) == value ? "%.0f" : "%.1f", (double) value);
+            line += std::string ("  --") + info.id + " " +
+                    (info.isChoice() ? CommandLineValues::lowerCase (info.choices[(int) value]) : std::string (number));
         }
 
         return line + (user ? "  (user)\n" : "\n");
     }
 }
 
-juce::String presetListing()
+std::string presetListing()
 {
-    juce::String listing;
+    std::string listing;
 
     for (const auto& preset : factoryPresets)
-        listing << presetLine (preset.name, factoryPresetValues (preset), false);
+        listing += presetLine (preset.name, factoryValues (preset), false);
 
-    const auto scan = scanUserPresets (userPresetFolder());
+    const auto user = UserPresetFiles::scan (UserPresetFiles::folder());
 
-    for (const auto& preset : scan.presets)
-        listing << presetLine (preset.name, preset.values, true);
+    for (const auto& preset : user.presets)
+        listing += presetLine (preset.name, preset.values, true);
 
-    for (const auto& problem : scan.problems)
-        std::fprintf (stderr, "velmor-render: preset %s\n", problem.toRawUTF8());
+    for (const auto& problem : user.problems)
+        std::fprintf (stderr, "velmor-render: preset %s\n", printable (problem).c_str());
 
     return listing;
 }
 
-juce::String renderUsage()
+std::string renderUsage()
 {
-    juce::String usage;
-    usage << "Usage: velmor-render IN OUT [options]\n"
-             "       velmor-render -o FOLDER IN... [options]\n"
-             "\n"
-             "Runs audio files through the Velmor tape chain, exactly as the application does.\n"
-             "IN: any mono or stereo file libsndfile reads (WAV, AIFF, FLAC, Ogg Vorbis, Opus, MP3...).\n"
-             "OUT: at the input's sample rate, of the type its extension names (" +
-                 knownOutputExtensions() +
-                 ";\n"
-                 "WAV without one); a device or FIFO is written into. With -o, each input becomes a file\n"
-                 "of the same name in FOLDER, several at a time on all cores; the exit status is 0 only\n"
-                 "when every file was rendered.\n"
-                 "\n"
-                 "Options (percentages 0 to 100):\n";
+    std::string usage = "Usage: velmor-render IN OUT [options]\n"
+                        "       velmor-render -o FOLDER IN... [options]\n"
+                        "\n"
+                        "Runs audio files through the Velmor tape chain, exactly as the application does.\n"
+                        "IN: any mono or stereo file libsndfile reads (WAV, AIFF, FLAC, Ogg Vorbis, Opus, MP3...);\n"
+                        "- is the standard input, and a pipe or FIFO is read once, as it comes.\n"
+                        "OUT: at the input's sample rate, of the type its extension names (" +
+                        knownOutputExtensions() +
+                        ";\n"
+                        "WAV without one); a device or FIFO is written into. With -o, each input becomes a file\n"
+                        "of the same name in FOLDER, several at a time on all cores; the exit status is 0 only\n"
+                        "when every file was rendered. An output that is one of the inputs is refused.\n"
+                        "\n"
+                        "Options (percentages 0 to 100):\n";
 
     for (const auto& option : valueOptions)
     {
-        juce::String help (option.help);
+        std::string help (option.help);
 
         if (option.parameter == VelmorParameterIds::tape)
             help = CommandLineValues::tapeTypeChoices() + ", " + help;
 
         if (option.parameter != nullptr)
-            help << defaultNote (option.parameter);
+            help += defaultNote (option.parameter);
 
-        usage << "  " << (juce::String (option.name) + " " + option.valueName).paddedRight (' ', 20) << help << "\n";
+        usage += "  " + padded (std::string (option.name) + " " + option.valueName, 20) + help + "\n";
     }
 
-    usage << "  " << juce::String ("--preset NAME").paddedRight (' ', 20)
-          << "start from a factory or user preset; the options above change it\n";
-    usage << "  " << juce::String ("--list-presets").paddedRight (' ', 20) << "list the presets and their settings\n";
-    usage << "  " << juce::String ("-o FOLDER").paddedRight (' ', 20) << "render every IN into FOLDER\n";
-    usage << "  " << juce::String ("--version").paddedRight (' ', 20) << "print the version\n";
-    usage << "  " << juce::String ("-h, --help").paddedRight (' ', 20) << "show this help\n";
+    usage += "  " + padded ("-o FOLDER", 20) + "render every IN into FOLDER\n";
+
+    for (const auto& flag : flagOptions)
+        usage += "  " + padded (flag.names, 20) + flag.help + "\n";
+
+    usage += "  " + padded ("--", 20) + "every argument after it is a file name\n";
     return usage;
 }
 
-ParseResult parseRenderOptions (const juce::StringArray& args)
+ParseResult parseRenderOptions (const std::vector<std::string>& args)
 {
     RenderOptions options;
-    juce::StringArray positional;
-    juce::StringArray givenParameters; // set by their own options, which win over a preset
+    std::vector<std::string> positional;
+    bool onlyNames = false;
+    std::array<bool, RenderOptions::parameterCount> given {}; // set by their own options, which win over a preset
 
-    auto fail = [] (const juce::String& message) { return ParseResult { std::nullopt, message }; };
+    auto fail = [] (const std::string& message) { return ParseResult { std::nullopt, message }; };
 
-    for (int i = 0; i < args.size(); ++i)
+    for (std::size_t i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
 
-        if (arg == "-h" || arg == "--help")
+        if (onlyNames || arg == "-" || arg.empty() || arg[0] != '-')
         {
-            options.showHelp = true;
-            return { options, {} };
+            positional.push_back (arg);
+            continue;
         }
 
-        if (arg == "--version")
+        if (arg == "--")
         {
-            options.showVersion = true;
-            return { options, {} };
+            onlyNames = true;
+            continue;
         }
 
-        if (arg == "--list-presets")
+        if (const auto* flag = findFlag (arg))
         {
-            options.listPresets = true;
-            return { options, {} };
-        }
+            if (const auto error = flag->apply (options); ! error.empty())
+                return fail (error);
 
-        if (arg == "--preset")
-        {
-            if (i + 1 >= args.size())
-                return fail ("--preset: missing name");
+            // Help, version and the preset list answer at once, whatever else was asked.
+            if (options.showHelp || options.showVersion || options.listPresets)
+                return { options, {} };
 
-            options.preset = args[++i];
             continue;
         }
 
@@ -238,14 +317,14 @@ ParseResult parseRenderOptions (const juce::StringArray& args)
             if (i + 1 >= args.size())
                 return fail ("-o: missing folder");
 
-            options.output = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+            options.output = args[++i];
             options.outputIsFolder = true;
             continue;
         }
 
-        if (! arg.startsWith ("--"))
+        if (arg.rfind ("--", 0) != 0)
         {
-            positional.add (arg);
+            positional.push_back (arg);
             continue;
         }
 
@@ -253,67 +332,47 @@ ParseResult parseRenderOptions (const juce::StringArray& args)
                                            [&] (const ValueOption& o) { return arg == o.name; });
 
         if (option == std::end (valueOptions))
-            return fail ("unknown option '" + arg + "'");
+            return fail ("unknown option '" + printable (arg) + "'");
 
         if (i + 1 >= args.size())
             return fail (arg + ": missing value");
 
         const auto error = option->apply (options, arg, args[++i]);
 
-        if (error.isNotEmpty())
+        if (! error.empty())
             return fail (error);
 
         if (option->parameter != nullptr)
-            givenParameters.add (option->parameter);
+            given[(std::size_t) (findParameterInfo (option->parameter) - parameterTable)] = true;
     }
 
-    if (options.preset.isNotEmpty())
+    if (! options.preset.empty())
     {
-        juce::String error;
+        std::string error;
         const auto values = findPreset (options.preset, error);
 
         if (! values.has_value())
             return fail (error);
 
-        auto take = [&] (const char* id, auto& member)
-        {
-            const auto& info = *findParameterInfo (id);
-            const auto value = juce::jlimit (info.minimum, info.maximum, (*values)[(size_t) (&info - parameterTable)]);
-
-            if (givenParameters.contains (id))
-                return;
-
-            if constexpr (std::is_integral_v<std::remove_reference_t<decltype (member)>>)
-                member = (int) std::lround (value);
-            else
-                member = value;
-        };
-
-        take (VelmorParameterIds::wobble, options.wobble);
-        take (VelmorParameterIds::wear, options.wear);
-        take (VelmorParameterIds::mix, options.mix);
-        take (VelmorParameterIds::drive, options.drive);
-        take (VelmorParameterIds::tape, options.tapeType);
+        for (std::size_t i = 0; i < RenderOptions::parameterCount; ++i)
+            if (! given[i])
+                options.parameters[i] = std::clamp ((*values)[i], parameterTable[i].minimum, parameterTable[i].maximum);
     }
-
-    const auto here = juce::File::getCurrentWorkingDirectory();
 
     if (options.outputIsFolder)
     {
-        if (positional.isEmpty())
+        if (positional.empty())
             return fail ("-o: expected one or more input files");
 
-        for (const auto& name : positional)
-            options.inputs.add (here.getChildFile (name));
-
+        options.inputs = positional;
         return { options, {} };
     }
 
     if (positional.size() != 2)
         return fail ("expected an input and an output file (or -o FOLDER and input files), got " +
-                     juce::String (positional.size()) + " file name(s)");
+                     std::to_string (positional.size()) + " file name(s)");
 
-    options.inputs.add (here.getChildFile (positional[0]));
-    options.output = here.getChildFile (positional[1]);
+    options.inputs.push_back (positional[0]);
+    options.output = positional[1];
     return { options, {} };
 }

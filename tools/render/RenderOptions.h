@@ -2,40 +2,55 @@
 
 #include "processor/ParameterTable.h"
 
-#include <juce_core/juce_core.h>
-
+#include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
-// What velmor-render was asked to do. Percent values are the parameters' plain values.
+// What velmor-render was asked to do. A new option is one more row in the tables of
+// RenderOptions.cpp (an option with a value, or a flag) and, where it needs one, a field here.
 struct RenderOptions
 {
-    juce::Array<juce::File> inputs;
-    juce::File output; // one input: the output file; with -o, the folder for all outputs
+    std::vector<std::string> inputs; // as given: "-" is standard input
+    std::string output;              // one input: the output file; with -o, the folder for all outputs
     bool outputIsFolder = false;
-    juce::String folderType = ".wav"; // with -o, the type of every output (--type)
-    float wobble = parameterDefault (VelmorParameterIds::wobble);
-    float wear = parameterDefault (VelmorParameterIds::wear);
-    float mix = parameterDefault (VelmorParameterIds::mix);
-    float drive = parameterDefault (VelmorParameterIds::drive);
-    int tapeType = (int) parameterDefault (VelmorParameterIds::tape);
+    std::string folderType = ".wav"; // with -o, the type of every output (--type)
+
+    // Plain values (percent, a choice's index) in the order of parameterTable.
+    static constexpr std::size_t parameterCount = std::size (parameterTable);
+    std::array<float, parameterCount> parameters = []
+    {
+        std::array<float, parameterCount> defaults {};
+        for (std::size_t i = 0; i < parameterCount; ++i)
+            defaults[i] = parameterTable[i].defaultValue;
+        return defaults;
+    }();
+
     int blockSize = 512;
     int bits = 0;             // 0: 32-bit float; 16, 24 or 32: integer PCM
     bool clearEngine = false; // --engine clear: the reference engine instead of the fast one
-    juce::String preset;      // --preset: the factory or user preset the values start from
+    std::string preset;       // --preset: the factory or user preset the values start from
     bool listPresets = false; // --list-presets
     bool showHelp = false;
     bool showVersion = false;
+
+    float& parameter (const char* id) { return parameters[(std::size_t) (findParameterInfo (id) - parameterTable)]; }
+    float parameter (const char* id) const
+    {
+        return parameters[(std::size_t) (findParameterInfo (id) - parameterTable)];
+    }
 };
 
 struct ParseResult
 {
     std::optional<RenderOptions> options;
-    juce::String error; // set when options is empty
+    std::string error; // set when options is empty
 };
 
-ParseResult parseRenderOptions (const juce::StringArray& args);
+ParseResult parseRenderOptions (const std::vector<std::string>& args);
 
-juce::String renderUsage();
+std::string renderUsage();
 
 // The factory presets, then the user's, one a line: the name, then its values as options.
-juce::String presetListing();
+// Problems with user preset files go to stderr.
+std::string presetListing();

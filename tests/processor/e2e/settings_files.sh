@@ -2,7 +2,9 @@
 # The real standalone application against settings files it cannot simply read or write:
 # unreadable ones are kept beside as .bad-<date> with a line on stderr, a state block nested
 # too deep or holding non-finite values starts with the defaults, a symbolic link is written
-# through, and a folder in the file's place is reported. Every run must start and quit.
+# through, and a folder in the file's place is reported; a stale temporary file of a killed
+# save is removed, and without an X display the application says so in one line. Every run
+# must start and quit.
 #
 # usage: settings_files.sh <Velmor binary> <velmor-settings-probe>
 set -euo pipefail
@@ -128,6 +130,32 @@ if run_app; then
 else
     fail_case folder "the application did not start and quit"
 fi
+
+# A save killed before its rename left its temporary file: an old one is removed at start,
+# one that another copy may be writing right now (younger than a minute) is not.
+rm -rf "$config" && mkdir -p "$config"
+session_write_settings jack
+printf 'half' > "$config/Velmor_temp1a2b3c4d.settings"
+touch -d '2 hours ago' "$config/Velmor_temp1a2b3c4d.settings"
+printf 'busy' > "$config/Velmor_tempdeadbeef.settings"
+printf 'mine' > "$config/Velmor_temp-notes.settings"
+if run_app; then
+    [ ! -e "$config/Velmor_temp1a2b3c4d.settings" ] || fail_case "stale temporary" "the old temporary file stayed"
+    [ -e "$config/Velmor_tempdeadbeef.settings" ] || fail_case "stale temporary" "a fresh temporary file was removed"
+    [ -e "$config/Velmor_temp-notes.settings" ] || fail_case "stale temporary" "a file not of ours was removed"
+else
+    fail_case "stale temporary" "the application did not start and quit"
+fi
+
+# No X display: one line that says so, status 1, no crash.
+for display in unset :987; do
+    status=0
+    if [ "$display" = unset ]; then env -u DISPLAY "$app" > "$session_dir/nodisplay.log" 2>&1 || status=$?
+    else DISPLAY=$display "$app" > "$session_dir/nodisplay.log" 2>&1 || status=$?; fi
+    [ "$status" = 1 ] || fail_case "no display ($display)" "status $status"
+    [ "$(wc -l < "$session_dir/nodisplay.log")" = 1 ] && grep -q "no X display is available" "$session_dir/nodisplay.log" \
+        || fail_case "no display ($display)" "printed: $(cat "$session_dir/nodisplay.log")"
+done
 
 echo "$run runs, $failures failures"
 [ $failures -eq 0 ]

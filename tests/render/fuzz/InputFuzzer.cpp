@@ -1,19 +1,54 @@
 // libFuzzer target for velmor-render's input path: a file's bytes decoded block by block as
-// the renderer hands them to the processor.
+// the renderer hands them to the processor. An input that starts with "PIPE" is handed over
+// through a pipe instead, the way standard input or a FIFO arrives: read once, unable to seek.
 
 #include "tools/common/AudioInput.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+    std::unique_ptr<AudioInput> openThroughPipe (const std::uint8_t* data, std::size_t size, std::string& error)
+    {
+        int ends[2];
+        if (::pipe (ends) != 0)
+            std::abort();
+
+        std::thread writer (
+            [&]
+            {
+                for (std::size_t done = 0; done < size;)
+                {
+                    const auto n = ::write (ends[1], data + done, size - done);
+                    if (n <= 0)
+                        break;
+                    done += (std::size_t) n;
+                }
+                ::close (ends[1]);
+            });
+
+        auto input = AudioInput::openDescriptor (ends[0], error);
+        writer.join();
+        return input;
+    }
+}
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     std::string error;
-    auto input = AudioInput::openMemory (data, size, error);
+    const bool throughPipe = size >= 4 && std::memcmp (data, "PIPE", 4) == 0;
+    auto input = throughPipe ? openThroughPipe (data + 4, size - 4, error) : AudioInput::openMemory (data, size, error);
 
     if (input == nullptr)
         return 0;
+
+    if (throughPipe && ! input->wasStream())
+        std::abort();
 
     constexpr int blockSize = 512;
     static float left[blockSize], right[blockSize];
@@ -39,5 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         total += n;
     }
 
+    input->takeWarnings();
     return 0;
 }

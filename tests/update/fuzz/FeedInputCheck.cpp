@@ -1,5 +1,7 @@
 #include "FeedInputCheck.h"
 
+#include <algorithm>
+
 #include <update/BuildSettings.h>
 #include <update/ShallowJson.h>
 #include <update/UpdateFeed.h>
@@ -7,12 +9,39 @@
 
 namespace
 {
+    // The most members of one object or array, and (in total) all of them.
+    int largestMemberCount (const juce::var& value, int& total)
+    {
+        int largest = 0;
+
+        if (auto* object = value.getDynamicObject())
+        {
+            largest = object->getProperties().size();
+            total += largest;
+            for (const auto& member : object->getProperties())
+                largest = std::max (largest, largestMemberCount (member.value, total));
+        }
+        else if (auto* array = value.getArray())
+        {
+            largest = array->size();
+            total += largest;
+            for (const auto& element : *array)
+                largest = std::max (largest, largestMemberCount (element, total));
+        }
+
+        return largest;
+    }
+
     juce::String checkParse (const juce::String& text, int maxDepth, juce::var& parsed)
     {
         parsed = bwupdate::parseShallowJson (text, maxDepth);
 
         if (jsonDepthOf (parsed) > maxDepth)
             return "the depth scan let a deeper document through";
+
+        int total = 0;
+        if (largestMemberCount (parsed, total) > bwupdate::maxJsonMembers || total > bwupdate::maxJsonMembersInTotal)
+            return "the member scan let a larger document through";
 
         // The checker stores what it parsed; its own reader must take that back.
         if (! parsed.isVoid() && ! bwupdate::isShallowJson (juce::JSON::toString (parsed, true), maxDepth))

@@ -1,0 +1,112 @@
+// Inputs that arrive through pipes and FIFOs, outputs reached through links, and names no
+// terminal should print raw: each case is a small shell line around velmor-render, with what
+// it must print, its status and what it must leave behind.
+
+#include "RenderTestSupport.h"
+
+#include <sys/stat.h>
+
+using namespace RenderTest;
+
+namespace
+{
+    class RenderStreams : public WithReference
+    {
+    protected:
+        // Runs a shell line in the test's folder, with $R the renderer and $T a folder of its own
+        // as $TMPDIR.
+        RunResult shell (const juce::String& line)
+        {
+            const auto temporary = dir.getChildFile ("tmp");
+            temporary.createDirectory();
+            return run ("/bin/sh", { "-c", "cd \"$1\" || exit 99\nexport TMPDIR=\"$3\" R=\"$2\" T=\"$3\"\n" + line,
+                                     "sh", dir.getFullPathName(), VELMOR_RENDER_PATH, temporary.getFullPathName() });
+        }
+    };
+}
+
+TEST_F (RenderStreams, PipesLinksAndNames)
+{
+    ASSERT_EQ (::mkfifo (dir.getChildFile ("fifo").getFullPathName().toRawUTF8(), 0600), 0);
+    dir.getChildFile ("out").createDirectory();
+    writeSound ("in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 2, 44100, 22050);
+    writeSound ("in.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 44100, 22050);
+
+    struct Case
+    {
+        const char* name;
+        const char* line;
+        int status;
+        const char* printed;                   // a piece of what it prints; "" for anything
+        const char* sameAsReference = nullptr; // an output that must equal reference.wav
+    };
+
+    const Case cases[] {
+        // Standard input, /dev/stdin and FIFOs: read once, as they come.
+        { "dash is standard input", "cat in.wav | $R - o.wav", 0, "22050 frames", "o.wav" },
+        { "/dev/stdin from a pipe", "cat in.wav | $R /dev/stdin o.wav", 0, "22050 frames", "o.wav" },
+        { "a FIFO", "(cat in.wav > fifo &) && $R fifo o.wav", 0, "22050 frames", "o.wav" },
+        { "a format that seeks, from a pipe", "cat in.flac | $R - o.flac && $R in.flac p.flac && cmp o.flac p.flac", 0,
+          "22050 frames" },
+        { "Ogg from a pipe", "cat in.ogg | $R - o.wav && $R in.ogg p.wav && cmp o.wav p.wav", 0, "22050 frames" },
+        { "a FIFO in a batch holds up no other file",
+          "cp in.wav a.wav && cp in.wav b.wav && ($R -o out a.wav fifo b.wav > log 2>&1; echo status $? >> log) & "
+          "for i in $(seq 300); do [ -f out/a.wav ] && [ -f out/b.wav ] && break; sleep 0.1; done; "
+          "ls out; cat in.wav > fifo; wait; cat log; grep -q 'status 0' log",
+          0, "a.wav\nb.wav\n" },
+
+        // An output that is an input, however it is reached, is refused before anything is written.
+        { "the output folder is a link to the input's",
+          "cp in.wav out/x.wav && ln -s out outlink && $R -o outlink out/x.wav; s=$?; cmp in.wav out/x.wav && exit $s",
+          1, "it is the input 'out/x.wav' itself" },
+        { "an output in the folder is a link to the input",
+          "cp in.wav y.wav && ln -s ../y.wav out/y.wav && $R -o out y.wav; s=$?; cmp in.wav y.wav && exit $s", 1,
+          "it is the input 'y.wav' itself" },
+        { "a hard link to the input",
+          "cp in.wav z.wav && ln z.wav zz.wav && $R z.wav zz.wav; s=$?; cmp in.wav z.wav && exit $s", 1,
+          "it is the input 'z.wav' itself" },
+
+        // Names: any bytes work, and are printed so that a terminal shows them as text.
+        { "a name that is not UTF-8",
+          "cp in.wav \"$(printf 'n\\377.wav')\" && $R \"$(printf 'n\\377.wav')\" "
+          "\"$(printf 'o\\376.wav')\" && cmp \"$(printf 'o\\376.wav')\" reference.wav",
+          0, "22050 frames" },
+        { "newlines and escape sequences", "$R \"$(printf 'a\\nb\\033[31m.wav')\" o.wav", 1,
+          "cannot read input 'a\\nb\\x1b[31m.wav': no such file" },
+
+        // Where the bytes go cannot take them.
+        { "a FIFO output whose reader quits", "(head -c 100 fifo > /dev/null &) && $R in.wav fifo", 1,
+          "cannot write output 'fifo': the reading end of the pipe was closed before the end" },
+        { "a full $TMPDIR behind a FIFO output", "(cat fifo > /dev/null &) && (ulimit -f 40 && $R in.wav fifo)", 1,
+          "cannot write output 'fifo': cannot write the temporary copy in '" },
+        { "a full $TMPDIR behind standard input", "cat in.wav | (ulimit -f 40 && $R - o.wav)", 1,
+          "cannot read input '-': cannot make a temporary copy of the stream in '" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = shell (c.line);
+
+        EXPECT_EQ (result.exitCode, c.status) << result.output;
+        EXPECT_TRUE (result.output.contains (c.printed)) << result.output;
+        EXPECT_FALSE (result.output.containsChar ((juce::juce_wchar) 0x1b)) << "no raw escape: " << result.output;
+
+        if (c.status != 0)
+        {
+            EXPECT_TRUE (
+                result.output.fromFirstOccurrenceOf ("velmor-render: ", false, false).trimEnd().indexOfChar ('\n') < 0)
+                << "one line: " << result.output;
+        }
+
+        if (c.sameAsReference != nullptr)
+        {
+            EXPECT_TRUE (bytesOf (dir.getChildFile (c.sameAsReference)) == bytesOf (reference));
+        }
+
+        dir.getChildFile ("o.wav").deleteFile();
+    }
+
+    EXPECT_EQ (dir.getChildFile ("tmp").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0)
+        << "no temporary file stays behind";
+}

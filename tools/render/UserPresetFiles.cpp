@@ -1,0 +1,202 @@
+#include "UserPresetFiles.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <pwd.h>
+#include <sstream>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace UserPresetFiles
+{
+    namespace
+    {
+        // The limits the application's state reader keeps: a preset is small, and its XML
+        // shallow (the state's limit on nesting).
+        constexpr long largestFile = 64 * 1024;
+        constexpr int deepestNesting = 32;
+
+        Values defaults()
+        {
+            Values values {};
+
+            for (std::size_t i = 0; i < values.size(); ++i)
+                values[i] = parameterTable[i].defaultValue;
+
+            return values;
+        }
+
+        struct Reading
+        {
+            XML_Parser parser = nullptr;
+            Values values = defaults();
+            int depth = 0;
+            bool rootIsState = false;
+            bool namesAParameter = false;
+            std::string problem;
+
+            void stop (const char* why)
+            {
+                if (problem.empty())
+                    problem = why;
+
+                XML_StopParser (parser, XML_FALSE);
+            }
+        };
+
+        const char* attribute (const XML_Char** attributes, const char* name)
+        {
+            for (int i = 0; attributes[i] != nullptr; i += 2)
+                if (std::strcmp (attributes[i], name) == 0)
+                    return attributes[i + 1];
+
+            return nullptr;
+        }
+
+        void XMLCALL startElement (void* data, const XML_Char* name, const XML_Char** attributes)
+        {
+            auto& reading = *static_cast<Reading*> (data);
+
+            if (++reading.depth > deepestNesting)
+                return reading.stop ("nested too deep");
+
+            if (reading.depth == 1)
+            {
+                reading.rootIsState = strcasecmp (name, "PARAMS") == 0;
+                return;
+            }
+
+            if (reading.depth != 2 || std::strcmp (name, "PARAM") != 0)
+                return;
+
+            const auto* id = attribute (attributes, "id");
+            const auto* info = id != nullptr ? findParameterInfo (id) : nullptr;
+
+            if (info == nullptr)
+                return;
+
+            reading.namesAParameter = true;
+
+            if (const auto* text = attribute (attributes, "value"))
+            {
+                char* end = nullptr;
+                const float value = std::strtof (text, &end);
+
+                if (end != text && std::isfinite (value))
+                    reading.values[(std::size_t) (info - parameterTable)] = value;
+            }
+        }
+
+        void XMLCALL endElement (void* data, const XML_Char*)
+        {
+            --static_cast<Reading*> (data)->depth;
+        }
+
+        bool isPresetFileName (const std::string& name)
+        {
+            return name.size() > 4 && name[0] != '.' && name.compare (name.size() - 4, 4, ".xml") == 0;
+        }
+
+        std::string homeFolder()
+        {
+            if (const char* home = std::getenv ("HOME"); home != nullptr && home[0] != 0)
+                return home;
+
+            const auto* account = getpwuid (getuid());
+            return account != nullptr && account->pw_dir != nullptr ? account->pw_dir : "";
+        }
+    }
+
+    std::string folder()
+    {
+        if (const char* xdg = std::getenv ("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
+            return std::string (xdg) + "/Velmor/Presets";
+
+        return homeFolder() + "/.local/share/Velmor/Presets";
+    }
+
+    std::optional<Values> read (const std::string& xmlText, std::string& problem)
+    {
+        Reading reading;
+        reading.parser = XML_ParserCreate ("UTF-8");
+        XML_SetUserData (reading.parser, &reading);
+        XML_SetElementHandler (reading.parser, startElement, endElement);
+
+        const bool parsed = XML_Parse (reading.parser, xmlText.data(), (int) xmlText.size(), XML_TRUE) == XML_STATUS_OK;
+
+        if (! parsed && reading.problem.empty())
+            reading.problem = std::string ("not well-formed XML (") + XML_ErrorString (XML_GetErrorCode (reading.parser)) +
+                              ")";
+
+        XML_ParserFree (reading.parser);
+
+        if (reading.problem.empty() && ! reading.rootIsState)
+            reading.problem = "not a Velmor state";
+        else if (reading.problem.empty() && ! reading.namesAParameter)
+            reading.problem = "names no Velmor parameter";
+
+        if (! reading.problem.empty())
+        {
+            problem = reading.problem;
+            return std::nullopt;
+        }
+
+        return reading.values;
+    }
+
+    Scan scan (const std::string& presetFolder)
+    {
+        Scan result;
+        std::vector<std::string> names;
+
+        if (DIR* dir = opendir (presetFolder.c_str()))
+        {
+            while (const auto* entry = readdir (dir))
+                if (isPresetFileName (entry->d_name))
+                    names.push_back (entry->d_name);
+
+            closedir (dir);
+        }
+
+        std::sort (names.begin(), names.end());
+
+        for (const auto& fileName : names)
+        {
+            const auto path = presetFolder + "/" + fileName;
+            std::string problem;
+            struct stat info
+            {
+            };
+
+            if (stat (path.c_str(), &info) != 0 || ! S_ISREG (info.st_mode))
+                problem = "not a readable file";
+            else if (info.st_size > largestFile)
+                problem = "too large for a preset";
+            else
+            {
+                std::ifstream file (path, std::ios::binary);
+                std::ostringstream text;
+                text << file.rdbuf();
+
+                if (! file)
+                    problem = "cannot be read";
+                else if (const auto values = read (text.str(), problem))
+                {
+                    result.presets.push_back ({ fileName.substr (0, fileName.size() - 4), *values });
+                    continue;
+                }
+            }
+
+            result.problems.push_back (path + ": skipped, " + problem);
+        }
+
+        return result;
+    }
+}
