@@ -15,4 +15,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static;-L;/usr/aarch64-linux-gnu)
+# Programs run with the arm64 C library of dpkg's arm64 architecture (libc6:arm64, which the
+# arm64 -dev packages bring), loader and library from one package: the cross toolchain's own
+# copy under /usr/aarch64-linux-gnu can be of another Debian revision, and with its loader a
+# program that starts a thread hangs.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static;-L;/)
+
+# pkg-config reads the arm64 packages' descriptions (libsndfile for the renderer).
+set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig")

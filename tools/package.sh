@@ -105,7 +105,7 @@ if [ "$arch" = "$native" ]; then
     provides="lv2-plugin, vst3-plugin"
     dlopen=1
 else
-    # The framework-free binaries: the LV2 DSP binary, and velmor-render once it is one of them.
+    # The framework-free binaries: the LV2 DSP binary and velmor-render.
     bundle="$stage/usr/lib/lv2/Velmor.lv2"
     install -d "$bundle"
     install -m 0644 "$build_dir/Velmor.so" "$bundle/Velmor.so"
@@ -114,7 +114,9 @@ else
         "$(sed -n 's/^Maintainer: \(.*\) <.*/\1/p' "$source/debian/control")" \
         "$(sed -n 's/^Homepage: //p' "$source/debian/control")" \
         "$(sed -n 's/^Maintainer: .*<\(.*\)>/\1/p' "$source/debian/control")" > /dev/null
-    renderer="$(find "$build_dir" -maxdepth 3 -type f -name velmor-render -perm -u+x | head -n 1)"
+    # The cross build's own renderer (its native/ folder holds one for this machine).
+    renderer=""
+    if [ -x "$build_dir/bin/velmor-render" ]; then renderer="$build_dir/bin/velmor-render"; fi
     synopsis="cassette-tape emulator: LV2 plug-in"
     contents="This package contains the LV2 plug-in without its faceplate UI (hosts show their own controls for it)"
     if [ -n "$renderer" ]; then
