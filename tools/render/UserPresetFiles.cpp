@@ -132,8 +132,8 @@ namespace UserPresetFiles
         const bool parsed = XML_Parse (reading.parser, xmlText.data(), (int) xmlText.size(), XML_TRUE) == XML_STATUS_OK;
 
         if (! parsed && reading.problem.empty())
-            reading.problem = std::string ("not well-formed XML (") + XML_ErrorString (XML_GetErrorCode (reading.parser)) +
-                              ")";
+            reading.problem =
+                std::string ("not well-formed XML (") + XML_ErrorString (XML_GetErrorCode (reading.parser)) + ")";
 
         XML_ParserFree (reading.parser);
 
