@@ -19,8 +19,6 @@ public:
     // moving one fade step per sample towards the requested side.
     void blend (float* const* processed, const float* const* input, int numChannels, int numSamples, bool bypassed);
 
-    int length() const { return fadeLength; }
-
 private:
     int fadeLength = 480;
     int position = 0; // 0: processed only, fadeLength: input only

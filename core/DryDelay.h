@@ -13,8 +13,6 @@ public:
     // Replaces samples with the samples of delaySamples ago, for one channel.
     void process (int channel, float* samples, int numSamples);
 
-    int length() const { return delay; }
-
 private:
     std::vector<float> lines[2];
     int positions[2] {};

@@ -10,7 +10,6 @@
 
 void VelmorCore::prepare (double newSampleRate, int maximumBlockSize)
 {
-    sampleRate = newSampleRate;
     maximumBlock = std::max (1, maximumBlockSize);
 
     for (auto& channel : input)

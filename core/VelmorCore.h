@@ -29,7 +29,6 @@ public:
 
     // A value that a parameter container has made legal already, taken as it is.
     void setParameterUnchecked (int index, float value) { values.setUnchecked (index, value); }
-    float getParameter (int index) const { return values.plain[(std::size_t) index]; }
 
     // Runs numSamples frames of one or two channels. The outputs may be the inputs' buffers,
     // in place or crosswise: every input sample is read before its output is written. An
@@ -49,13 +48,9 @@ public:
     // What the host should be told: the tape path's latency while compensating, else 0.
     int getLatencySamples() const { return compensating ? tapeLatency : 0; }
 
-    // The tape path's nominal latency at the prepared rate: the wow delay line's centre and
-    // the oversampling filters' round trip.
-    int getTapeLatencySamples() const { return tapeLatency; }
+    // The tape path's nominal latency at a rate: the wow delay line's centre and the
+    // oversampling filters' round trip.
     static int tapeLatencyAt (double sampleRate);
-
-    double getSampleRate() const { return sampleRate; }
-    int getMaximumBlockSize() const { return maximumBlock; }
 
     // The tape engine; choose its kind before prepare().
     SelectableTapeEngine engine;
@@ -72,7 +67,6 @@ private:
     int tapeLatency = 0;
     float lastMix = -1.0f; // the mix control of the last piece, while the core blends
     std::vector<float> input[maximumChannels];
-    double sampleRate = 0.0;
     int maximumBlock = 0;
     float meterIn = 0.0f;
     float meterOut = 0.0f;
