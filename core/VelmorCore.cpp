@@ -28,12 +28,10 @@ void VelmorCore::prepare (double newSampleRate, int maximumBlockSize)
 
 int VelmorCore::tapeLatencyAt (double rate)
 {
-    // The delay line's centre at the rate the engines run at (they take 8 kHz for anything
-    // lower, NaN included), and the oversampler's two filters, which delay by
-    // (numTaps - 1) / 2 sub-samples each: of the numTaps - 1 together, the decimation keeps
-    // whole base-rate samples.
-    const float engineRate = rate >= 8000.0 ? (float) rate : 8000.0f;
-    const auto baseDelay = TapeBlockConstants::make (engineRate, 0).baseDelay;
+    // The delay line's centre at the rate the engines run at, and the oversampler's two
+    // filters, which delay by (numTaps - 1) / 2 sub-samples each: of the numTaps - 1
+    // together, the decimation keeps whole base-rate samples.
+    const auto baseDelay = TapeBlockConstants::make ((float) TapeEngineState::rateFor (rate), 0).baseDelay;
     return (int) std::lround (baseDelay) + (TapeOversampler::numTaps - 1) / TapeOversampler::factor;
 }
 

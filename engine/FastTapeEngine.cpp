@@ -44,10 +44,7 @@ void FastTapeEngine::restart()
 
 void FastTapeEngine::prepare (double newSampleRate, int /*maximumBlockSize: the engine works in chunks of its own*/)
 {
-    // The negated test also catches NaN.
-    if (! (newSampleRate >= 8000.0))
-        newSampleRate = 8000.0;
-
+    newSampleRate = rateFor (newSampleRate);
     sampleRate = (float) newSampleRate;
     delayLength = (int) (sampleRate * 0.12f);
 

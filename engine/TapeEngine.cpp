@@ -26,10 +26,7 @@ void TapeChannelState::reset()
 
 void TapeEngine::prepare (double newSampleRate, int /*maximumBlockSize: the engine works per sample*/)
 {
-    // The negated test also catches NaN.
-    if (! (newSampleRate >= 8000.0))
-        newSampleRate = 8000.0;
-
+    newSampleRate = rateFor (newSampleRate);
     sampleRate = (float) newSampleRate;
     delayLength = (int) (sampleRate * 0.12f);
 

@@ -9,6 +9,10 @@
 struct TapeEngineState
 {
     float sampleRate = 48000.0f;
+
+    // The rate the engines run at for a requested one: at least 8 kHz (NaN too).
+    static double rateFor (double requested) { return requested >= 8000.0 ? requested : 8000.0; }
+
     int delayLength = 5760;
     int tapeType = 0;
 
