@@ -2,7 +2,7 @@
 
 #include "BuildSettings.h"
 #include "HttpGet.h"
-#include "ShallowJson.h"
+#include "JsonCheck.h"
 #include "Versions.h"
 
 #include <iostream>
@@ -110,7 +110,11 @@ namespace bwupdate
             return false;
 
         const auto now = juce::Time::currentTimeMillis();
-        const auto times = readCheckTimes (now);
+        return isDue (readCheckTimes (now), now);
+    }
+
+    bool Service::isDue (const CheckTimes& times, juce::int64 now)
+    {
         return now - times.fetchedAt >= successInterval && now - times.attemptedAt >= attemptInterval;
     }
 
@@ -413,7 +417,7 @@ namespace bwupdate
 
         if (error.isEmpty() && bodyRead)
         {
-            parsed = parseShallowJson (body.toString(), maxFeedDepth);
+            parsed = parseCheckedJson (body.toString(), maxFeedDepth);
 
             if (! isValidFeed (parsed))
                 error = "The update feed could not be read.";
@@ -447,7 +451,7 @@ namespace bwupdate
                 const auto stored = juce::JSON::toString (cache, true);
 
                 if ((juce::int64) stored.getNumBytesAsUTF8() > maxStateFileBytes ||
-                    ! isShallowJson (stored, maxStateFileDepth))
+                    ! passesJsonCheck (stored, maxStateFileDepth))
                 {
                     error = "The update feed is unexpectedly large.";
                     parsed = juce::var();

@@ -119,6 +119,10 @@ namespace bwupdate
 
         static CheckTimes readCheckTimes (juce::int64 now);
 
+        /** True when a fetch is due at this time: 20 hours after the last success, and an hour
+            after the last attempt, so a failing server is asked at most hourly. */
+        static bool isDue (const CheckTimes& times, juce::int64 now);
+
         /** Stores an attempt at this time, and a success too when it succeeded. */
         static void recordCheck (juce::int64 now, bool succeeded);
 

@@ -1,6 +1,6 @@
 #include "UpdateService.h"
 
-#include "ShallowJson.h"
+#include "JsonCheck.h"
 #include "Versions.h"
 
 #include <cerrno>
@@ -130,7 +130,7 @@ namespace bwupdate
         ::close (fd);
         return text.empty()
                    ? juce::var()
-                   : parseShallowJson (juce::String::fromUTF8 (text.data(), (int) text.size()), maxStateFileDepth);
+                   : parseCheckedJson (juce::String::fromUTF8 (text.data(), (int) text.size()), maxStateFileDepth);
     }
 
     bool Service::writeJsonFile (const juce::File& file, const juce::var& value)
