@@ -79,7 +79,7 @@ std::string findXmlProblem (const char* text, std::size_t numBytes, XmlElementVi
     if (parser == nullptr)
         return "cannot be read (out of memory)";
 
-    XmlChecking checking { parser.get(), visitor, maximumDepth };
+    XmlChecking checking { parser.get(), visitor, maximumDepth, 0, {} };
     XML_SetUserData (parser.get(), &checking);
     XML_SetElementHandler (parser.get(), startElement, endElement);
     XML_SetStartDoctypeDeclHandler (parser.get(), startDocumentType);

@@ -78,9 +78,17 @@ namespace bwupdate
 
     bool passesJsonCheck (const juce::String& text, int maxDepth)
     {
-        const auto* begin = text.toRawUTF8();
+        // The framework takes control characters unescaped: inside a string as themselves,
+        // outside as white space or as an error. Read as spaces they change no structure, so
+        // the check takes them too, all but U+0007, which the framework would write back as "\a".
+        std::string standard (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+        for (auto& c : standard)
+            if ((unsigned char) c < 0x20 && c != '\a')
+                c = ' ';
+
         JsonLimitsCheck check (maxDepth);
-        return nlohmann::json::sax_parse (begin, begin + text.getNumBytesAsUTF8(), &check);
+        return nlohmann::json::sax_parse (standard, &check);
     }
 
     juce::var parseCheckedJson (const juce::String& text, int maxDepth)

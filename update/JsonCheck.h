@@ -18,10 +18,11 @@ namespace bwupdate
     constexpr int maxJsonMembersInTotal = 20000;
 
     /** True when the text is one standard JSON array or object (RFC 8259, read by nlohmann-json
-        without recursion) with no array or object nested deeper than maxDepth and none with more
-        members than the limits above. The framework's parser reads such a text to the same
-        tree; what it takes beyond the standard (single quotes, trailing commas, text after the
-        outermost value) is refused, so the check never has to follow its grammar. */
+        without recursion; unescaped control characters allowed) with no array or object nested
+        deeper than maxDepth and none with more members than the limits above. The framework's
+        parser reads such a text to the same tree; what else it takes (single quotes, trailing
+        commas, numbers beyond a double's range, text after the outermost value) is refused, so
+        the check never has to follow its grammar. */
     bool passesJsonCheck (const juce::String& text, int maxDepth);
 
     /** JSON::parse of the text, or a void var when it does not pass the check or cannot be read. */

@@ -55,9 +55,9 @@ TEST (XmlCheck, RefusesWhatTheFrameworkWouldReadItsOwnWay)
 {
     const std::tuple<const char*, juce::String, std::string> cases[] = {
         { "empty", "", "not well-formed XML (no element found)" },
-        { "text before the root", "x<r/>", "not well-formed XML (syntax error)" },
+        { "text before the root", "x<r/>", "not well-formed XML (not well-formed (invalid token))" },
         { "unclosed", "<r><a>", "not well-formed XML (no element found)" },
-        { "close tag first", "</r>", "not well-formed XML (syntax error)" },
+        { "close tag first", "</r>", "not well-formed XML (not well-formed (invalid token))" },
         { "close tag of another element", "<r><a></b></r>", "not well-formed XML (mismatched tag)" },
         { "anything after the root", "<r/>" + nested (100), "not well-formed XML (junk after document element)" },
         { "document type", "<!DOCTYPE r [<!ENTITY e \"<a><a>\">]><r>&e;</r>", "declares a document type" },

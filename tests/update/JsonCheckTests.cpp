@@ -45,7 +45,7 @@ namespace
             { "a number too large for a double", "[1e999]", 1, false },
             { "a value that is not one", "[nul]", 1, false },
             { "a scalar at the top", "\"text\"", 1, false },
-            { "white space standard JSON does not know", "[\f]", 1, false },
+            { "control characters, as the parser takes them", "[\f\"\x01\t\"\v]", 1, true },
             { "a key without quotes", "{a: 1}", 1, false },
             // What the framework's parser takes beyond the standard.
             { "single quotes", "['a']", 1, false },
@@ -54,6 +54,7 @@ namespace
             { "empty text", "", 1, false },
             // The framework writes U+0007 back as "\a", which is not JSON.
             { "a bell character", R"(["\u0007"])", 1, false },
+            { "an unescaped bell character", "[\"\a\"]", 1, false },
             { "a bell character in a key", R"({"\u0007": 1})", 1, false },
         };
 

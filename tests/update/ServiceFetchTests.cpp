@@ -294,7 +294,7 @@ namespace
             { "success in the future", true, -hour, 2 * hour, false },
             { "attempt ten years ahead", true, 21 * hour, -10 * year, false },
             { "times in state.json that are no times", true, 0, 0, true,
-              R"({ "fetchedAt": 1e999, "attemptedAt": "soon" })" },
+              R"({ "fetchedAt": 1e300, "attemptedAt": "soon" })" },
         };
 
         for (auto& c : cases)
