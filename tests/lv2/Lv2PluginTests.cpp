@@ -2,6 +2,7 @@
 // memory): what it does with odd control values, the enable port, long blocks and in-place
 // buffers, and that run() allocates nothing.
 
+#include "processor/ParameterTable.h"
 #include "processor/lv2/VelmorLv2Ports.h"
 #include "support/AllocationCounter.h"
 
@@ -18,17 +19,35 @@
 
 namespace
 {
-    constexpr int numParameters = 5;
+    constexpr int numParameters = (int) std::size (parameterTable);
     constexpr double rate = 48000.0;
-    enum Parameter
+
+    // A parameter's control port, counted from the first, by its row in the table.
+    using Parameter = int;
+    constexpr Parameter rowOf (const char* id)
     {
-        wobble,
-        wear,
-        mix,
-        tape,
-        drive
-    };
-    constexpr std::array<float, numParameters> defaults { 25.0f, 30.0f, 100.0f, 0.0f, 0.0f };
+        return (int) (findParameterInfo (id) - parameterTable);
+    }
+    constexpr Parameter wobble = rowOf (VelmorParameterIds::wobble), wear = rowOf (VelmorParameterIds::wear),
+                        mix = rowOf (VelmorParameterIds::mix), tape = rowOf (VelmorParameterIds::tape),
+                        drive = rowOf (VelmorParameterIds::drive);
+
+    constexpr std::array<float, numParameters> defaults = []
+    {
+        std::array<float, numParameters> values {};
+        for (int i = 0; i < numParameters; ++i)
+            values[(size_t) i] = parameterTable[i].defaultValue;
+        return values;
+    }();
+
+    constexpr float lowest (Parameter p)
+    {
+        return parameterTable[p].minimum;
+    }
+    constexpr float highest (Parameter p)
+    {
+        return parameterTable[p].maximum;
+    }
 
     // How a host connects the audio ports: its own buffers for each, the outputs onto the
     // inputs, or the outputs onto the other channel's input (which LV2 allows).
@@ -160,6 +179,12 @@ struct OddValue
     float meaning; // the value the plug-in must act on
 };
 
+// GoogleTest prints a parameter that has no printer as its raw bytes.
+void PrintTo (const OddValue& odd, std::ostream* out)
+{
+    *out << odd.name;
+}
+
 class Lv2OddControlValues : public ::testing::TestWithParam<OddValue>
 {
 };
@@ -181,13 +206,15 @@ TEST_P (Lv2OddControlValues, ActAsTheirSaneCounterpart)
 
 INSTANTIATE_TEST_SUITE_P (
     Values, Lv2OddControlValues,
-    ::testing::Values (OddValue { "WobbleNaN", wobble, std::numeric_limits<float>::quiet_NaN(), 25.0f },
-                       OddValue { "DriveInfinite", drive, std::numeric_limits<float>::infinity(), 0.0f },
-                       OddValue { "MixMinusInfinite", mix, -std::numeric_limits<float>::infinity(), 100.0f },
-                       OddValue { "TapeNaN", tape, std::numeric_limits<float>::quiet_NaN(), 0.0f },
-                       OddValue { "TapeHuge", tape, 1.0e30f, 2.0f }, OddValue { "TapeNegative", tape, -7.0f, 0.0f },
-                       OddValue { "WearAboveRange", wear, 250.0f, 100.0f },
-                       OddValue { "WobbleBelowRange", wobble, -3.0f, 0.0f }),
+    // A value that is no number falls back to the default, as the other formats do.
+    ::testing::Values (OddValue { "WobbleNaN", wobble, std::numeric_limits<float>::quiet_NaN(), defaults[wobble] },
+                       OddValue { "DriveInfinite", drive, std::numeric_limits<float>::infinity(), defaults[drive] },
+                       OddValue { "MixMinusInfinite", mix, -std::numeric_limits<float>::infinity(), defaults[mix] },
+                       OddValue { "TapeNaN", tape, std::numeric_limits<float>::quiet_NaN(), defaults[tape] },
+                       OddValue { "TapeHuge", tape, 1.0e30f, highest (tape) },
+                       OddValue { "TapeNegative", tape, -7.0f, lowest (tape) },
+                       OddValue { "WearAboveRange", wear, 250.0f, highest (wear) },
+                       OddValue { "WobbleBelowRange", wobble, -3.0f, lowest (wobble) }),
     [] (const auto& test) { return std::string (test.param.name); });
 
 TEST (Lv2Plugin, LongBlocksAndSharedBuffersGiveTheSameOutput)

@@ -8,6 +8,13 @@ using namespace RenderTest;
 
 namespace
 {
+    // The parameters' defaults, which a render without options uses.
+    const float wobbleDefault = parameterDefault (VelmorParameterIds::wobble);
+    const float wearDefault = parameterDefault (VelmorParameterIds::wear);
+    const float mixDefault = parameterDefault (VelmorParameterIds::mix);
+    const float driveDefault = parameterDefault (VelmorParameterIds::drive);
+    const int tapeDefault = (int) parameterDefault (VelmorParameterIds::tape);
+
     class RenderTool : public Folder
     {
     protected:
@@ -111,7 +118,19 @@ TEST_F (RenderTool, FloatOutputMatchesTheProcessorBitForBit)
         int tape;
     };
     const Case cases[] {
-        { &wav, "stereo.wav", 2, 48000.0, 512, {}, 25.0f, 30.0f, 100.0f, 0.0f, 0 },
+        { &wav, "stereo.wav", 2, 48000.0, 512, {}, wobbleDefault, wearDefault, mixDefault, driveDefault, tapeDefault },
+        // The largest block --block takes.
+        { &wav,
+          "largest-block.wav",
+          2,
+          48000.0,
+          65536,
+          { "--block", "65536" },
+          wobbleDefault,
+          wearDefault,
+          mixDefault,
+          driveDefault,
+          tapeDefault },
         { &wav,
           "mono.wav",
           1,
@@ -119,9 +138,9 @@ TEST_F (RenderTool, FloatOutputMatchesTheProcessorBitForBit)
           100,
           { "--block", "100", "--wobble", "80", "--tape", "Metal" },
           80.0f,
-          30.0f,
-          100.0f,
-          0.0f,
+          wearDefault,
+          mixDefault,
+          driveDefault,
           2 },
         { &aiff,
           "stereo.aiff",
@@ -129,7 +148,7 @@ TEST_F (RenderTool, FloatOutputMatchesTheProcessorBitForBit)
           96000.0,
           64,
           { "--block", "64", "--wear", "72.5", "--mix", "60", "--drive", "100", "--tape", "chrome" },
-          25.0f,
+          wobbleDefault,
           72.5f,
           60.0f,
           100.0f,
@@ -172,10 +191,11 @@ TEST_F (RenderTool, EngineOptionChoosesTheReferenceEngine)
 
     const auto clear = read (clearOut);
     const auto fast = read (fastOut);
-    EXPECT_TRUE (sameSamples (clear, processLikeTheApplication (read (input), 48000.0, 512, 25.0f, 30.0f, 100.0f, 0.0f,
-                                                                0, TapeEngineKind::clear)));
     EXPECT_TRUE (
-        sameSamples (fast, processLikeTheApplication (read (input), 48000.0, 512, 25.0f, 30.0f, 100.0f, 0.0f, 0)));
+        sameSamples (clear, processLikeTheApplication (read (input), 48000.0, 512, wobbleDefault, wearDefault,
+                                                       mixDefault, driveDefault, tapeDefault, TapeEngineKind::clear)));
+    EXPECT_TRUE (sameSamples (fast, processLikeTheApplication (read (input), 48000.0, 512, wobbleDefault, wearDefault,
+                                                               mixDefault, driveDefault, tapeDefault)));
     EXPECT_FALSE (sameSamples (clear, fast));
 
     const auto wrong = runRender ({ input.getFullPathName(), clearOut.getFullPathName(), "--engine", "quick" });
@@ -277,6 +297,9 @@ TEST_F (RenderTool, BadInputGetsAClearMessageAndNoOutputFile)
         { { in, o, "--block", "0" }, 2, "--block: expected a whole number" },
         { { in, o, "--block", "12.5" }, 2, "--block: expected a whole number" },
         { { in, o, "--block", "abc" }, 2, "--block: expected a whole number" },
+        { { in, o, "--block", "65537" },
+          2,
+          "--block: expected a whole number of samples from 1 to 65536, got '65537'" },
         { { in, o, "--bits", "8" }, 2, "--bits: expected 16, 24 or 32" },
         { { in, o, "--wear" }, 2, "--wear: missing value" },
         { { in, o, "--speed", "2" }, 2, "unknown option '--speed'" },
