@@ -168,12 +168,9 @@ TEST_F (RenderTool, FloatOutputMatchesTheProcessorBitForBit)
         EXPECT_TRUE (run.output.contains ("20000 frames")) << run.output;
         EXPECT_TRUE (run.output.contains ("output RMS")) << run.output;
 
-        double rate = 0.0;
-        const auto rendered = read (output, &rate);
-        EXPECT_EQ (rate, c.rate);
         const auto expected =
             processLikeTheApplication (read (input), c.rate, c.block, c.wobble, c.wear, c.mix, c.drive, c.tape);
-        EXPECT_TRUE (sameSamples (rendered, expected));
+        EXPECT_TRUE (sameSamples (output, expected, c.rate));
     }
 }
 
@@ -189,14 +186,15 @@ TEST_F (RenderTool, EngineOptionChoosesTheReferenceEngine)
     ASSERT_EQ (runRender ({ input.getFullPathName(), clearOut.getFullPathName(), "--engine", "clear" }).exitCode, 0);
     ASSERT_EQ (runRender ({ input.getFullPathName(), fastOut.getFullPathName(), "--engine", "fast" }).exitCode, 0);
 
-    const auto clear = read (clearOut);
-    const auto fast = read (fastOut);
-    EXPECT_TRUE (
-        sameSamples (clear, processLikeTheApplication (read (input), 48000.0, 512, wobbleDefault, wearDefault,
-                                                       mixDefault, driveDefault, tapeDefault, TapeEngineKind::clear)));
-    EXPECT_TRUE (sameSamples (fast, processLikeTheApplication (read (input), 48000.0, 512, wobbleDefault, wearDefault,
-                                                               mixDefault, driveDefault, tapeDefault)));
-    EXPECT_FALSE (sameSamples (clear, fast));
+    EXPECT_TRUE (sameSamples (clearOut,
+                              processLikeTheApplication (read (input), 48000.0, 512, wobbleDefault, wearDefault,
+                                                         mixDefault, driveDefault, tapeDefault, TapeEngineKind::clear),
+                              48000.0));
+    EXPECT_TRUE (sameSamples (fastOut,
+                              processLikeTheApplication (read (input), 48000.0, 512, wobbleDefault, wearDefault,
+                                                         mixDefault, driveDefault, tapeDefault),
+                              48000.0));
+    EXPECT_FALSE (sameSamples (clearOut, fastOut));
 
     const auto wrong = runRender ({ input.getFullPathName(), clearOut.getFullPathName(), "--engine", "quick" });
     EXPECT_EQ (wrong.exitCode, 2) << wrong.output;
@@ -223,11 +221,7 @@ TEST_F (RenderTool, FlacInputRendersExactlyLikeTheSameSamplesInWav)
         const auto run = runRender ({ flac.getFullPathName(), fromFlac.getFullPathName(), "--block", "300" });
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
-        double rate = 0.0;
-        const auto flacRendered = read (fromFlac, &rate);
-        EXPECT_EQ (rate, 44100.0);
-        EXPECT_EQ (flacRendered.getNumSamples(), 30000);
-        EXPECT_TRUE (sameSamples (read (fromWav), flacRendered));
+        EXPECT_TRUE (sameSamples (fromFlac, fromWav));
     }
 }
 
@@ -385,7 +379,8 @@ TEST_F (RenderTool, ListsThePresetsAndRendersEachExactlyAsItsSettings)
 
         const auto& v = c.expected;
         EXPECT_TRUE (sameSamples (
-            read (output), processLikeTheApplication (read (input), 44100.0, 512, v[0], v[1], v[2], v[4], (int) v[3])));
+            output, processLikeTheApplication (read (input), 44100.0, 512, v[0], v[1], v[2], v[4], (int) v[3]),
+            44100.0));
     }
 
     const auto unknown =
