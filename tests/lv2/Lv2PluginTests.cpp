@@ -7,7 +7,9 @@
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
+#include <lilv/lilv.h>
 #include <lv2/core/lv2.h>
+#include <lv2/port-props/port-props.h>
 
 #include <array>
 #include <cmath>
@@ -169,6 +171,81 @@ TEST (Lv2Plugin, LoadsWithoutAnyHostFeature)
     EXPECT_STREQ (descriptor()->URI, "https://brimwold.audio/plugins/velmor");
     EXPECT_EQ (descriptor()->extension_data ("http://lv2plug.in/ns/ext/state#interface"), nullptr)
         << "the state is the ports";
+}
+
+// What a host reads from the Turtle: each parameter's port at the index the plug-in reads it
+// from, under its ID, with the table's name, range, steps and default, the tape types as
+// labelled integer steps.
+TEST (Lv2Plugin, TheTurtleDescribesEveryParameterAsTheTableDoes)
+{
+    ASSERT_NE (descriptor(), nullptr);
+    LilvWorld* world = lilv_world_new();
+    LilvNode* bundle = lilv_new_file_uri (world, nullptr, VELMOR_LV2_BUNDLE_DIR "/");
+    lilv_world_load_bundle (world, bundle);
+    LilvNode* uri = lilv_new_uri (world, descriptor()->URI);
+    LilvNode* integer = lilv_new_uri (world, LV2_CORE__integer);
+    LilvNode* enumeration = lilv_new_uri (world, LV2_CORE__enumeration);
+    LilvNode* rangeSteps = lilv_new_uri (world, LV2_PORT_PROPS__rangeSteps);
+    const LilvPlugin* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+    ASSERT_NE (plugin, nullptr);
+
+    for (int row = 0; row < numParameters; ++row)
+    {
+        const auto& info = parameterTable[row];
+        SCOPED_TRACE (info.id);
+        LilvNode* symbol = lilv_new_string (world, info.id);
+        const LilvPort* port = lilv_plugin_get_port_by_symbol (plugin, symbol);
+        lilv_node_free (symbol);
+        ASSERT_NE (port, nullptr);
+
+        EXPECT_EQ (lilv_port_get_index (plugin, port), VelmorLv2Ports::parameter (row));
+        LilvNode* name = lilv_port_get_name (plugin, port);
+        EXPECT_STREQ (lilv_node_as_string (name), info.name);
+        lilv_node_free (name);
+
+        LilvNode *defaultValue = nullptr, *minimum = nullptr, *maximum = nullptr;
+        lilv_port_get_range (plugin, port, &defaultValue, &minimum, &maximum);
+        ASSERT_TRUE (defaultValue != nullptr && minimum != nullptr && maximum != nullptr);
+        EXPECT_EQ (lilv_node_as_float (defaultValue), info.defaultValue);
+        EXPECT_EQ (lilv_node_as_float (minimum), info.minimum);
+        EXPECT_EQ (lilv_node_as_float (maximum), info.maximum);
+        lilv_node_free (defaultValue);
+        lilv_node_free (minimum);
+        lilv_node_free (maximum);
+
+        EXPECT_EQ (lilv_port_has_property (plugin, port, integer), info.isChoice());
+        EXPECT_EQ (lilv_port_has_property (plugin, port, enumeration), info.isChoice());
+
+        if (info.isChoice())
+        {
+            LilvScalePoints* points = lilv_port_get_scale_points (plugin, port);
+            ASSERT_NE (points, nullptr);
+            EXPECT_EQ ((int) lilv_scale_points_size (points), info.numChoices);
+
+            LILV_FOREACH (scale_points, i, points)
+            {
+                const LilvScalePoint* point = lilv_scale_points_get (points, i);
+                const int index = (int) lilv_node_as_float (lilv_scale_point_get_value (point));
+                ASSERT_TRUE (index >= 0 && index < info.numChoices) << index;
+                EXPECT_STREQ (lilv_node_as_string (lilv_scale_point_get_label (point)), info.choices[index]);
+            }
+
+            lilv_scale_points_free (points);
+        }
+        else
+        {
+            // The host's steps are the table's: one more than the intervals of a step.
+            LilvNodes* steps = lilv_port_get_value (plugin, port, rangeSteps);
+            ASSERT_EQ (lilv_nodes_size (steps), 1u);
+            EXPECT_EQ (lilv_node_as_int (lilv_nodes_get_first (steps)),
+                       (int) std::lround ((info.maximum - info.minimum) / info.step) + 1);
+            lilv_nodes_free (steps);
+        }
+    }
+
+    for (auto* node : { bundle, uri, integer, enumeration, rangeSteps })
+        lilv_node_free (node);
+    lilv_world_free (world);
 }
 
 struct OddValue
