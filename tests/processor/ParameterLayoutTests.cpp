@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 using namespace ProcessorTestSupport;
 
@@ -122,6 +123,30 @@ TEST (ParameterLayout, EveryRangeHoldsAtItsEnds)
         {
             const auto text = parameter->getText (normalised, 100);
             EXPECT_EQ (parameter->getValueForText (text), normalised) << "'" << text << "'";
+        }
+    }
+}
+
+// A value from a host, typed text or a state becomes the same number here as in the core the
+// renderer and the LV2 plug-in set directly, so every format plays the same settings alike.
+TEST (ParameterLayout, TakesEveryValueAsTheCoreDoes)
+{
+    VelmorProcessor processor;
+
+    for (const auto& info : parameterTable)
+    {
+        SCOPED_TRACE (info.id);
+        // NaN, but no infinity: no way in hands one over as a plain value (NonFiniteValueTests).
+        std::vector<float> asked { std::numeric_limits<float>::quiet_NaN() };
+
+        // Twenty points a step, a little beyond both ends.
+        for (float v = info.minimum - 3.0f * info.step; v <= info.maximum + 3.0f * info.step; v += info.step * 0.05f)
+            asked.push_back (v);
+
+        for (const float value : asked)
+        {
+            setPlain (processor, info.id, value);
+            ASSERT_EQ (plain (processor, info.id), legalValue (info, value)) << "asked " << value;
         }
     }
 }
