@@ -127,7 +127,7 @@ namespace bwupdate
         static void recordCheck (juce::int64 now, bool succeeded);
 
         /** Larger state files are not read, and are never written. */
-        static constexpr juce::int64 maxStateFileBytes = 2 * 1024 * 1024;
+        static constexpr juce::int64 maxStateFileBytes = juce::int64 { 2 } * 1024 * 1024;
 
         static juce::var readJsonFile (const juce::File& file);
 

@@ -103,9 +103,9 @@ namespace bwupdate
     {
         const auto overrideDir = juce::SystemStats::getEnvironmentVariable ("BRIMWOLD_UPDATE_DIR", {}).trim();
 
-        const auto dir = (overrideDir.isNotEmpty() && juce::File::isAbsolutePath (overrideDir))
-                             ? juce::File (overrideDir)
-                             : userConfigFolder().getChildFile ("Brimwold").getChildFile ("Updates");
+        auto dir = (overrideDir.isNotEmpty() && juce::File::isAbsolutePath (overrideDir))
+                       ? juce::File (overrideDir)
+                       : userConfigFolder().getChildFile ("Brimwold").getChildFile ("Updates");
 
         if (! dir.isDirectory())
             dir.createDirectory();
@@ -263,7 +263,7 @@ namespace bwupdate
 
     juce::var Service::getOrCreateObject (juce::var& object, const juce::Identifier& name)
     {
-        const auto member = object[name];
+        auto member = object[name];
 
         if (isJsonObject (member))
             return member;

@@ -10,7 +10,7 @@ namespace
 {
     using bwupdate::Service;
 
-    constexpr juce::int64 hour = 60 * 60 * 1000;
+    constexpr juce::int64 hour = juce::int64 { 60 } * 60 * 1000;
 
     juce::String siteHost()
     {
@@ -284,7 +284,7 @@ namespace
             const char* stateJson = nullptr; // times kept in state.json instead
         };
 
-        const auto year = 365 * 24 * hour;
+        const auto year = hour * 24 * 365;
 
         const Case cases[] = {
             { "no cache file", false, 0, 0, true },

@@ -19,7 +19,7 @@ namespace UserPresetFiles
     namespace
     {
         // The application's limit on a preset's size; its nesting is the XML check's.
-        constexpr long largestFile = 64 * 1024;
+        constexpr long largestFile = 64L * 1024;
 
         Values defaults()
         {
@@ -133,7 +133,9 @@ namespace UserPresetFiles
 
         for (const auto& fileName : names)
         {
-            const auto path = presetFolder + "/" + fileName;
+            auto path = presetFolder;
+            path += '/';
+            path += fileName;
             std::string problem;
             struct stat info
             {
@@ -158,7 +160,9 @@ namespace UserPresetFiles
                 }
             }
 
-            result.problems.push_back (path + ": skipped, " + problem);
+            path += ": skipped, ";
+            path += problem;
+            result.problems.push_back (std::move (path));
         }
 
         return result;
