@@ -6,6 +6,7 @@
 #include "kit/BwJuceCompat.h"
 #include "kit/BwLookAndFeel.h"
 #include "kit/RackPanel.h"
+#include "velmor/Version.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -44,7 +45,7 @@ namespace
 
     Image frame (const RackTheme& theme, float scale, String title = "Velmor", String subtitle = "CASSETTE EMULATOR")
     {
-        RackPanel rack (title, subtitle, theme);
+        RackPanel rack (title, subtitle, VelmorProduct::version, theme);
         rack.setBounds (0, 0, 750, 480);
         return rack.createComponentSnapshot (rack.getLocalBounds(), true, scale);
     }
