@@ -25,7 +25,7 @@ ttl="$lv2/Velmor.ttl"
 grep -qx "    lv2:minorVersion $minor ;" "$ttl" || fail "$ttl: $(grep minorVersion "$ttl")"
 grep -qx "    lv2:microVersion $patch ;" "$ttl" || fail "$ttl: $(grep microVersion "$ttl")"
 
-listed="$("$host" list vst3 "$vst3" 2> /dev/null | head -n 1)"
+listed="$("$host" list vst3 "$vst3" 2>&1 | head -n 1 || true)"
 [ "$listed" = "Velmor $version (VST3)" ] || fail "the VST3 plug-in reports: $listed"
 
 [ $status -eq 0 ] && echo "all report $version"
