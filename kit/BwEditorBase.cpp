@@ -1,10 +1,10 @@
 #include "BwEditorBase.h"
 
-BwEditorBase::BwEditorBase (juce::AudioProcessor& audioProcessor, BwProduct productShown, juce::String subtitle,
+BwEditorBase::BwEditorBase (juce::AudioProcessor& audioProcessor, BwProduct productShown, const juce::String& subtitle,
                             const RackTheme& theme)
     : juce::AudioProcessorEditor (audioProcessor),
       product (std::move (productShown)),
-      rack (product.name, std::move (subtitle), product.version, theme),
+      rack (product.name, subtitle, product.version, theme),
       tooltipWindow (this, 600)
 {
     if (&getLookAndFeel() != &kitLookAndFeel)

@@ -13,7 +13,7 @@
 // design size, with the rack scaled as a whole by one transform.
 struct BwEditorBase : public juce::AudioProcessorEditor, public juce::Timer
 {
-    BwEditorBase (juce::AudioProcessor& audioProcessor, BwProduct productShown, juce::String subtitle,
+    BwEditorBase (juce::AudioProcessor& audioProcessor, BwProduct productShown, const juce::String& subtitle,
                   const RackTheme& theme);
     ~BwEditorBase() override;
 

@@ -15,7 +15,7 @@ namespace
     }
 } // namespace
 
-RackPanel::RackPanel (juce::String titleText, juce::String subtitleText, const juce::String& version,
+RackPanel::RackPanel (const juce::String& titleText, const juce::String& subtitleText, const juce::String& version,
                       const RackTheme& rackTheme)
     : title (BwDraw::collapseLetterSpacing (titleText)),
       subtitle (BwDraw::collapseLetterSpacing (subtitleText)),
@@ -62,16 +62,16 @@ juce::Rectangle<int> RackPanel::getStatusArea() const
 
 void RackPanel::drawPanel (juce::Graphics& g)
 {
-    const auto W = getWidth(), H = getHeight(), e = sideWidth();
+    const auto width = getWidth(), height = getHeight(), e = sideWidth();
     const auto light = BwDraw::isLightPanel (theme.panelTop);
-    const auto faceWidth = juce::jmax (0, W - 2 * e);
+    const auto faceWidth = juce::jmax (0, width - 2 * e);
 
     g.fillAll (juce::Colour (0xff0a0a0b));
 
-    BwDraw::panelFace (g, juce::Rectangle<int> (e, 0, faceWidth, juce::jmax (0, H)).toFloat(), theme, 2.0f);
+    BwDraw::panelFace (g, juce::Rectangle<int> (e, 0, faceWidth, juce::jmax (0, height)).toFloat(), theme, 2.0f);
 
-    const juce::Rectangle<float> leftSide (0.0f, 0.0f, (float) e, (float) H);
-    const juce::Rectangle<float> rightSide ((float) (W - e), 0.0f, (float) e, (float) H);
+    const juce::Rectangle<float> leftSide (0.0f, 0.0f, (float) e, (float) height);
+    const juce::Rectangle<float> rightSide ((float) (width - e), 0.0f, (float) e, (float) height);
 
     if (theme.woodSides)
     {

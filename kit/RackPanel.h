@@ -11,7 +11,7 @@ class RackPanel : public juce::Component
 {
 public:
     // The version is printed after the title on the right ear ("VELMOR   v1.2.3").
-    RackPanel (juce::String titleText, juce::String subtitleText, const juce::String& version,
+    RackPanel (const juce::String& titleText, const juce::String& subtitleText, const juce::String& version,
                const RackTheme& rackTheme);
 
     void paint (juce::Graphics&) override;

@@ -43,7 +43,8 @@ namespace
         return ok;
     }
 
-    Image frame (const RackTheme& theme, float scale, String title = "Velmor", String subtitle = "CASSETTE EMULATOR")
+    Image frame (const RackTheme& theme, float scale, const String& title = "Velmor",
+                 const String& subtitle = "CASSETTE EMULATOR")
     {
         RackPanel rack (title, subtitle, VelmorProduct::version, theme);
         rack.setBounds (0, 0, 750, 480);
