@@ -28,7 +28,8 @@ PY
 echo "clang-tidy: ${#files[@]} files" >&2
 # Any finding is an error (.clang-tidy); the log keeps the full report, colours removed.
 status=0
-run-clang-tidy -p build-dev -quiet -j"$(nproc)" "${files[@]}" >build-dev/tidy.log 2>&1 || status=$?
+# Some files carry GCC-only warning options that clang does not know.
+run-clang-tidy -p build-dev -quiet -j"$(nproc)" -extra-arg=-Wno-unknown-warning-option "${files[@]}" >build-dev/tidy.log 2>&1 || status=$?
 sed -E 's/\x1b\[[0-9;]*m//g' build-dev/tidy.log | grep -E '^/.*: (warning|error): ' | sort -u \
     >build-dev/tidy-findings.txt || true
 if [ "$status" -ne 0 ] || [ -s build-dev/tidy-findings.txt ]; then
