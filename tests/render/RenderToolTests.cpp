@@ -173,7 +173,7 @@ TEST_F (RenderTool, EngineOptionChoosesTheReferenceEngine)
     const auto clear = read (clearOut);
     const auto fast = read (fastOut);
     EXPECT_TRUE (sameSamples (clear, processLikeTheApplication (read (input), 48000.0, 512, 25.0f, 30.0f, 100.0f, 0.0f,
-                                                                0, TapeEngineKind::clear)));
+                                                                0, TapeEngineKind::reference)));
     EXPECT_TRUE (
         sameSamples (fast, processLikeTheApplication (read (input), 48000.0, 512, 25.0f, 30.0f, 100.0f, 0.0f, 0)));
     EXPECT_FALSE (sameSamples (clear, fast));
