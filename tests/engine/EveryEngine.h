@@ -16,6 +16,15 @@ protected:
     }
 };
 
+namespace EngineFixture
+{
+    // gtest prints a failing case's engine by name.
+    inline void PrintTo (const EngineChoice& choice, std::ostream* os)
+    {
+        *os << nameOf (choice);
+    }
+}
+
 inline std::string engineCaseName (const ::testing::TestParamInfo<EngineFixture::EngineChoice>& engine)
 {
     return EngineFixture::nameOf (engine.param);

@@ -1,9 +1,8 @@
 // The fast engine against the reference one, on every kernel target this processor can run.
 
-#include "engine/EngineFixture.h"
+#include "engine/EveryEngine.h"
 #include "engine/FastTapeEngine.h"
 #include "engine/TapeEngine.h"
-#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -153,24 +152,32 @@ namespace
         { "DrumsFullDriveWear60Metal44k100", Material::drums, { 1.0f, 0.6f, 0.8f, 1.0f, 2 }, 44100.0, 100, 2.0 },
     };
 
-    std::vector<std::int64_t> targets()
+    void PrintTo (const MatchCase& c, std::ostream* os)
     {
-        return FastTapeEngine::availableTargets();
+        *os << c.name;
     }
 
-    class FastMatchesReference : public ::testing::TestWithParam<std::tuple<std::int64_t, MatchCase>>
+    // The fast engine on every kernel target this processor runs, printed by name.
+    std::vector<EngineChoice> targets()
+    {
+        auto engines = everyEngine();
+        engines.erase (engines.begin());
+        return engines;
+    }
+
+    class FastMatchesReference : public ::testing::TestWithParam<std::tuple<EngineChoice, MatchCase>>
     {
     };
 }
 
 TEST_P (FastMatchesReference, OverTheWholeSignal)
 {
-    const auto [target, c] = GetParam();
+    const auto [engine, c] = GetParam();
     const int length = (int) (c.rate * c.seconds);
     const auto input = material (c.material, c.rate, length);
 
     auto referenceEngine = makeReferenceEngine (c.rate, c.controls);
-    auto fastEngine = makeFastEngine (target, c.rate, c.controls);
+    auto fastEngine = makeFastEngine (engine.target, c.rate, c.controls);
     auto reference = input;
     auto fast = input;
     processInBlocks (referenceEngine, reference, c.blockSize);
@@ -187,13 +194,13 @@ TEST_P (FastMatchesReference, OverTheWholeSignal)
 INSTANTIATE_TEST_SUITE_P (Cases, FastMatchesReference,
                           ::testing::Combine (::testing::ValuesIn (targets()), ::testing::ValuesIn (matchCases)),
                           [] (const auto& param) {
-                              return FastTapeEngine::targetName (std::get<0> (param.param)) + "_" +
+                              return FastTapeEngine::targetName (std::get<0> (param.param).target) + "_" +
                                      std::get<1> (param.param).name;
                           });
 
 namespace
 {
-    class FastEngine : public ::testing::TestWithParam<std::int64_t>
+    class FastEngine : public ::testing::TestWithParam<EngineChoice>
     {
     };
 }
@@ -206,7 +213,7 @@ TEST_P (FastEngine, FollowsControlRampsLikeTheReferenceEngine)
     {
         SCOPED_TRACE (withWear ? "wear moving" : "wear at 0");
         auto referenceEngine = makeReferenceEngine (48000.0, {});
-        auto fastEngine = makeFastEngine (GetParam(), 48000.0, {});
+        auto fastEngine = makeFastEngine (GetParam().target, 48000.0, {});
         const auto input = material (Material::music, 48000.0, 48000);
         auto reference = input;
         auto fast = input;
@@ -238,7 +245,7 @@ TEST_P (FastEngine, MonoMatchesTheReferenceEngine)
 {
     const TapeControls controls { 0.7f, 0.5f, 1.0f, 0.2f, 2 };
     auto referenceEngine = makeReferenceEngine (44100.0, controls);
-    auto fastEngine = makeFastEngine (GetParam(), 44100.0, controls);
+    auto fastEngine = makeFastEngine (GetParam().target, 44100.0, controls);
     const auto input = material (Material::music, 44100.0, 44100);
     auto reference = input.left;
     auto fast = input.left;
@@ -257,7 +264,7 @@ TEST_P (FastEngine, DelaysNearTheLineLengthMatchTheReferenceEngine)
 {
     const TapeControls controls { 100.0f, 0.0f, 1.0f, 0.0f, 1 };
     auto referenceEngine = makeReferenceEngine (8000.0, controls);
-    auto fastEngine = makeFastEngine (GetParam(), 8000.0, controls);
+    auto fastEngine = makeFastEngine (GetParam().target, 8000.0, controls);
     const auto input = material (Material::loudNoise, 8000.0, 8000);
     auto reference = input;
     auto fast = input;
@@ -277,7 +284,7 @@ TEST_P (FastEngine, SineIsTheCLibrarysBitForBit)
         angles.push_back (x);
 
     std::vector<float> sines (angles.size());
-    FastTapeEngine::sineOnTarget (GetParam(), angles.data(), sines.data(), (int) angles.size());
+    FastTapeEngine::sineOnTarget (GetParam().target, angles.data(), sines.data(), (int) angles.size());
     int different = 0;
 
     for (size_t i = 0; i < angles.size(); ++i)
@@ -287,7 +294,7 @@ TEST_P (FastEngine, SineIsTheCLibrarysBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P (Targets, FastEngine, ::testing::ValuesIn (targets()),
-                          [] (const auto& param) { return FastTapeEngine::targetName (param.param); });
+                          [] (const auto& param) { return FastTapeEngine::targetName (param.param.target); });
 
 TEST (FastEngineTargets, TakeTheBestTargetUnlessToldOtherwise)
 {
