@@ -212,7 +212,12 @@ namespace velmor::HWY_NAMESPACE
                 if (coefficientsRamp)
                     storeCoefficients (i, TapeSampleCoefficients::make (now.wear, now.drive, tape, fs, block));
 
-                modulation.step (block, [&random] { return random.take(); });
+                if (modulation.driftTargetDue (block))
+                    modulation.driftTarget = random.take();
+
+                const float r1 = random.take();
+                const float r2 = random.take();
+                modulation.glide (block, r1, r2);
                 random.produce();
                 random.produce();
 

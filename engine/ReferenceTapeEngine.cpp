@@ -85,7 +85,13 @@ void ReferenceTapeEngine::process (float* left, float* right, int numSamples)
         ramp.advance();
 
         const auto coeffs = TapeSampleCoefficients::make (ramp.wear, ramp.drive, tape, fs, block);
-        modulation().step (block, [this] { return nextRandom(); });
+
+        if (driftTargetDue (block))
+            driftTarget = nextRandom();
+
+        const float r1 = nextRandom();
+        const float r2 = nextRandom();
+        glide (block, r1, r2);
 
         const float wowDepth = TapeDepths::wow (ramp.wobble, fs, drift);
         const float jitterDepth = TapeDepths::jitter (ramp.wobble, fs, jitterNoise);

@@ -16,22 +16,24 @@ struct TapeModulation
     int driftCountdown = 0;
     float jitterNoise = 0.0f;
 
-    // One sample's step: a new drift target when the countdown runs out, then two draws (for
-    // the smoothed noise and the jitter, in this order), then the sources glide and the
-    // oscillators advance. draw() returns the next random value.
-    template <typename Draw>
-    void step (const TapeBlockConstants& block, Draw&& draw)
+    // One sample's step, in two parts around the sample's random draws: first the drift's
+    // countdown (when it runs out, the caller draws a new drift target), then two more draws r1
+    // and r2 (in this order) with which the sources glide and the oscillators advance. The fast
+    // engine takes its draws from a ring in its own loop, hence no callback here.
+    bool driftTargetDue (const TapeBlockConstants& block)
     {
-        using namespace TapeConstants;
-
         if (--driftCountdown < 1)
         {
             driftCountdown = block.driftInterval;
-            driftTarget = draw();
+            return true;
         }
 
-        const float r1 = draw();
-        const float r2 = draw();
+        return false;
+    }
+
+    void glide (const TapeBlockConstants& block, float r1, float r2)
+    {
+        using namespace TapeConstants;
 
         drift = drift + (driftTarget - drift) * driftGlide;
         smoothNoise = smoothNoise + (r1 - smoothNoise) * smoothNoiseGlide;
