@@ -30,22 +30,21 @@ bool VelmorKnob::keyPressed (const juce::KeyPress& key)
     if (mods.isCommandDown() || mods.isCtrlDown() || mods.isAltDown())
         return false;
 
-    const auto arrowStep = mods.isShiftDown() ? 0.001 : 0.01;
+    const auto plain = ! mods.isShiftDown();
+    const auto arrowStep = plain ? 0.01 : 0.001;
     double target = getValue();
 
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
         target += arrowStep * span;
     else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
         target -= arrowStep * span;
-    else if (mods.isShiftDown())
-        return false;
-    else if (code == juce::KeyPress::pageUpKey)
+    else if (plain && code == juce::KeyPress::pageUpKey)
         target += 0.1 * span;
-    else if (code == juce::KeyPress::pageDownKey)
+    else if (plain && code == juce::KeyPress::pageDownKey)
         target -= 0.1 * span;
-    else if (code == juce::KeyPress::homeKey)
+    else if (plain && code == juce::KeyPress::homeKey)
         target = getMinimum();
-    else if (code == juce::KeyPress::endKey)
+    else if (plain && code == juce::KeyPress::endKey)
         target = getMaximum();
     else
         return false;

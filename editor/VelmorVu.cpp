@@ -48,11 +48,11 @@ void VelmorVu::paint (juce::Graphics& g)
 {
     drawnLevel = level;
 
-    const auto W = (float) getWidth();
-    const auto H = (float) getHeight();
-    const auto cx = 0.5f * W;
-    const auto cy = 1.55f * H;
-    const auto R = 1.25f * H;
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    const auto cx = 0.5f * width;
+    const auto cy = 1.55f * height;
+    const auto radius = 1.25f * height;
 
     auto pointAt = [&] (float t, float distance)
     {
@@ -61,60 +61,62 @@ void VelmorVu::paint (juce::Graphics& g)
     };
 
     g.setColour (juce::Colour (0xfff2f0e3));
-    g.fillRoundedRectangle (1.0f, 1.0f, juce::jmax (W - 2.0f, 0.0f), juce::jmax (H - 2.0f, 0.0f), 0.1f * H);
+    g.fillRoundedRectangle (1.0f, 1.0f, juce::jmax (width - 2.0f, 0.0f), juce::jmax (height - 2.0f, 0.0f),
+                            0.1f * height);
 
     g.setColour (juce::Colour (0xbf000000));
-    g.drawRoundedRectangle (2.0f, 2.0f, juce::jmax (W - 4.0f, 0.0f), juce::jmax (H - 4.0f, 0.0f), 0.1f * H,
-                            juce::jmax (0.012f * W, 1.5f));
+    g.drawRoundedRectangle (2.0f, 2.0f, juce::jmax (width - 4.0f, 0.0f), juce::jmax (height - 4.0f, 0.0f),
+                            0.1f * height, juce::jmax (0.012f * width, 1.5f));
 
     juce::Path redZone;
     for (int i = 0; i <= 12; ++i)
     {
-        const auto p = pointAt (0.78f + (float) i * 0.22f / 12.0f, R + 0.1f * H);
+        const auto p = pointAt (0.78f + (float) i * 0.22f / 12.0f, radius + 0.1f * height);
         if (i == 0)
             redZone.startNewSubPath (p);
         else
             redZone.lineTo (p);
     }
     g.setColour (juce::Colour (0xffc21f12));
-    g.strokePath (redZone, juce::PathStrokeType (juce::jmax (0.045f * H, 2.0f), juce::PathStrokeType::mitered,
+    g.strokePath (redZone, juce::PathStrokeType (juce::jmax (0.045f * height, 2.0f), juce::PathStrokeType::mitered,
                                                  juce::PathStrokeType::butt));
 
     for (int j = 0; j <= 6; ++j)
     {
         const auto t = (float) j / 6.0f;
         g.setColour (t > 0.76f ? juce::Colour (0xffc21f12) : juce::Colour (0xb8000000));
-        g.drawLine (juce::Line<float> (pointAt (t, R), pointAt (t, R + 0.09f * H)), juce::jmax (0.014f * W, 1.6f));
+        g.drawLine (juce::Line<float> (pointAt (t, radius), pointAt (t, radius + 0.09f * height)),
+                    juce::jmax (0.014f * width, 1.6f));
     }
 
     g.setColour (juce::Colour (0xff4a443a));
-    g.setFont (useCustomFont ? font.withHeight (0.12f * H) : BwCompat::defaultSansFont (0.12f * H));
+    g.setFont (useCustomFont ? font.withHeight (0.12f * height) : BwCompat::defaultSansFont (0.12f * height));
     const std::pair<const char*, float> numbers[] = { { "-20", 0.0f }, { "0", 0.78f }, { "+3", 1.0f } };
     for (const auto& [text, t] : numbers)
     {
-        const auto centre = pointAt (t, R + 0.2f * H);
-        g.drawText (text, juce::Rectangle<float> (0.24f * W, 0.16f * H).withCentre (centre),
+        const auto centre = pointAt (t, radius + 0.2f * height);
+        g.drawText (text, juce::Rectangle<float> (0.24f * width, 0.16f * height).withCentre (centre),
                     juce::Justification::centred, false);
     }
 
     g.setColour (juce::Colour (0xe6000000));
-    g.drawLine (juce::Line<float> ({ cx, cy }, pointAt (juce::jlimit (0.0f, 1.0f, level), R + 0.07f * H)),
-                juce::jmax (0.028f * W, 2.0f));
+    g.drawLine (juce::Line<float> ({ cx, cy }, pointAt (juce::jlimit (0.0f, 1.0f, level), radius + 0.07f * height)),
+                juce::jmax (0.028f * width, 2.0f));
 
     g.setColour (juce::Colour (0xff6a6358));
     const auto captionFont =
-        useCustomFont ? font.withHeight (0.18f * H) : BwCompat::defaultSansFont (0.18f * H, juce::Font::bold);
+        useCustomFont ? font.withHeight (0.18f * height) : BwCompat::defaultSansFont (0.18f * height, juce::Font::bold);
     g.setFont (captionFont);
-    g.drawText ("VU", juce::Rectangle<float> (0.14f * W, 0.66f * H, 0.34f * W, 0.2f * H),
+    g.drawText ("VU", juce::Rectangle<float> (0.14f * width, 0.66f * height, 0.34f * width, 0.2f * height),
                 juce::Justification::centredRight, false);
 
     if (label.isNotEmpty())
     {
         g.setColour (juce::Colour (0xff8a8172));
-        g.drawText (label, juce::Rectangle<float> (0.54f * W, 0.66f * H, 0.34f * W, 0.2f * H),
+        g.drawText (label, juce::Rectangle<float> (0.54f * width, 0.66f * height, 0.34f * width, 0.2f * height),
                     juce::Justification::centredLeft, false);
 
         g.setColour (juce::Colour (0x80000000));
-        g.drawLine (0.5f * W, 0.66f * H, 0.5f * W, 0.86f * H, 1.2f);
+        g.drawLine (0.5f * width, 0.66f * height, 0.5f * width, 0.86f * height, 1.2f);
     }
 }

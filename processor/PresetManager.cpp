@@ -223,7 +223,7 @@ bool PresetManager::refresh()
 
 juce::Result PresetManager::saveAs (const juce::String& name)
 {
-    const auto result = writeUserPreset (userFolder, name, currentValues());
+    auto result = writeUserPreset (userFolder, name, currentValues());
 
     if (result.wasOk())
     {
@@ -239,7 +239,7 @@ juce::Result PresetManager::renameCurrent (const juce::String& newName)
     if (! currentIsUser())
         return juce::Result::fail ("only user presets can be renamed");
 
-    const auto result = renameUserPreset (userFolder, currentLabel, newName);
+    auto result = renameUserPreset (userFolder, currentLabel, newName);
 
     if (result.wasOk())
     {
@@ -259,7 +259,7 @@ juce::Result PresetManager::deleteCurrent()
     if (! currentIsUser())
         return juce::Result::fail ("only user presets can be deleted");
 
-    const auto result = deleteUserPreset (userFolder, currentLabel);
+    auto result = deleteUserPreset (userFolder, currentLabel);
 
     if (result.wasOk())
     {

@@ -1,5 +1,6 @@
 #include "CoreFixture.h"
 
+#include "core/BypassFade.h"
 #include "core/ScopedFlushDenormals.h"
 #include "support/AllocationCounter.h"
 
@@ -20,17 +21,6 @@ namespace
         core.prepare (rate, maximumBlock);
         apply (core, settings);
         return core;
-    }
-
-    double rms (const Stereo& s, int from, int to)
-    {
-        double sum = 0.0;
-
-        for (int i = from; i < to; ++i)
-            sum +=
-                (double) s.left[(size_t) i] * s.left[(size_t) i] + (double) s.right[(size_t) i] * s.right[(size_t) i];
-
-        return std::sqrt (sum / (2.0 * (to - from)));
     }
 }
 
@@ -118,9 +108,71 @@ TEST (CoreProcessing, BypassFadesWithASmoothstepOverTenMillisecondsThenPassesThe
         ASSERT_EQ (bypassed.left[(size_t) i], input.left[(size_t) i]) << i;
         ASSERT_EQ (bypassed.right[(size_t) i], input.right[(size_t) i]) << i;
     }
+}
 
-    // The output meter shows what leaves: the input's level over both channels.
-    EXPECT_NEAR (bypassedCore.getMeterOut(), rms (input, 4096 - 512, 4096), 1.0e-6);
+TEST (CoreProcessing, BypassedMetersReadLikeTheSameSignalLeavingTheTape)
+{
+    // Bypassed, the output is the input as at Mix 0, so both meters must read as the engine
+    // reads that signal: the power averaged over the channels, not summed.
+    for (const int numChannels : { 1, 2 })
+    {
+        SCOPED_TRACE (numChannels == 1 ? "mono" : "stereo");
+        const auto input = music (2048);
+        auto bypassedCore = makeCore (512), mixZeroCore = makeCore (512, { 60.0f, 70.0f, 0.0f, 1.0f, 40.0f });
+        auto bypassed = input, mixZero = input;
+
+        for (int start = 0; start < input.frames(); start += 512)
+        {
+            float* b[2] { bypassed.left.data() + start, bypassed.right.data() + start };
+            float* m[2] { mixZero.left.data() + start, mixZero.right.data() + start };
+            bypassedCore.process (b, b, numChannels, 512, true);
+            mixZeroCore.process (m, m, numChannels, 512, false);
+        }
+
+        // The last piece, long after the fade: the same signal leaves both.
+        const auto lastPiece = [] (const std::vector<float>& x) { return std::vector<float> (x.end() - 512, x.end()); };
+        ASSERT_TRUE (bitEqual (lastPiece (bypassed.left), lastPiece (mixZero.left)));
+        ASSERT_TRUE (bitEqual (lastPiece (bypassed.right), lastPiece (mixZero.right)));
+        EXPECT_GT (mixZeroCore.getMeterOut(), 0.1f);
+        EXPECT_FLOAT_EQ (bypassedCore.getMeterOut(), mixZeroCore.getMeterOut());
+        EXPECT_FLOAT_EQ (bypassedCore.getMeterIn(), mixZeroCore.getMeterIn());
+    }
+}
+
+TEST (CoreProcessing, BypassFadeLastsTenMillisecondsAtAnyRateAlongASmoothstep)
+{
+    struct RateCase
+    {
+        double rate;
+        int length;
+    };
+
+    for (const auto [sampleRate, length] :
+         { RateCase { 44100.0, 441 }, RateCase { 48000.0, 480 }, RateCase { 96000.0, 960 } })
+    {
+        SCOPED_TRACE (sampleRate);
+        BypassFade fade;
+        fade.prepare (sampleRate);
+        fade.reset (false);
+
+        // Processed silence under an input of ones: the output is the fade's own gain.
+        std::vector<float> gain ((size_t) length + 100, 0.0f);
+        const std::vector<float> ones (gain.size(), 1.0f);
+        float* processed[1] { gain.data() };
+        const float* unprocessed[1] { ones.data() };
+        fade.blend (processed, unprocessed, 1, (int) gain.size(), true);
+
+        for (const double t : { 0.1, 0.25, 0.5, 0.75, 0.9 })
+        {
+            const int i = (int) std::lround (t * length) - 1;
+            const double at = (i + 1.0) / length;
+            EXPECT_NEAR (gain[(size_t) i], at * at * (3.0 - 2.0 * at), 1.0e-6) << "sample " << i;
+        }
+
+        EXPECT_LT (gain[(size_t) length - 2], 1.0f);
+        EXPECT_EQ (gain[(size_t) length - 1], 1.0f);
+        EXPECT_EQ (gain.back(), 1.0f);
+    }
 }
 
 TEST (CoreProcessing, EveryPrepareStartsFromScratch)

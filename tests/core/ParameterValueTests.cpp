@@ -17,10 +17,19 @@ namespace
     };
 
     const LegalCase legalCases[] = {
-        { "wobble", 37.46f, 37.5f }, { "wobble", 37.44f, 37.4f },  { "wear", -5.0f, 0.0f },
-        { "mix", 250.0f, 100.0f },   { "drive", 1.0e30f, 100.0f }, { "wobble", notANumber, 25.0f },
-        { "wear", infinity, 30.0f }, { "mix", -infinity, 100.0f }, { "tape", 1.6f, 2.0f },
-        { "tape", 0.4f, 0.0f },      { "tape", 7.0f, 2.0f },       { "tape", notANumber, 0.0f },
+        { "wobble", 37.46f, 37.5f },
+        { "wobble", 37.44f, 37.4f },
+        { "wear", -5.0f, 0.0f },
+        { "mix", 250.0f, 100.0f },
+        { "drive", 1.0e30f, 100.0f },
+        { "tape", 1.6f, 2.0f },
+        { "tape", 0.4f, 0.0f },
+        { "tape", 7.0f, 2.0f },
+        // What is no finite number becomes the default.
+        { "wobble", notANumber, parameterDefault ("wobble") },
+        { "wear", infinity, parameterDefault ("wear") },
+        { "mix", -infinity, parameterDefault ("mix") },
+        { "tape", notANumber, parameterDefault ("tape") },
     };
 }
 

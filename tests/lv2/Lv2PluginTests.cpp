@@ -2,11 +2,14 @@
 // memory): what it does with odd control values, the enable port, long blocks and in-place
 // buffers, and that run() allocates nothing.
 
+#include "processor/ParameterTable.h"
 #include "processor/lv2/VelmorLv2Ports.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
+#include <lilv/lilv.h>
 #include <lv2/core/lv2.h>
+#include <lv2/port-props/port-props.h>
 
 #include <array>
 #include <cmath>
@@ -18,17 +21,35 @@
 
 namespace
 {
-    constexpr int numParameters = 5;
+    constexpr int numParameters = (int) std::size (parameterTable);
     constexpr double rate = 48000.0;
-    enum Parameter
+
+    // A parameter's control port, counted from the first, by its row in the table.
+    using Parameter = int;
+    constexpr Parameter rowOf (const char* id)
     {
-        wobble,
-        wear,
-        mix,
-        tape,
-        drive
-    };
-    constexpr std::array<float, numParameters> defaults { 25.0f, 30.0f, 100.0f, 0.0f, 0.0f };
+        return (int) (findParameterInfo (id) - parameterTable);
+    }
+    constexpr Parameter wobble = rowOf (VelmorParameterIds::wobble), wear = rowOf (VelmorParameterIds::wear),
+                        mix = rowOf (VelmorParameterIds::mix), tape = rowOf (VelmorParameterIds::tape),
+                        drive = rowOf (VelmorParameterIds::drive);
+
+    constexpr std::array<float, numParameters> defaults = []
+    {
+        std::array<float, numParameters> values {};
+        for (int i = 0; i < numParameters; ++i)
+            values[(size_t) i] = parameterTable[i].defaultValue;
+        return values;
+    }();
+
+    constexpr float lowest (Parameter p)
+    {
+        return parameterTable[p].minimum;
+    }
+    constexpr float highest (Parameter p)
+    {
+        return parameterTable[p].maximum;
+    }
 
     // How a host connects the audio ports: its own buffers for each, the outputs onto the
     // inputs, or the outputs onto the other channel's input (which LV2 allows).
@@ -152,6 +173,81 @@ TEST (Lv2Plugin, LoadsWithoutAnyHostFeature)
         << "the state is the ports";
 }
 
+// What a host reads from the Turtle: each parameter's port at the index the plug-in reads it
+// from, under its ID, with the table's name, range, steps and default, the tape types as
+// labelled integer steps.
+TEST (Lv2Plugin, TheTurtleDescribesEveryParameterAsTheTableDoes)
+{
+    ASSERT_NE (descriptor(), nullptr);
+    LilvWorld* world = lilv_world_new();
+    LilvNode* bundle = lilv_new_file_uri (world, nullptr, VELMOR_LV2_BUNDLE_DIR "/");
+    lilv_world_load_bundle (world, bundle);
+    LilvNode* uri = lilv_new_uri (world, descriptor()->URI);
+    LilvNode* integer = lilv_new_uri (world, LV2_CORE__integer);
+    LilvNode* enumeration = lilv_new_uri (world, LV2_CORE__enumeration);
+    LilvNode* rangeSteps = lilv_new_uri (world, LV2_PORT_PROPS__rangeSteps);
+    const LilvPlugin* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+    ASSERT_NE (plugin, nullptr);
+
+    for (int row = 0; row < numParameters; ++row)
+    {
+        const auto& info = parameterTable[row];
+        SCOPED_TRACE (info.id);
+        LilvNode* symbol = lilv_new_string (world, info.id);
+        const LilvPort* port = lilv_plugin_get_port_by_symbol (plugin, symbol);
+        lilv_node_free (symbol);
+        ASSERT_NE (port, nullptr);
+
+        EXPECT_EQ (lilv_port_get_index (plugin, port), VelmorLv2Ports::parameter (row));
+        LilvNode* name = lilv_port_get_name (plugin, port);
+        EXPECT_STREQ (lilv_node_as_string (name), info.name);
+        lilv_node_free (name);
+
+        LilvNode *defaultValue = nullptr, *minimum = nullptr, *maximum = nullptr;
+        lilv_port_get_range (plugin, port, &defaultValue, &minimum, &maximum);
+        ASSERT_TRUE (defaultValue != nullptr && minimum != nullptr && maximum != nullptr);
+        EXPECT_EQ (lilv_node_as_float (defaultValue), info.defaultValue);
+        EXPECT_EQ (lilv_node_as_float (minimum), info.minimum);
+        EXPECT_EQ (lilv_node_as_float (maximum), info.maximum);
+        lilv_node_free (defaultValue);
+        lilv_node_free (minimum);
+        lilv_node_free (maximum);
+
+        EXPECT_EQ (lilv_port_has_property (plugin, port, integer), info.isChoice());
+        EXPECT_EQ (lilv_port_has_property (plugin, port, enumeration), info.isChoice());
+
+        if (info.isChoice())
+        {
+            LilvScalePoints* points = lilv_port_get_scale_points (plugin, port);
+            ASSERT_NE (points, nullptr);
+            EXPECT_EQ ((int) lilv_scale_points_size (points), info.numChoices);
+
+            LILV_FOREACH (scale_points, i, points)
+            {
+                const LilvScalePoint* point = lilv_scale_points_get (points, i);
+                const int index = (int) lilv_node_as_float (lilv_scale_point_get_value (point));
+                ASSERT_TRUE (index >= 0 && index < info.numChoices) << index;
+                EXPECT_STREQ (lilv_node_as_string (lilv_scale_point_get_label (point)), info.choices[index]);
+            }
+
+            lilv_scale_points_free (points);
+        }
+        else
+        {
+            // The host's steps are the table's: one more than the intervals of a step.
+            LilvNodes* steps = lilv_port_get_value (plugin, port, rangeSteps);
+            ASSERT_EQ (lilv_nodes_size (steps), 1u);
+            EXPECT_EQ (lilv_node_as_int (lilv_nodes_get_first (steps)),
+                       (int) std::lround ((info.maximum - info.minimum) / info.step) + 1);
+            lilv_nodes_free (steps);
+        }
+    }
+
+    for (auto* node : { bundle, uri, integer, enumeration, rangeSteps })
+        lilv_node_free (node);
+    lilv_world_free (world);
+}
+
 struct OddValue
 {
     const char* name;
@@ -159,6 +255,12 @@ struct OddValue
     float value;
     float meaning; // the value the plug-in must act on
 };
+
+// GoogleTest prints a parameter that has no printer as its raw bytes.
+void PrintTo (const OddValue& odd, std::ostream* out)
+{
+    *out << odd.name;
+}
 
 class Lv2OddControlValues : public ::testing::TestWithParam<OddValue>
 {
@@ -181,13 +283,15 @@ TEST_P (Lv2OddControlValues, ActAsTheirSaneCounterpart)
 
 INSTANTIATE_TEST_SUITE_P (
     Values, Lv2OddControlValues,
-    ::testing::Values (OddValue { "WobbleNaN", wobble, std::numeric_limits<float>::quiet_NaN(), 25.0f },
-                       OddValue { "DriveInfinite", drive, std::numeric_limits<float>::infinity(), 0.0f },
-                       OddValue { "MixMinusInfinite", mix, -std::numeric_limits<float>::infinity(), 100.0f },
-                       OddValue { "TapeNaN", tape, std::numeric_limits<float>::quiet_NaN(), 0.0f },
-                       OddValue { "TapeHuge", tape, 1.0e30f, 2.0f }, OddValue { "TapeNegative", tape, -7.0f, 0.0f },
-                       OddValue { "WearAboveRange", wear, 250.0f, 100.0f },
-                       OddValue { "WobbleBelowRange", wobble, -3.0f, 0.0f }),
+    // A value that is no number falls back to the default, as the other formats do.
+    ::testing::Values (OddValue { "WobbleNaN", wobble, std::numeric_limits<float>::quiet_NaN(), defaults[wobble] },
+                       OddValue { "DriveInfinite", drive, std::numeric_limits<float>::infinity(), defaults[drive] },
+                       OddValue { "MixMinusInfinite", mix, -std::numeric_limits<float>::infinity(), defaults[mix] },
+                       OddValue { "TapeNaN", tape, std::numeric_limits<float>::quiet_NaN(), defaults[tape] },
+                       OddValue { "TapeHuge", tape, 1.0e30f, highest (tape) },
+                       OddValue { "TapeNegative", tape, -7.0f, lowest (tape) },
+                       OddValue { "WearAboveRange", wear, 250.0f, highest (wear) },
+                       OddValue { "WobbleBelowRange", wobble, -3.0f, lowest (wobble) }),
     [] (const auto& test) { return std::string (test.param.name); });
 
 TEST (Lv2Plugin, LongBlocksAndSharedBuffersGiveTheSameOutput)

@@ -8,12 +8,12 @@
 #   ecasound  renders a file through -elv2:URI,values...
 #   jalv-gtk  jalv.gtk3 embeds the faceplate UI at its size (needs an X server: run it under Xvfb)
 #
-# usage: lv2_hosts.sh CHECK BUNDLE VELMOR-RENDER
+# usage: lv2_hosts.sh CHECK BUNDLE VELMOR-RENDER VELMOR-HOST
 set -euo pipefail
 # Text is searched as a here-string, never piped into grep -q: grep stops at the first match,
 # the writer then dies of SIGPIPE and pipefail would count a match as a failure.
 
-check=$1 bundle=$(realpath "$2") render=$(realpath "$3")
+check=$1 bundle=$(realpath "$2") render=$(realpath "$3") host=$(realpath "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 
 # The JACK checks keep their server's shared memory to themselves.
@@ -39,7 +39,7 @@ export LV2_PATH="$work/lv2"
 
 same () # <name> <reference> <output>
 {
-    if result=$("$here/same_samples.py" "$2" "$3"); then
+    if result=$("$host" compare "$2" "$3"); then
         echo "$1: $result"
     else
         echo "FAIL $1: $result" >&2

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 #include <limits>
 
 using namespace ProcessorTestSupport;
@@ -13,9 +14,14 @@ using namespace ProcessorTestSupport;
 
 namespace
 {
-    const std::pair<const char*, float> defaults[] = {
-        { "wobble", 25.0f }, { "wear", 30.0f }, { "mix", 100.0f }, { "tape", 0.0f }, { "drive", 0.0f },
-    };
+    // Every parameter's ID and default, from the table.
+    const auto defaults = []
+    {
+        std::vector<std::pair<const char*, float>> rows;
+        for (const auto& info : parameterTable)
+            rows.emplace_back (info.id, info.defaultValue);
+        return rows;
+    }();
 
     constexpr auto notANumber = std::numeric_limits<float>::quiet_NaN();
     constexpr auto infinity = std::numeric_limits<float>::infinity();

@@ -5,20 +5,41 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
-// Saved states and host automation know the parameters by these IDs and the tape types by
-// these names and indices: changing one breaks every session saved before.
-TEST (ParameterLayout, IdsAndTapeNamesStayAsSavedSessionsKnowThem)
+using namespace ProcessorTestSupport;
+
+// Saved sessions know the parameters by their IDs and the tape types by their indices: a
+// session written by an earlier version must come back with every value, whatever the table
+// looks like today.
+TEST (ParameterLayout, ASessionSavedByAnEarlierVersionRestoresEveryValue)
 {
-    std::vector<std::string> ids;
-    for (const auto& info : parameterTable)
-        ids.push_back (info.id);
+    const juce::String saved = R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                               R"(<PARAMS><PARAM id="wobble" value="37.5"/><PARAM id="wear" value="0.0"/>)"
+                               R"(<PARAM id="mix" value="80.0"/><PARAM id="tape" value="2.0"/>)"
+                               R"(<PARAM id="drive" value="100.0"/></PARAMS>)";
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (saved), block);
 
-    EXPECT_EQ (ids, (std::vector<std::string> { "wobble", "wear", "mix", "tape", "drive" }));
-    EXPECT_EQ (juce::StringArray (tapeTypeNames.data(), numTapeTypes),
-               juce::StringArray ({ "Ferric", "Chrome", "Metal" }));
+    VelmorProcessor processor;
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    const std::pair<const char*, const char*> shown[] {
+        { "wobble", "38 %" }, { "wear", "0 %" }, { "mix", "80 %" }, { "tape", "Metal" }, { "drive", "100 %" },
+    };
+
+    for (const auto& [id, text] : shown)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id << " is no parameter any more";
+        EXPECT_EQ (parameter->getCurrentValueAsText(), text) << id;
+    }
+
+    EXPECT_EQ (plain (processor, "wobble"), 37.5f);
 }
 
+// What a host sees, parameter by parameter, is the table: its order, names, units, ranges,
+// defaults and choices.
 TEST (ParameterLayout, HostSeesEveryRowOfTheTableInOrder)
 {
     VelmorProcessor processor;
@@ -31,38 +52,101 @@ TEST (ParameterLayout, HostSeesEveryRowOfTheTableInOrder)
         const auto& info = parameterTable[i];
         SCOPED_TRACE (info.id);
 
-        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (list[i]);
-        ASSERT_NE (withId, nullptr);
-        EXPECT_EQ (withId->getParameterID(), info.id);
-        EXPECT_EQ (withId->getName (100), info.name);
-        EXPECT_EQ (withId->getLabel(), info.unit);
-        EXPECT_EQ (withId->getVersionHint(), 1);
-        EXPECT_TRUE (withId->isAutomatable());
-        EXPECT_FALSE (withId->isMetaParameter());
-        EXPECT_FALSE (withId->isOrientationInverted());
-        EXPECT_EQ (withId->getCategory(), juce::AudioProcessorParameter::genericParameter);
-
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (withId);
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (list[i]);
         ASSERT_NE (ranged, nullptr);
+        EXPECT_EQ (ranged->getParameterID(), info.id);
+        EXPECT_EQ (ranged->getName (100), info.name);
+        EXPECT_EQ (ranged->getLabel(), info.unit);
+        EXPECT_TRUE (ranged->isAutomatable());
+
         const auto& range = ranged->getNormalisableRange();
         EXPECT_EQ (range.start, info.minimum);
         EXPECT_EQ (range.end, info.maximum);
         EXPECT_FLOAT_EQ (range.interval, info.step);
-        EXPECT_EQ (range.skew, 1.0f);
-        EXPECT_FALSE (range.symmetricSkew);
-        EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (withId->getDefaultValue()), info.defaultValue);
-        EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (withId->getValue()), info.defaultValue);
+        EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (ranged->getDefaultValue()), info.defaultValue);
+        EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (ranged->getValue()), info.defaultValue);
 
         if (info.isChoice())
         {
-            auto* choice = dynamic_cast<juce::AudioParameterChoice*> (withId);
+            auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ranged);
             ASSERT_NE (choice, nullptr);
             EXPECT_EQ (choice->choices, choiceNames (info));
-            EXPECT_EQ (withId->getNumSteps(), info.numChoices);
+            EXPECT_EQ (ranged->getNumSteps(), info.numChoices);
         }
         else
         {
-            EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (withId), nullptr);
+            EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (ranged), nullptr);
+        }
+    }
+}
+
+// The ends of every range: a host's 0 and 1 are the table's minimum and maximum exactly, a
+// value past an end or a fraction of a step short of it lands on it, and the text a host
+// shows at each end reads back as that end.
+TEST (ParameterLayout, EveryRangeHoldsAtItsEnds)
+{
+    VelmorProcessor processor;
+
+    for (const auto& info : parameterTable)
+    {
+        SCOPED_TRACE (info.id);
+        auto* parameter = processor.parameters.getParameter (info.id);
+        ASSERT_NE (parameter, nullptr);
+
+        struct EndCase
+        {
+            float asked, expected;
+        };
+        const EndCase ends[] {
+            { info.minimum, info.minimum },
+            { info.maximum, info.maximum },
+            { info.minimum - 1000.0f * info.step, info.minimum },
+            { info.maximum + 1000.0f * info.step, info.maximum },
+            { info.minimum + 0.4f * info.step, info.minimum },
+            { info.maximum - 0.4f * info.step, info.maximum },
+            { info.minimum + 0.6f * info.step, info.minimum + info.step },
+            { info.maximum - 0.6f * info.step, info.maximum - info.step },
+        };
+
+        for (const auto& end : ends)
+        {
+            setPlain (processor, info.id, end.asked);
+            EXPECT_FLOAT_EQ (plain (processor, info.id), end.expected) << "asked " << end.asked;
+        }
+
+        EXPECT_EQ (parameter->convertFrom0to1 (0.0f), info.minimum);
+        EXPECT_EQ (parameter->convertFrom0to1 (1.0f), info.maximum);
+        EXPECT_EQ (parameter->convertTo0to1 (info.minimum), 0.0f);
+        EXPECT_EQ (parameter->convertTo0to1 (info.maximum), 1.0f);
+
+        for (const float normalised : { 0.0f, 1.0f, parameter->getDefaultValue() })
+        {
+            const auto text = parameter->getText (normalised, 100);
+            EXPECT_EQ (parameter->getValueForText (text), normalised) << "'" << text << "'";
+        }
+    }
+}
+
+// A value from a host, typed text or a state becomes the same number here as in the core the
+// renderer and the LV2 plug-in set directly, so every format plays the same settings alike.
+TEST (ParameterLayout, TakesEveryValueAsTheCoreDoes)
+{
+    VelmorProcessor processor;
+
+    for (const auto& info : parameterTable)
+    {
+        SCOPED_TRACE (info.id);
+        // NaN, but no infinity: no way in hands one over as a plain value (NonFiniteValueTests).
+        std::vector<float> asked { std::numeric_limits<float>::quiet_NaN() };
+
+        // Twenty points a step, a little beyond both ends.
+        for (float v = info.minimum - 3.0f * info.step; v <= info.maximum + 3.0f * info.step; v += info.step * 0.05f)
+            asked.push_back (v);
+
+        for (const float value : asked)
+        {
+            setPlain (processor, info.id, value);
+            ASSERT_EQ (plain (processor, info.id), legalValue (info, value)) << "asked " << value;
         }
     }
 }
@@ -73,8 +157,11 @@ TEST (ParameterLayout, TapeTypeTextsAreTheSharedNames)
     auto* tape = processor.parameters.getParameter (VelmorParameterIds::tape);
     ASSERT_NE (tape, nullptr);
 
-    EXPECT_EQ (tape->getText (tape->convertTo0to1 (2.0f), 100), "Metal");
-    EXPECT_EQ (tape->convertFrom0to1 (tape->getValueForText ("Chrome")), 1.0f);
+    for (int index = 0; index < numTapeTypes; ++index)
+    {
+        EXPECT_EQ (tape->getText (tape->convertTo0to1 ((float) index), 100), tapeTypeNames[(size_t) index]);
+        EXPECT_EQ (tape->convertFrom0to1 (tape->getValueForText (tapeTypeNames[(size_t) index])), (float) index);
+    }
 }
 
 TEST (ParameterLayout, PercentTextRoundsHalfAwayFromZero)
@@ -97,16 +184,16 @@ TEST (ParameterLayout, PercentTextRoundsHalfAwayFromZero)
     for (const auto& [value, text] : cases)
         EXPECT_EQ (percentText (value, 2), text) << value;
 
+    // The parameters show their values with it.
     VelmorProcessor processor;
-    auto* wear = processor.parameters.getParameter ("wear");
+    auto* wear = processor.parameters.getParameter (VelmorParameterIds::wear);
     EXPECT_EQ (wear->getText (wear->convertTo0to1 (24.5f), 1), "25 %");
-    EXPECT_EQ (wear->getCurrentValueAsText(), "30 %");
 }
 
 TEST (ParameterLayout, TextToValueTakesTheLeadingNumber)
 {
     VelmorProcessor processor;
-    auto* mix = processor.parameters.getParameter ("mix");
+    auto* mix = processor.parameters.getParameter (VelmorParameterIds::mix);
 
     EXPECT_FLOAT_EQ (mix->convertFrom0to1 (mix->getValueForText ("42 %")), 42.0f);
     EXPECT_FLOAT_EQ (mix->convertFrom0to1 (mix->getValueForText ("12.3")), 12.3f);

@@ -21,11 +21,11 @@ TEST (ProcessorInterface, ReportsNameTailMidiAndPrograms)
     EXPECT_EQ (processor.getLatencySamples(), 0);
 
     // The programs are the factory presets (PresetTests has the rest); they cannot be renamed.
-    EXPECT_EQ (processor.getNumPrograms(), 11);
-    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getNumPrograms(), numFactoryPresets);
+    EXPECT_EQ (processor.getProgramName (0), juce::String (factoryPresets[0].name));
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     processor.changeProgramName (0, "Renamed");
-    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getProgramName (0), juce::String (factoryPresets[0].name));
 }
 
 TEST (ProcessorInterface, HasOneStereoInputAndOutputBus)
@@ -227,11 +227,12 @@ TEST (ProcessorInterface, MonoProcessesChannelZeroOnlyAndExtraChannelsStayUntouc
     mono.processBlock (buffer, midi);
     {
         juce::ScopedNoDenormals noDenormals;
-        reference.wobble = 25.0f * 0.01f;
-        reference.wear = 30.0f * 0.01f;
-        reference.mix = 100.0f * 0.01f;
-        reference.drive = 0.0f;
-        reference.tapeType = 0;
+        // A new processor runs at the table's defaults.
+        reference.wobble = parameterDefault (VelmorParameterIds::wobble) * 0.01f;
+        reference.wear = parameterDefault (VelmorParameterIds::wear) * 0.01f;
+        reference.mix = parameterDefault (VelmorParameterIds::mix) * 0.01f;
+        reference.drive = parameterDefault (VelmorParameterIds::drive) * 0.01f;
+        reference.tapeType = (int) parameterDefault (VelmorParameterIds::tape);
         reference.process (expected.getWritePointer (0), nullptr, 128);
     }
 

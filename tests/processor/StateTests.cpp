@@ -128,7 +128,8 @@ TEST (State, PartialTreesChangeOnlyWhatTheyName)
     restore (processor,
              blockWithXml (
                  R"(<PARAMS><PARAM id="wobble"/><PARAM id="mix" value="250"/><PARAM id="tape" value="1"/></PARAMS>)"));
-    const std::array<float, 5> afterDefaults { 25.0f, 0.0f, 100.0f, 1.0f, 40.0f };
+    const std::array<float, 5> afterDefaults { parameterDefault (VelmorParameterIds::wobble), 0.0f, 100.0f, 1.0f,
+                                               40.0f };
     EXPECT_EQ (valuesOf (processor), afterDefaults);
 }
 

@@ -99,6 +99,8 @@ TEST_F (RenderOutput, FilesAndLinksBehindTheName)
     EXPECT_EQ (run (shared).exitCode, 0);
     EXPECT_EQ (statOf (shared).st_mode & 07777, 0640u);
 
+    // A file without any write permission is refused even for root, who could write it: its
+    // owner said it is not to change, and the render would replace it by a rename.
     const auto locked = dir.getChildFile ("locked.wav");
     locked.replaceWithText (old);
     ::chmod (locked.getFullPathName().toRawUTF8(), 0444);
@@ -122,6 +124,66 @@ TEST_F (RenderOutput, FilesAndLinksBehindTheName)
     EXPECT_EQ (strayFiles ({ "in.wav", "reference.wav", "target.wav", "link.wav", "first.wav", "second.wav",
                              "shared.wav", "locked.wav", "dangling.wav", longName.getFileName() }),
                juce::StringArray());
+}
+
+// What a user who may not write a file gets, though the folder would let a rename replace
+// it. Root may write any file, so as root the renderer runs as the user nobody.
+TEST_F (RenderOutput, AFileTheUserMayNotWriteIsRefused)
+{
+    constexpr uid_t nobody = 65534;
+    const bool asRoot = ::geteuid() == 0;
+    const auto folder = dir.getChildFile ("user");
+    ASSERT_TRUE (folder.createDirectory());
+    ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+
+    const auto in = folder.getChildFile ("in.wav");
+    ASSERT_TRUE (input.copyFileTo (in));
+
+    // No write permission at all, and write permission for the group but not the owner.
+    const auto old = juce::String ("previous contents");
+    const std::pair<const char*, mode_t> targets[] { { "locked.wav", 0444 }, { "group-writable.wav", 0464 } };
+
+    for (const auto& [name, mode] : targets)
+    {
+        folder.getChildFile (name).replaceWithText (old);
+        ::chmod (folder.getChildFile (name).getFullPathName().toRawUTF8(), mode);
+    }
+
+    juce::StringArray command;
+
+    if (asRoot)
+    {
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+            ASSERT_EQ (::chown (entry.getFile().getFullPathName().toRawUTF8(), nobody, nobody), 0);
+        ASSERT_EQ (::chown (folder.getFullPathName().toRawUTF8(), nobody, nobody), 0);
+
+        command = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--" };
+        const auto probe = run ("setpriv", { "--reuid=65534", "--regid=65534", "--clear-groups", "--", "test", "-w",
+                                             folder.getFullPathName(), "-a", "-x", VELMOR_RENDER_PATH });
+        if (probe.exitCode != 0)
+            GTEST_SKIP() << "running as root, and the user nobody cannot reach this folder or the renderer, or "
+                            "setpriv is missing: the check needs an ordinary user ("
+                         << probe.output << ")";
+    }
+
+    for (const auto& [name, mode] : targets)
+    {
+        SCOPED_TRACE (name);
+        const auto target = folder.getChildFile (name);
+        auto args = command;
+        args.addArray ({ VELMOR_RENDER_PATH, in.getFullPathName(), target.getFullPathName() });
+        const auto refused = run (args[0], juce::StringArray (args.begin() + 1, args.size() - 1));
+
+        EXPECT_EQ (refused.exitCode, 1) << refused.output;
+        EXPECT_TRUE (
+            refused.output.contains ("cannot write output '" + target.getFullPathName() + "': the file is read-only"))
+            << refused.output;
+        EXPECT_EQ (target.loadFileAsString(), old);
+        EXPECT_EQ (statOf (target).st_mode & 07777, mode);
+    }
+
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3) << "no temporary file left";
 }
 
 TEST_F (RenderOutput, ASignalDuringTheRenderLeavesNoTemporaryFile)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/common/SampleComparison.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <sndfile.h>
@@ -141,16 +143,49 @@ namespace RenderTest
         return buffer;
     }
 
-    inline bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    // The one comparison of renders (velmor-host compare makes it too): the same samples, bit for
+    // bit, at the same rate.
+    inline SampleComparison::Samples samplesOf (const juce::AudioBuffer<float>& buffer, double rate)
     {
-        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-            return false;
+        SampleComparison::Samples samples { rate, {} };
 
-        for (int c = 0; c < a.getNumChannels(); ++c)
-            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) !=
-                0)
-                return false;
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            samples.channels.emplace_back (buffer.getReadPointer (c),
+                                           buffer.getReadPointer (c) + buffer.getNumSamples());
 
-        return true;
+        return samples;
+    }
+
+    inline ::testing::AssertionResult sameSamples (const juce::File& file, const SampleComparison::Samples& expected)
+    {
+        SampleComparison::Samples actual;
+        std::string error;
+
+        if (! SampleComparison::read (file.getFullPathName().toStdString(), actual, error))
+            return ::testing::AssertionFailure() << "cannot read " << file.getFullPathName() << ": " << error;
+
+        const auto difference = SampleComparison::difference (actual, expected);
+
+        if (! difference.empty())
+            return ::testing::AssertionFailure() << file.getFileName() << ": " << difference;
+
+        return ::testing::AssertionSuccess() << file.getFileName() << " holds the same samples";
+    }
+
+    inline ::testing::AssertionResult sameSamples (const juce::File& file, const juce::AudioBuffer<float>& expected,
+                                                   double rate)
+    {
+        return sameSamples (file, samplesOf (expected, rate));
+    }
+
+    inline ::testing::AssertionResult sameSamples (const juce::File& a, const juce::File& b)
+    {
+        SampleComparison::Samples expected;
+        std::string error;
+
+        if (! SampleComparison::read (b.getFullPathName().toStdString(), expected, error))
+            return ::testing::AssertionFailure() << "cannot read " << b.getFullPathName() << ": " << error;
+
+        return sameSamples (a, expected);
     }
 }

@@ -8,6 +8,13 @@ using namespace RenderTest;
 
 namespace
 {
+    // The parameters' defaults, which a render without options uses.
+    const float wobbleDefault = parameterDefault (VelmorParameterIds::wobble);
+    const float wearDefault = parameterDefault (VelmorParameterIds::wear);
+    const float mixDefault = parameterDefault (VelmorParameterIds::mix);
+    const float driveDefault = parameterDefault (VelmorParameterIds::drive);
+    const int tapeDefault = (int) parameterDefault (VelmorParameterIds::tape);
+
     class RenderTool : public Folder
     {
     protected:
@@ -111,7 +118,19 @@ TEST_F (RenderTool, FloatOutputMatchesTheProcessorBitForBit)
         int tape;
     };
     const Case cases[] {
-        { &wav, "stereo.wav", 2, 48000.0, 512, {}, 25.0f, 30.0f, 100.0f, 0.0f, 0 },
+        { &wav, "stereo.wav", 2, 48000.0, 512, {}, wobbleDefault, wearDefault, mixDefault, driveDefault, tapeDefault },
+        // The largest block --block takes.
+        { &wav,
+          "largest-block.wav",
+          2,
+          48000.0,
+          65536,
+          { "--block", "65536" },
+          wobbleDefault,
+          wearDefault,
+          mixDefault,
+          driveDefault,
+          tapeDefault },
         { &wav,
           "mono.wav",
           1,
@@ -119,9 +138,9 @@ TEST_F (RenderTool, FloatOutputMatchesTheProcessorBitForBit)
           100,
           { "--block", "100", "--wobble", "80", "--tape", "Metal" },
           80.0f,
-          30.0f,
-          100.0f,
-          0.0f,
+          wearDefault,
+          mixDefault,
+          driveDefault,
           2 },
         { &aiff,
           "stereo.aiff",
@@ -129,7 +148,7 @@ TEST_F (RenderTool, FloatOutputMatchesTheProcessorBitForBit)
           96000.0,
           64,
           { "--block", "64", "--wear", "72.5", "--mix", "60", "--drive", "100", "--tape", "chrome" },
-          25.0f,
+          wobbleDefault,
           72.5f,
           60.0f,
           100.0f,
@@ -149,12 +168,9 @@ TEST_F (RenderTool, FloatOutputMatchesTheProcessorBitForBit)
         EXPECT_TRUE (run.output.contains ("20000 frames")) << run.output;
         EXPECT_TRUE (run.output.contains ("output RMS")) << run.output;
 
-        double rate = 0.0;
-        const auto rendered = read (output, &rate);
-        EXPECT_EQ (rate, c.rate);
         const auto expected =
             processLikeTheApplication (read (input), c.rate, c.block, c.wobble, c.wear, c.mix, c.drive, c.tape);
-        EXPECT_TRUE (sameSamples (rendered, expected));
+        EXPECT_TRUE (sameSamples (output, expected, c.rate));
     }
 }
 
@@ -170,13 +186,15 @@ TEST_F (RenderTool, EngineOptionChoosesTheReferenceEngine)
     ASSERT_EQ (runRender ({ input.getFullPathName(), clearOut.getFullPathName(), "--engine", "clear" }).exitCode, 0);
     ASSERT_EQ (runRender ({ input.getFullPathName(), fastOut.getFullPathName(), "--engine", "fast" }).exitCode, 0);
 
-    const auto clear = read (clearOut);
-    const auto fast = read (fastOut);
-    EXPECT_TRUE (sameSamples (clear, processLikeTheApplication (read (input), 48000.0, 512, 25.0f, 30.0f, 100.0f, 0.0f,
-                                                                0, TapeEngineKind::reference)));
-    EXPECT_TRUE (
-        sameSamples (fast, processLikeTheApplication (read (input), 48000.0, 512, 25.0f, 30.0f, 100.0f, 0.0f, 0)));
-    EXPECT_FALSE (sameSamples (clear, fast));
+    EXPECT_TRUE (sameSamples (clearOut,
+                              processLikeTheApplication (read (input), 48000.0, 512, wobbleDefault, wearDefault,
+                                                         mixDefault, driveDefault, tapeDefault, TapeEngineKind::reference),
+                              48000.0));
+    EXPECT_TRUE (sameSamples (fastOut,
+                              processLikeTheApplication (read (input), 48000.0, 512, wobbleDefault, wearDefault,
+                                                         mixDefault, driveDefault, tapeDefault),
+                              48000.0));
+    EXPECT_FALSE (sameSamples (clearOut, fastOut));
 
     const auto wrong = runRender ({ input.getFullPathName(), clearOut.getFullPathName(), "--engine", "quick" });
     EXPECT_EQ (wrong.exitCode, 2) << wrong.output;
@@ -203,11 +221,7 @@ TEST_F (RenderTool, FlacInputRendersExactlyLikeTheSameSamplesInWav)
         const auto run = runRender ({ flac.getFullPathName(), fromFlac.getFullPathName(), "--block", "300" });
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
-        double rate = 0.0;
-        const auto flacRendered = read (fromFlac, &rate);
-        EXPECT_EQ (rate, 44100.0);
-        EXPECT_EQ (flacRendered.getNumSamples(), 30000);
-        EXPECT_TRUE (sameSamples (read (fromWav), flacRendered));
+        EXPECT_TRUE (sameSamples (fromFlac, fromWav));
     }
 }
 
@@ -277,6 +291,9 @@ TEST_F (RenderTool, BadInputGetsAClearMessageAndNoOutputFile)
         { { in, o, "--block", "0" }, 2, "--block: expected a whole number" },
         { { in, o, "--block", "12.5" }, 2, "--block: expected a whole number" },
         { { in, o, "--block", "abc" }, 2, "--block: expected a whole number" },
+        { { in, o, "--block", "65537" },
+          2,
+          "--block: expected a whole number of samples from 1 to 65536, got '65537'" },
         { { in, o, "--bits", "8" }, 2, "--bits: expected 16, 24 or 32" },
         { { in, o, "--wear" }, 2, "--wear: missing value" },
         { { in, o, "--speed", "2" }, 2, "unknown option '--speed'" },
@@ -362,7 +379,8 @@ TEST_F (RenderTool, ListsThePresetsAndRendersEachExactlyAsItsSettings)
 
         const auto& v = c.expected;
         EXPECT_TRUE (sameSamples (
-            read (output), processLikeTheApplication (read (input), 44100.0, 512, v[0], v[1], v[2], v[4], (int) v[3])));
+            output, processLikeTheApplication (read (input), 44100.0, 512, v[0], v[1], v[2], v[4], (int) v[3]),
+            44100.0));
     }
 
     const auto unknown =

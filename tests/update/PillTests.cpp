@@ -98,12 +98,12 @@ namespace
         return dots;
     }
 
-    juce::Rectangle<int> expectedCard (int W, int H, int notes)
+    juce::Rectangle<int> expectedCard (int width, int height, int notes)
     {
-        const auto visible = juce::jmin (notes, juce::jlimit (1, 6, (H - 138) / 16));
-        const auto cw = juce::jmin (W - 20, 340);
-        const auto ch = juce::jmin (H - 20, visible * 16 + 118);
-        return { W / 2 - cw / 2, H / 2 - ch / 2, cw, ch };
+        const auto visible = juce::jmin (notes, juce::jlimit (1, 6, (height - 138) / 16));
+        const auto cw = juce::jmin (width - 20, 340);
+        const auto ch = juce::jmin (height - 20, visible * 16 + 118);
+        return { width / 2 - cw / 2, height / 2 - ch / 2, cw, ch };
     }
 
     //==============================================================================
@@ -345,7 +345,7 @@ namespace
             return image;
         };
 
-        for (auto date : { juce::String(), juce::String ("2026-12-01") })
+        for (const auto& date : { juce::String(), juce::String ("2026-12-01") })
         {
             CachedOffer offer (makeFeedJson ("1.0.1", false, {}, date));
             PillHost host (500, 400, style);

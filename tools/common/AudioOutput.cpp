@@ -124,7 +124,9 @@ namespace
         if (! S_ISREG (info.st_mode))
             return (error = "it is neither a regular file nor a character device or FIFO", false);
 
-        // Root may write anything: the permission bits still say what the owner wants.
+        // The rename would replace the file whatever its permissions, so they are checked here:
+        // a file nobody may write is refused even for root, who could write it (its owner
+        // marked it as not to change); otherwise the user's own permission decides.
         if ((info.st_mode & 0222) == 0 || ::access (target.path.c_str(), W_OK) != 0)
             return (error = "the file is read-only", false);
 

@@ -135,7 +135,8 @@ int TemporaryFiles::createExclusive (const std::string& folder, const std::strin
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         const auto name = randomName();
-        path = folder + "/" + prefix + name;
+        path = folder;
+        path.append ("/").append (prefix).append (name);
 
         if (name.empty() || path.size() >= sizeof (slot->path))
         {

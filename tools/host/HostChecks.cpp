@@ -232,7 +232,22 @@ namespace
             const auto defaultPlain = parameter->getDefaultValue() * info.maximum;
             report.check (name + " default", std::abs (defaultPlain - info.defaultValue) < 0.01f,
                           "default " + juce::String (defaultPlain));
+            report.check (name + " named as in the table", parameter->getName (100) == info.name,
+                          "'" + parameter->getName (100) + "'");
         }
+
+        // Hosts list the parameters in the table's order (a format may add its own after them).
+        juce::StringArray order;
+        for (auto* parameter : plugin.getParameters())
+            for (const auto& info : parameterTable)
+                if (parameter == findParameter (plugin, info.id))
+                    order.add (info.id);
+
+        juce::StringArray tableOrder;
+        for (const auto& info : parameterTable)
+            tableOrder.add (info.id);
+
+        report.check ("parameters in the table's order", order == tableOrder, order.joinIntoString (", "));
 
         // Tape Type is a list of its three names, not a number.
         if (auto* tape = findParameter (plugin, "tape"))

@@ -7,6 +7,7 @@
 #include "tools/common/AudioInput.h"
 #include "tools/common/AudioOutput.h"
 #include "tools/common/CommandLineValues.h"
+#include "tools/common/SampleComparison.h"
 
 #include <sndfile.h>
 
@@ -158,76 +159,31 @@ namespace
         return 0;
     }
 
-    struct WholeFile
-    {
-        juce::AudioBuffer<float> samples;
-        double sampleRate = 0.0;
-    };
-
-    std::optional<WholeFile> readWholeFile (const juce::File& file)
-    {
-        std::string reason;
-        auto input = AudioInput::openFile (file.getFullPathName().toStdString(), reason);
-
-        if (input == nullptr)
-        {
-            std::cerr << "velmor-host: cannot read " << file.getFullPathName() << ": " << reason << "\n";
-            return std::nullopt;
-        }
-
-        WholeFile result;
-        result.sampleRate = input->getSampleRate();
-        juce::AudioBuffer<float> block (input->getNumChannels(), 65536);
-
-        for (;;)
-        {
-            const int n = input->read (block.getArrayOfWritePointers(), block.getNumSamples());
-
-            if (n < 0)
-            {
-                std::cerr << "velmor-host: cannot read " << file.getFullPathName() << ": " << input->getError() << "\n";
-                return std::nullopt;
-            }
-
-            if (n == 0)
-                return result;
-
-            const int start = result.samples.getNumSamples();
-            result.samples.setSize (block.getNumChannels(), start + n, true);
-
-            for (int ch = 0; ch < block.getNumChannels(); ++ch)
-                result.samples.copyFrom (ch, start, block, ch, 0, n);
-        }
-    }
-
     int compare (const juce::File& a, const juce::File& b)
     {
-        const auto first = readWholeFile (a);
-        const auto second = readWholeFile (b);
+        SampleComparison::Samples first, second;
 
-        if (! first.has_value() || ! second.has_value())
-            return 1;
-        const auto& x = first->samples;
-        const auto& y = second->samples;
-
-        if (x.getNumChannels() != y.getNumChannels() || x.getNumSamples() != y.getNumSamples() ||
-            first->sampleRate != second->sampleRate)
+        for (const auto& [file, samples] : { std::pair (a, &first), std::pair (b, &second) })
         {
-            std::cout << "different shapes: " << x.getNumChannels() << " x " << x.getNumSamples() << " vs "
-                      << y.getNumChannels() << " x " << y.getNumSamples() << "\n";
+            std::string reason;
+
+            if (! SampleComparison::read (file.getFullPathName().toStdString(), *samples, reason))
+            {
+                std::cerr << "velmor-host: cannot read " << file.getFullPathName() << ": " << reason << "\n";
+                return 1;
+            }
+        }
+
+        const auto difference = SampleComparison::difference (first, second);
+
+        if (! difference.empty())
+        {
+            std::cout << difference << "\n";
             return 1;
         }
 
-        int differing = 0;
-
-        for (int ch = 0; ch < x.getNumChannels(); ++ch)
-            for (int i = 0; i < x.getNumSamples(); ++i)
-                if (std::memcmp (x.getReadPointer (ch) + i, y.getReadPointer (ch) + i, sizeof (float)) != 0)
-                    ++differing;
-
-        std::cout << (differing == 0 ? "identical" : juce::String (differing) + " samples differ") << " ("
-                  << x.getNumChannels() << " x " << x.getNumSamples() << ")\n";
-        return differing == 0 ? 0 : 1;
+        std::cout << "identical (" << first.channels.size() << " x " << first.frames() << ")\n";
+        return 0;
     }
 }
 
