@@ -344,11 +344,18 @@ TEST (FastEngineTargets, EveryVectorSetOfThisProcessorIsCompiledIn)
     };
 
 #if defined(__x86_64__)
-    const bool avx512 = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512bw") &&
-                        __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512vl");
-    EXPECT_EQ (has ("sse4"), (bool) __builtin_cpu_supports ("sse4.2"));
-    EXPECT_EQ (has ("avx2"), __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"));
-    EXPECT_EQ (has ("avx3"), avx512);
+    // What each of Highway's targets asks of the processor (the rarer extensions that go with
+    // these on every processor made are left out).
+    // (__builtin_cpu_supports takes a literal.)
+    const bool sse4 =
+        __builtin_cpu_supports ("sse4.2") && __builtin_cpu_supports ("aes") && __builtin_cpu_supports ("pclmul");
+    const bool avx2 = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") &&
+                      __builtin_cpu_supports ("bmi") && __builtin_cpu_supports ("bmi2");
+    const bool avx3 = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl") &&
+                      __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512bw");
+    EXPECT_TRUE (! sse4 || has ("sse4"));
+    EXPECT_TRUE (! avx2 || has ("avx2"));
+    EXPECT_TRUE (! avx3 || has ("avx3"));
 #elif defined(__aarch64__)
     EXPECT_TRUE (has ("neon"));
 #endif
