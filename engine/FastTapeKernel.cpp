@@ -53,7 +53,7 @@ namespace velmor::HWY_NAMESPACE
     {
         using D = hn::ScalableTag<float>;
         using V = hn::Vec<D>;
-        static constexpr int W = (int) hn::MaxLanes (D());
+        static constexpr int lanes = (int) hn::MaxLanes (D());
         static constexpr int factor = TapeOversampler::factor;
         static constexpr int tapsPerPhase = TapeOversampler::tapsPerPhase;
         static constexpr int upHistory = FastTapeChannel::upHistory;
@@ -107,7 +107,7 @@ namespace velmor::HWY_NAMESPACE
         {
         }
 
-        static int vectorsFor (int n) { return (n + W - 1) / W; }
+        static int vectorsFor (int n) { return (n + lanes - 1) / lanes; }
 
         V load (const float* p) const { return hn::LoadU (d, p); }
         void store (float* p, V v) const { hn::StoreU (v, d, p); }
@@ -257,7 +257,7 @@ namespace velmor::HWY_NAMESPACE
 
             for (int v = 0; v < vectorsFor (n); ++v)
             {
-                const int i = v * W;
+                const int i = v * lanes;
                 const auto wobble = load (s.wobble + i);
 
                 const auto wowDepth = hn::Mul (hn::Mul (hn::Mul (hn::Mul (wobble, set (wowMilliseconds)), ms), rate),
@@ -291,7 +291,7 @@ namespace velmor::HWY_NAMESPACE
             auto& ch = e.channels[c];
             float* const line = ch.delayLine.data();
             const int length = e.delayLength;
-            const int whole = n / W;
+            const int whole = n / lanes;
 
             // A stray NaN or infinity would otherwise live on in the delay line and every
             // filter state; one bad sample must not silence the effect for good.
@@ -300,15 +300,16 @@ namespace velmor::HWY_NAMESPACE
 
             for (int v = 0; v < whole; ++v)
             {
-                const auto x = load (samples + v * W);
+                const int i = v * lanes;
+                const auto x = load (samples + i);
                 const auto clean = hn::IfThenElseZero (hn::Ge (hn::Sub (x, x), zero), x);
-                store (s.dry[c] + v * W, clean);
+                store (s.dry[c] + i, clean);
                 squares = hn::MulAdd (clean, clean, squares);
             }
 
             inputSum += total (squares);
 
-            for (int i = whole * W; i < n; ++i)
+            for (int i = whole * lanes; i < n; ++i)
             {
                 const float x = std::isfinite (samples[i]) ? samples[i] : 0.0f;
                 s.dry[c][i] = x;
@@ -321,7 +322,10 @@ namespace velmor::HWY_NAMESPACE
             auto longestDelays = zero;
 
             for (int v = 0; v < vectorsFor (n); ++v)
-                longestDelays = hn::Max (longestDelays, load (s.delay[c] + v * W));
+            {
+                const int i = v * lanes;
+                longestDelays = hn::Max (longestDelays, load (s.delay[c] + i));
+            }
 
             if (hn::GetLane (hn::MaxOfLanes (d, longestDelays)) >= (float) (length - n))
             {
@@ -343,7 +347,7 @@ namespace velmor::HWY_NAMESPACE
 
             for (int v = 0; v < vectorsFor (n); ++v)
             {
-                const int i = v * W;
+                const int i = v * lanes;
                 auto writePosition = hn::Add (set ((float) (start + i)), hn::Iota (d, 0.0f));
                 writePosition =
                     hn::IfThenElse (hn::Lt (writePosition, lengthV), writePosition, hn::Sub (writePosition, lengthV));
@@ -428,7 +432,7 @@ namespace velmor::HWY_NAMESPACE
 
             for (int v = 0; v < vectorsFor (n); ++v)
             {
-                const int i = v * W;
+                const int i = v * lanes;
                 const auto divisor = hn::Add (hn::Mul (load (s.level[c] + i), load (s.compression + i)), one);
                 store (ch.compressed + upHistory + i, hn::Mul (load (s.bumped[c] + i), hn::Div (one, divisor)));
             }
@@ -443,7 +447,7 @@ namespace velmor::HWY_NAMESPACE
 
             for (int v = 0; v < vectors; v += 2)
             {
-                const int i = v * W;
+                const int i = v * lanes;
                 V first[factor], second[factor];
 
                 VELMOR_UNROLLED
@@ -454,7 +458,7 @@ namespace velmor::HWY_NAMESPACE
                 for (int k = 0; k < tapsPerPhase; ++k)
                 {
                     const auto u0 = load (ch.compressed + upHistory + i - k);
-                    const auto u1 = load (ch.compressed + upHistory + i + W - k);
+                    const auto u1 = load (ch.compressed + upHistory + i + lanes - k);
 
                     VELMOR_UNROLLED
                     for (int p = 0; p < factor; ++p)
@@ -466,13 +470,13 @@ namespace velmor::HWY_NAMESPACE
                 }
 
                 const auto gain0 = load (s.preGain + i);
-                const auto gain1 = load (s.preGain + i + W);
+                const auto gain1 = load (s.preGain + i + lanes);
 
                 VELMOR_UNROLLED
                 for (int p = 0; p < factor; ++p)
                 {
                     store (s.driven[c][p] + 1 + i, hn::Mul (gain0, first[p]));
-                    store (s.driven[c][p] + 1 + i + W, hn::Mul (gain1, second[p]));
+                    store (s.driven[c][p] + 1 + i + lanes, hn::Mul (gain1, second[p]));
                 }
             }
 
@@ -493,7 +497,7 @@ namespace velmor::HWY_NAMESPACE
 
             for (int v = 0; v < vectorsFor (n); ++v)
             {
-                const int i = v * W;
+                const int i = v * lanes;
                 auto before = load (driven[factor - 1] + i);
 
                 VELMOR_UNROLLED
@@ -554,7 +558,7 @@ namespace velmor::HWY_NAMESPACE
 
             for (int v = 0; v < vectorsFor (n); ++v)
             {
-                const int i = v * W;
+                const int i = v * lanes;
                 const auto bias = load (s.bias + i);
                 const auto amount = load (s.hysteresisAmount + i);
 
@@ -578,7 +582,7 @@ namespace velmor::HWY_NAMESPACE
 
             for (int v = 0; v < vectors; v += 2)
             {
-                const int i = v * W;
+                const int i = v * lanes;
                 V first[factor], second[factor];
 
                 VELMOR_UNROLLED
@@ -594,12 +598,12 @@ namespace velmor::HWY_NAMESPACE
                         const auto tap = set (e.decimationTaps[r][p]);
                         const float* newest = ch.saturated[p] + downHistory + i - r;
                         first[p] = hn::MulAdd (tap, load (newest), first[p]);
-                        second[p] = hn::MulAdd (tap, load (newest + W), second[p]);
+                        second[p] = hn::MulAdd (tap, load (newest + lanes), second[p]);
                     }
                 }
 
                 store (s.decimated[c] + i, hn::Add (hn::Add (first[0], first[1]), hn::Add (first[2], first[3])));
-                store (s.decimated[c] + i + W,
+                store (s.decimated[c] + i + lanes,
                        hn::Add (hn::Add (second[0], second[1]), hn::Add (second[2], second[3])));
             }
 
@@ -683,25 +687,26 @@ namespace velmor::HWY_NAMESPACE
         // The mixed output, written over the input.
         void output (int c, float* samples, int n)
         {
-            const int whole = n / W;
+            const int whole = n / lanes;
             auto squares = hn::Zero (d);
 
             for (int v = 0; v < whole; ++v)
             {
-                const auto out = mixed (c, v * W);
-                store (samples + v * W, out);
+                const int i = v * lanes;
+                const auto out = mixed (c, i);
+                store (samples + i, out);
                 squares = hn::MulAdd (out, out, squares);
             }
 
             outputSum += total (squares);
 
-            if (whole * W < n)
+            if (whole * lanes < n)
             {
-                store (s.out, mixed (c, whole * W));
+                store (s.out, mixed (c, whole * lanes));
 
-                for (int i = whole * W; i < n; ++i)
+                for (int i = whole * lanes; i < n; ++i)
                 {
-                    samples[i] = s.out[i - whole * W];
+                    samples[i] = s.out[i - whole * lanes];
                     outputSum += (double) samples[i] * (double) samples[i];
                 }
             }
