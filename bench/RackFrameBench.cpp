@@ -2,6 +2,7 @@
 // against an ordinary repaint (one image blit), at the design size and at 1.5x.
 
 #include "kit/RackPanel.h"
+#include "velmor/Version.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,7 @@ namespace
     void BM_RackFrameCacheBuild (benchmark::State& state)
     {
         const auto scale = (float) state.range (0) / 100.0f;
-        RackPanel rack ("Velmor", "CASSETTE EMULATOR", RackTheme {});
+        RackPanel rack ("Velmor", "CASSETTE EMULATOR", VelmorProduct::version, RackTheme {});
         rack.setBounds (0, 0, 750, 480);
         juce::Image target (juce::Image::RGB, juce::roundToInt (750 * scale), juce::roundToInt (480 * scale), false);
 
@@ -32,7 +33,7 @@ namespace
     void BM_RackFrameCachedRepaint (benchmark::State& state)
     {
         const auto scale = (float) state.range (0) / 100.0f;
-        RackPanel rack ("Velmor", "CASSETTE EMULATOR", RackTheme {});
+        RackPanel rack ("Velmor", "CASSETTE EMULATOR", VelmorProduct::version, RackTheme {});
         rack.setBounds (0, 0, 750, 480);
         juce::Image target (juce::Image::RGB, juce::roundToInt (750 * scale), juce::roundToInt (480 * scale), false);
         paintRack (rack, target, scale);

@@ -47,7 +47,7 @@ function(velmor_use_precompiled_juce target)
         set(donor velmor_pch_programs)
     elseif(type MATCHES "^(MODULE|SHARED)_LIBRARY$")
         set(donor velmor_pch_shared)
-    elseif(type STREQUAL "STATIC_LIBRARY")
+    elseif(type MATCHES "^(STATIC|OBJECT)_LIBRARY$")
         get_target_property(hidden ${target} CXX_VISIBILITY_PRESET)
 
         if(NOT hidden STREQUAL "hidden")

@@ -8,9 +8,8 @@ include(GNUInstallDirs)
 
 set(VELMOR_APP_ID "audio.brimwold.velmor" CACHE STRING "Reverse-DNS id of the desktop entry and icon")
 
-# The release project() names: its date goes into the manual pages, the AppStream releases
-# and the Debian changelog.
-set(VELMOR_VERSION ${PROJECT_VERSION})
+# The date of the release project() names (VELMOR_VERSION, cmake/VelmorVersion.cmake): it
+# goes into the manual pages, the AppStream releases and the Debian changelog.
 set(VELMOR_RELEASE_DATE "2026-12-16")
 # Where the web site serves the README's pictures (docs/*.png, docs/figures/*.png) under
 # their file names, for software centres.

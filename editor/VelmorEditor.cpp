@@ -2,7 +2,10 @@
 
 #include "BinaryData.h"
 #include "editor/EditorFont.h"
+#include "kit/BwAssets.h"
+#include "kit/BwPalette.h"
 #include "processor/VelmorParameters.h"
+#include "velmor/Version.h"
 
 namespace
 {
@@ -29,10 +32,26 @@ namespace
     {
         return findParameterInfo (id)->name;
     }
+
+    // The pill and its release notes in the kit's colours and font.
+    bwupdate::PillStyle kitPillStyle()
+    {
+        bwupdate::PillStyle style;
+        style.pillColour = BwPalette::accent;
+        style.pillTextColour = BwPalette::white;
+        style.panelColour = BwPalette::windowBackground;
+        style.panelTextColour = BwPalette::primaryText;
+        style.dimTextColour = juce::Colour (0xff8e8e93);
+        style.accentColour = BwPalette::accent;
+        style.font = BwAssets::oswald (11.0f);
+        style.cornerRadius = 3.0f;
+        return style;
+    }
 }
 
 VelmorEditor::VelmorEditor (VelmorProcessor& processorToShow)
-    : BwEditorBase (processorToShow, "Velmor", "CASSETTE EMULATOR", velmorRackTheme()),
+    : BwEditorBase (processorToShow, { VelmorProduct::name, VelmorProduct::version, VelmorProduct::updateKey },
+                    "CASSETTE EMULATOR", velmorRackTheme()),
       processor (processorToShow),
       wobbleKnob (parameterName (VelmorParameterIds::wobble)),
       wearKnob (parameterName (VelmorParameterIds::wear)),
@@ -103,6 +122,9 @@ VelmorEditor::VelmorEditor (VelmorProcessor& processorToShow)
 
     rack.addAndMakeVisible (presetBar);
 
+    updatePill = std::make_unique<bwupdate::UpdatePill> (product.updateKey, product.version, kitPillStyle());
+    rack.addChildComponent (*updatePill);
+
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     wobbleAttachment =
         std::make_unique<SliderAttachment> (processor.parameters, VelmorParameterIds::wobble, wobbleKnob);
@@ -139,18 +161,11 @@ void VelmorEditor::resized()
     if (tapeButtons != nullptr)
         place (*tapeButtons, FaceplateLayout::tapeButtons);
 
-    keepOverlaysOnTop();
-}
-
-void VelmorEditor::keepOverlaysOnTop()
-{
-    // The frame added the update pill to the rack before the faceplate and the preset bar,
-    // which would cover it; it sits at the bar's right end.
+    // At the bar's right end, wide enough for its text.
     if (updatePill != nullptr)
     {
-        const auto pillWidth = updatePill->getWidth();
+        const auto pillWidth = juce::jmax (92, updatePill->getPreferredWidth());
         updatePill->setBounds (rack.getWidth() - 10 - pillWidth, 3, pillWidth, PresetBar::height - 6);
-        updatePill->toFront (false);
     }
 }
 
@@ -161,7 +176,7 @@ void VelmorEditor::onTick()
 
 void VelmorEditor::showAboutBox()
 {
-    juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Velmor",
+    juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, product.name,
                                                  "Velmor  -  Cassette Emulator\nWOBBLE  -  WEAR  -  MIX", this,
                                                  nullptr);
 }

@@ -10,11 +10,13 @@
 #include "kit/BwValueBubble.h"
 #include "processor/VelmorProcessor.h"
 
+#include <update/UpdatePill.h>
+
 #include <memory>
 
 // The product's window contents: the preset bar above the faceplate in the kit's rack, four
 // knobs, the tape selector and two meters on the face, all laid out in design units (1000
-// across the face).
+// across the face), and the update pill at the bar's right end.
 class VelmorEditor : public BwEditorBase
 {
 public:
@@ -36,10 +38,12 @@ public:
     VelmorVu vuIn, vuOut;
     BwValueBubble valueBubble;
     PresetBar presetBar;
+    // The rack's last child, so above the bar and the face; hidden until there is an update.
+    // Creating it starts an update check when one is due.
+    std::unique_ptr<bwupdate::UpdatePill> updatePill;
 
 private:
     void showAboutBox();
-    void keepOverlaysOnTop();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorEditor)
 };

@@ -12,17 +12,17 @@ namespace BwDraw
     {
         const juce::Colour white { 0xffffffff };
         const juce::Colour black { 0xff000000 };
-
-        bool isLightPanel (juce::Colour c)
-        {
-            return perceivedBrightness (c) > 0.55f;
-        }
     } // namespace
 
     float perceivedBrightness (juce::Colour c)
     {
         const auto r = c.getFloatRed(), g = c.getFloatGreen(), b = c.getFloatBlue();
         return std::sqrt (0.241f * r * r + 0.691f * g * g + 0.068f * b * b);
+    }
+
+    bool isLightPanel (juce::Colour panelTop)
+    {
+        return perceivedBrightness (panelTop) > 0.55f;
     }
 
     juce::String repairText (const juce::String& text)

@@ -11,8 +11,12 @@
 // on every run and on every rebuild of a cache.
 namespace BwDraw
 {
-    // 0..1; the kit treats a colour as light above 0.55 (panels) or 0.6 (ear metal).
+    // 0..1; the kit treats ear metal as light above 0.6.
     float perceivedBrightness (juce::Colour colour);
+
+    // Whether a panel whose face starts at this colour (RackTheme::panelTop) is light: above a
+    // brightness of 0.55 its face, header and separator take their light shading.
+    bool isLightPanel (juce::Colour panelTop);
 
     // Undoes UTF-8 text that was decoded as Latin-1 upstream ("Ã©" back to "é").
     juce::String repairText (const juce::String& text);

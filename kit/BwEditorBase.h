@@ -1,20 +1,19 @@
 #pragma once
 
 #include "BwLookAndFeel.h"
+#include "BwProduct.h"
 #include "RackPanel.h"
 #include "RackTheme.h"
 
-#include <update/UpdatePill.h>
-
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// Base of a kit product's editor. It gives the editor the kit look, the rack frame (the
-// derived editor puts its content into `rack`), tooltips, a 33 ms tick, and a window that
-// resizes at a fixed aspect ratio between 1.0 and 1.5 times the design size, with the rack
-// scaled as a whole by one transform.
+// Base of a kit product's editor. It gives the editor the kit look, the rack frame with the
+// product's name and version (the derived editor puts its content into `rack`), tooltips, a
+// 33 ms tick, and a window that resizes at a fixed aspect ratio between 1.0 and 1.5 times the
+// design size, with the rack scaled as a whole by one transform.
 struct BwEditorBase : public juce::AudioProcessorEditor, public juce::Timer
 {
-    BwEditorBase (juce::AudioProcessor& audioProcessor, juce::String title, juce::String subtitle,
+    BwEditorBase (juce::AudioProcessor& audioProcessor, BwProduct productShown, const juce::String& subtitle,
                   const RackTheme& theme);
     ~BwEditorBase() override;
 
@@ -29,11 +28,12 @@ struct BwEditorBase : public juce::AudioProcessorEditor, public juce::Timer
     // Called every 33 ms on the message thread for periodic display work.
     virtual void onTick() {}
 
+    const BwProduct product;
+
     // Declared in this order so that the look-and-feel outlives everything drawn with it.
     BwLookAndFeel kitLookAndFeel;
     RackPanel rack;
     juce::TooltipWindow tooltipWindow;
-    std::unique_ptr<bwupdate::UpdatePill> updatePill; // child of `rack`, shows itself when there is an update
 
     int baseWidth = 0, baseHeight = 0;
     float scale = 1.0f;

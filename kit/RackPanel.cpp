@@ -4,26 +4,23 @@
 #include "BwDraw.h"
 #include "BwJuceCompat.h"
 
-#ifndef JucePlugin_VersionString
-#error "the rack prints the product version: build it as part of the plug-in's shared code"
-#endif
-
 namespace
 {
     // The ear text is upper-cased, so repair it first: upper-casing misread bytes can turn them
     // into characters that no longer spell valid UTF-8.
-    juce::String makeModelLine (const juce::String& title)
+    juce::String makeModelLine (const juce::String& title, const juce::String& version)
     {
-        return BwDraw::repairText (BwDraw::collapseLetterSpacing (title)).toUpperCase() + "   v" +
-               juce::String (JucePlugin_VersionString);
+        const auto name = BwDraw::repairText (BwDraw::collapseLetterSpacing (title)).toUpperCase();
+        return version.isEmpty() ? name : name + "   v" + version;
     }
 } // namespace
 
-RackPanel::RackPanel (juce::String titleText, juce::String subtitleText, const RackTheme& rackTheme)
+RackPanel::RackPanel (const juce::String& titleText, const juce::String& subtitleText, const juce::String& version,
+                      const RackTheme& rackTheme)
     : title (BwDraw::collapseLetterSpacing (titleText)),
       subtitle (BwDraw::collapseLetterSpacing (subtitleText)),
       brand ("KORVALUX"),
-      modelLine (makeModelLine (title)),
+      modelLine (makeModelLine (title, version)),
       theme (rackTheme)
 {
     setOpaque (true);
@@ -65,16 +62,16 @@ juce::Rectangle<int> RackPanel::getStatusArea() const
 
 void RackPanel::drawPanel (juce::Graphics& g)
 {
-    const auto W = getWidth(), H = getHeight(), e = sideWidth();
-    const auto light = BwDraw::perceivedBrightness (theme.panelTop) > 0.55f;
-    const auto faceWidth = juce::jmax (0, W - 2 * e);
+    const auto width = getWidth(), height = getHeight(), e = sideWidth();
+    const auto light = BwDraw::isLightPanel (theme.panelTop);
+    const auto faceWidth = juce::jmax (0, width - 2 * e);
 
     g.fillAll (juce::Colour (0xff0a0a0b));
 
-    BwDraw::panelFace (g, juce::Rectangle<int> (e, 0, faceWidth, juce::jmax (0, H)).toFloat(), theme, 2.0f);
+    BwDraw::panelFace (g, juce::Rectangle<int> (e, 0, faceWidth, juce::jmax (0, height)).toFloat(), theme, 2.0f);
 
-    const juce::Rectangle<float> leftSide (0.0f, 0.0f, (float) e, (float) H);
-    const juce::Rectangle<float> rightSide ((float) (W - e), 0.0f, (float) e, (float) H);
+    const juce::Rectangle<float> leftSide (0.0f, 0.0f, (float) e, (float) height);
+    const juce::Rectangle<float> rightSide ((float) (width - e), 0.0f, (float) e, (float) height);
 
     if (theme.woodSides)
     {

@@ -10,7 +10,9 @@
 class RackPanel : public juce::Component
 {
 public:
-    RackPanel (juce::String titleText, juce::String subtitleText, const RackTheme& rackTheme);
+    // The version is printed after the title on the right ear ("VELMOR   v1.2.3").
+    RackPanel (const juce::String& titleText, const juce::String& subtitleText, const juce::String& version,
+               const RackTheme& rackTheme);
 
     void paint (juce::Graphics&) override;
 

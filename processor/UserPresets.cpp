@@ -8,7 +8,7 @@
 namespace
 {
     // Far more than any preset this product writes (about 250 bytes).
-    constexpr juce::int64 largestPresetFile = 64 * 1024;
+    constexpr juce::int64 largestPresetFile = juce::int64 { 64 } * 1024;
     constexpr int longestPresetName = 64;
 
     juce::File presetFile (const juce::File& folder, const juce::String& name)

@@ -1,6 +1,7 @@
 #include "processor/VelmorProcessor.h"
 
 #include "processor/VelmorParameters.h"
+#include "velmor/Version.h"
 
 VelmorProcessor::VelmorProcessor()
     : AudioProcessor (BusesProperties()
@@ -16,7 +17,7 @@ VelmorProcessor::~VelmorProcessor() = default;
 
 const juce::String VelmorProcessor::getName() const
 {
-    return "Velmor";
+    return VelmorProduct::name;
 }
 
 void VelmorProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)

@@ -110,7 +110,7 @@ else
     install -d "$bundle"
     install -m 0644 "$build_dir/Velmor.so" "$bundle/Velmor.so"
     "$native_build/processor/lv2/velmor-lv2-turtle" "$bundle" "$(sed -n 's/^VELMOR_LV2_URI:[A-Z]*=//p' "$native_build/CMakeCache.txt")" \
-        Velmor "$(cut -d. -f2 <<< "$version")" "$(cut -d. -f3 <<< "$version")" Velmor.so - \
+        Velmor Velmor.so - \
         "$(sed -n 's/^Maintainer: \(.*\) <.*/\1/p' "$source/debian/control")" \
         "$(sed -n 's/^Homepage: //p' "$source/debian/control")" \
         "$(sed -n 's/^Maintainer: .*<\(.*\)>/\1/p' "$source/debian/control")" > /dev/null

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-#if ! defined(BWUPDATE_SITE_BASE_URL) || ! defined(BWUPDATE_PRODUCT_KEY) || ! defined(BWUPDATE_PRODUCT_VERSION)
+#ifndef BWUPDATE_SITE_BASE_URL
 #error "The update build settings come from update/CMakeLists.txt"
 #endif
 
@@ -18,7 +18,4 @@ namespace bwupdate
 #else
     const char* const platformKey = "linux";
 #endif
-
-    const char* const thisProductKey = BWUPDATE_PRODUCT_KEY;
-    const char* const thisProductVersion = BWUPDATE_PRODUCT_VERSION;
 }

@@ -11,8 +11,4 @@ namespace bwupdate
 
     /** Names the per-platform block of a product entry: the platform this build runs on. */
     extern const char* const platformKey;
-
-    /** This product's key in the feed and the version it compares offers against. */
-    extern const char* const thisProductKey;
-    extern const char* const thisProductVersion;
 }

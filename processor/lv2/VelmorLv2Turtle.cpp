@@ -1,11 +1,12 @@
 // Writes the LV2 bundle's Turtle (manifest.ttl and the plug-in's description) from the
 // parameter table, so the ports always match the parameters.
 //
-// usage: velmor-lv2-turtle OUTDIR URI NAME MINOR MICRO DSP-BINARY UI-BINARY MAINTAINER HOMEPAGE E-MAIL
+// usage: velmor-lv2-turtle OUTDIR URI NAME DSP-BINARY UI-BINARY MAINTAINER HOMEPAGE E-MAIL
 
 #include "processor/ParameterTable.h"
 #include "processor/PresetTable.h"
 #include "processor/lv2/VelmorLv2Ports.h"
+#include "velmor/Version.h"
 
 #include <cctype>
 #include <cmath>
@@ -86,7 +87,7 @@ namespace
 
     struct Bundle
     {
-        std::string uri, name, minor, micro, dspBinary, uiBinary, maintainer, homepage, email;
+        std::string uri, name, dspBinary, uiBinary, maintainer, homepage, email;
 
         std::string uiUri() const { return uri + "#ui"; }
         std::string inputGroupUri() const { return uri + "#in"; }
@@ -204,8 +205,8 @@ namespace
             << "        foaf:name " << quoted (b.maintainer) << " ;\n"
             << "        foaf:homepage <" << b.homepage << "> ;\n"
             << "        foaf:mbox <mailto:" << b.email << ">\n    ] ;\n"
-            << "    lv2:minorVersion " << b.minor << " ;\n"
-            << "    lv2:microVersion " << b.micro << " ;\n"
+            << "    lv2:minorVersion " << VelmorProduct::versionMinor << " ;\n"
+            << "    lv2:microVersion " << VelmorProduct::versionPatch << " ;\n"
             << "    lv2:optionalFeature lv2:hardRTCapable , opts:options , urid:map ;\n";
 
         if (! b.uiBinary.empty())
@@ -321,18 +322,17 @@ namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 11)
+    if (argc != 9)
     {
-        std::fprintf (
-            stderr,
-            "usage: velmor-lv2-turtle OUTDIR URI NAME MINOR MICRO DSP-BINARY UI-BINARY MAINTAINER HOMEPAGE E-MAIL\n");
+        std::fprintf (stderr,
+                      "usage: velmor-lv2-turtle OUTDIR URI NAME DSP-BINARY UI-BINARY MAINTAINER HOMEPAGE E-MAIL\n");
         return 2;
     }
 
     const std::string dir = argv[1];
     // "-" for the UI binary: a bundle without a UI.
-    const std::string ui = std::string (argv[7]) == "-" ? std::string() : std::string (argv[7]);
-    const Bundle bundle { argv[2], argv[3], argv[4], argv[5], argv[6], ui, argv[8], argv[9], argv[10] };
+    const std::string ui = std::string (argv[5]) == "-" ? std::string() : std::string (argv[5]);
+    const Bundle bundle { argv[2], argv[3], argv[4], ui, argv[6], argv[7], argv[8] };
     const auto ports = controlPorts();
 
     if (! writeFile (dir + "/manifest.ttl", manifest (bundle)) ||

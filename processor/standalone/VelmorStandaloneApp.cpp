@@ -20,6 +20,7 @@
 #include "processor/standalone/AudioBlockCounter.h"
 #include "processor/standalone/VelmorMainWindow.h"
 #include "processor/standalone/VelmorSettingsFile.h"
+#include "velmor/Version.h"
 
 #include <atomic>
 #include <csignal>
@@ -48,8 +49,8 @@ namespace
 class VelmorStandaloneApp : public juce::JUCEApplication, private juce::Timer
 {
 public:
-    const juce::String getApplicationName() override { return JucePlugin_Name; }
-    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    const juce::String getApplicationName() override { return VelmorProduct::name; }
+    const juce::String getApplicationVersion() override { return VelmorProduct::version; }
     bool moreThanOneInstanceAllowed() override { return true; }
     void anotherInstanceStarted (const juce::String&) override {}
 
@@ -240,7 +241,7 @@ extern "C" JUCE_MAIN_FUNCTION
 {
     if (argc == 2 && std::strcmp (argv[1], "--version") == 0)
     {
-        std::cout << "velmor " << JucePlugin_VersionString << "\n";
+        std::cout << "velmor " << VelmorProduct::version << "\n";
         return 0;
     }
 

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 #include "editor/VelmorEditor.h"
 #include "processor/ParameterTable.h"
+#include "velmor/Version.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,13 @@ TEST_F (EditorTest, KnobsShowNoValueBoxAndNoTooltip)
     }
 }
 
+TEST_F (EditorTest, FrameShowsTheProductsNameAndVersion)
+{
+    EXPECT_EQ (editor->rack.title, "Velmor");
+    EXPECT_EQ (editor->rack.modelLine, "VELMOR   v" + juce::String (VelmorProduct::version));
+    EXPECT_EQ (editor->product.updateKey, VelmorProduct::updateKey);
+}
+
 TEST_F (EditorTest, FaceCarriesTheEmbeddedPictureAndFont)
 {
     EXPECT_EQ (editor->face.image.getWidth(), 2000);
@@ -213,6 +221,13 @@ TEST_F (EditorTest, FaceCarriesTheEmbeddedPictureAndFont)
 
 TEST_F (EditorTest, MetersReadTheProcessorsLevels)
 {
+    // Each polls on its own timer, about 30 times a second.
+    for (auto* vu : { &editor->vuIn, &editor->vuOut })
+    {
+        EXPECT_TRUE (vu->isTimerRunning());
+        EXPECT_EQ (vu->getTimerInterval(), 33);
+    }
+
     editor->vuIn.stopTimer();
     editor->vuOut.stopTimer();
     processor.meterIn.store (0.0f);

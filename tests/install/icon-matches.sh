@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # The committed icons are what the generator draws: draw them again and compare the bitmaps
-# pixel by pixel (PNG bytes may differ with the compressor; the pixels may not) and the
-# scalable icon byte by byte.
+# pixel by pixel and the scalable icon byte by byte.
 # Usage: icon-matches.sh <velmor-app-icon> <repository root>
 set -euo pipefail
 generator="$1"
@@ -12,11 +11,7 @@ trap 'rm -rf "$work"' EXIT
 "$generator" "$work" > /dev/null
 status=0
 for drawn in "$work"/velmor-*.png; do
-    committed="$root/assets/icons/$(basename "$drawn")"
-    [ -f "$committed" ] || { echo "missing $committed"; status=1; continue; }
-    differing="$(compare -metric AE "$drawn" "$committed" null: 2>&1 || true)"
-    echo "$(basename "$drawn"): $differing pixels differ"
-    [ "$differing" = "0" ] || status=1
+    "$root/tests/support/same-pixels.sh" "$drawn" "$root/assets/icons/$(basename "$drawn")" || status=1
 done
 if cmp -s "$work/velmor.svg" "$root/assets/icons/velmor.svg"; then
     echo "velmor.svg: same"

@@ -27,7 +27,7 @@ namespace
     struct TestEditor : public BwEditorBase
     {
         explicit TestEditor (juce::AudioProcessor& p, bool declareSize = true)
-            : BwEditorBase (p, "Velmor", "CASSETTE EMULATOR", velmorTheme())
+            : BwEditorBase (p, { "Velmor", "2.3.4", "velmor" }, "CASSETTE EMULATOR", velmorTheme())
         {
             rack.addAndMakeVisible (knob);
             rack.addAndMakeVisible (button);
@@ -74,6 +74,7 @@ namespace
         EXPECT_EQ (editor.getTimerInterval(), 33);
         EXPECT_EQ (editor.rack.title, "Velmor");
         EXPECT_EQ (editor.rack.subtitle, "CASSETTE EMULATOR");
+        EXPECT_EQ (editor.rack.modelLine, "VELMOR   v2.3.4");
     }
 
     TEST_F (EditorBaseTest, NothingIsLaidOutBeforeTheDesignSizeIsKnown)
@@ -146,7 +147,7 @@ namespace
         editor.button.setVisible (false);
         editor.setSize (1125, 720);
 
-        RackPanel reference ("Velmor", "CASSETTE EMULATOR", velmorTheme());
+        RackPanel reference ("Velmor", "CASSETTE EMULATOR", "2.3.4", velmorTheme());
         reference.setBounds (0, 0, 750, 480);
         const auto expected = KitTestHelpers::snapshot (reference, 1.5f);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace
 {
     struct LookAndFeelTest : public ::testing::Test
@@ -34,6 +36,68 @@ namespace
             return image;
         }
     };
+
+    TEST_F (LookAndFeelTest, ColourSchemeAndWidgetColours)
+    {
+        using Ui = juce::LookAndFeel_V4::ColourScheme::UIColour;
+        const std::pair<Ui, juce::uint32> scheme[] = {
+            { Ui::windowBackground, 0xff191613 }, { Ui::widgetBackground, 0xff14110f },
+            { Ui::menuBackground, 0xff211d1a },   { Ui::outline, 0xff3e3a36 },
+            { Ui::defaultText, 0xffe9e8e6 },      { Ui::defaultFill, 0xff3e3a36 },
+            { Ui::highlightedText, 0xffffffff },  { Ui::highlightedFill, 0xfff56b0f },
+            { Ui::menuText, 0xffe9e8e6 },
+        };
+        for (const auto& [entry, argb] : scheme)
+            EXPECT_EQ (lf.getCurrentColourScheme().getUIColour (entry), juce::Colour (argb)) << (int) entry;
+
+        const std::pair<const char*, std::pair<int, juce::uint32>> widgets[] = {
+            { "Slider rotary fill", { juce::Slider::rotarySliderFillColourId, 0xfff56b0f } },
+            { "Slider rotary outline", { juce::Slider::rotarySliderOutlineColourId, 0xff706b63 } },
+            { "Slider thumb", { juce::Slider::thumbColourId, 0xffcbcbce } },
+            { "Slider track", { juce::Slider::trackColourId, 0xfff56b0f } },
+            { "Slider background", { juce::Slider::backgroundColourId, 0xff100e0c } },
+            { "Slider text", { juce::Slider::textBoxTextColourId, 0xffe9e8e6 } },
+            { "Slider text background", { juce::Slider::textBoxBackgroundColourId, 0xff14110f } },
+            { "Slider text outline", { juce::Slider::textBoxOutlineColourId, 0xff3e3a36 } },
+            { "TextButton", { juce::TextButton::buttonColourId, 0xff3a3a40 } },
+            { "TextButton on", { juce::TextButton::buttonOnColourId, 0xfff56b0f } },
+            { "TextButton text off", { juce::TextButton::textColourOffId, 0xffe9e8e6 } },
+            { "TextButton text on", { juce::TextButton::textColourOnId, 0xffffffff } },
+            { "ToggleButton text", { juce::ToggleButton::textColourId, 0xffb9b9bd } },
+            { "ToggleButton tick", { juce::ToggleButton::tickColourId, 0xfff56b0f } },
+            { "Label text", { juce::Label::textColourId, 0xffe9e8e6 } },
+            { "Label background", { juce::Label::backgroundColourId, 0x00000000 } },
+            { "Label outline", { juce::Label::outlineColourId, 0x00000000 } },
+            { "ComboBox background", { juce::ComboBox::backgroundColourId, 0xff14110f } },
+            { "ComboBox text", { juce::ComboBox::textColourId, 0xffe9e8e6 } },
+            { "ComboBox outline", { juce::ComboBox::outlineColourId, 0xff3e3a36 } },
+            { "ComboBox arrow", { juce::ComboBox::arrowColourId, 0xfff56b0f } },
+            { "ComboBox focused outline", { juce::ComboBox::focusedOutlineColourId, 0xfff56b0f } },
+            { "PopupMenu background", { juce::PopupMenu::backgroundColourId, 0xff211d1a } },
+            { "PopupMenu text", { juce::PopupMenu::textColourId, 0xffe9e8e6 } },
+            { "PopupMenu header text", { juce::PopupMenu::headerTextColourId, 0xffb9b9bd } },
+            { "PopupMenu highlight", { juce::PopupMenu::highlightedBackgroundColourId, 0xfff56b0f } },
+            { "PopupMenu highlighted text", { juce::PopupMenu::highlightedTextColourId, 0xffffffff } },
+            { "Tooltip background", { juce::TooltipWindow::backgroundColourId, 0xff2a2622 } },
+            { "Tooltip text", { juce::TooltipWindow::textColourId, 0xffe9e8e6 } },
+            { "Tooltip outline", { juce::TooltipWindow::outlineColourId, 0x59f56b0f } },
+            { "TextEditor background", { juce::TextEditor::backgroundColourId, 0xff14110f } },
+            { "TextEditor text", { juce::TextEditor::textColourId, 0xffe9e8e6 } },
+            { "TextEditor highlight", { juce::TextEditor::highlightColourId, 0x59f56b0f } },
+            { "TextEditor outline", { juce::TextEditor::outlineColourId, 0xff3e3a36 } },
+            { "TextEditor focused outline", { juce::TextEditor::focusedOutlineColourId, 0xfff56b0f } },
+            { "Caret", { juce::CaretComponent::caretColourId, 0xfff56b0f } },
+            { "AlertWindow background", { juce::AlertWindow::backgroundColourId, 0xff2a2622 } },
+            { "AlertWindow text", { juce::AlertWindow::textColourId, 0xffe9e8e6 } },
+            { "AlertWindow outline", { juce::AlertWindow::outlineColourId, 0xff3e3a36 } },
+            { "Window background", { juce::ResizableWindow::backgroundColourId, 0xff191613 } },
+            { "ScrollBar thumb", { juce::ScrollBar::thumbColourId, 0xff706b63 } },
+            { "Bubble background", { juce::BubbleComponent::backgroundColourId, 0xff191613 } },
+            { "Bubble outline", { juce::BubbleComponent::outlineColourId, 0xff3e3a36 } },
+        };
+        for (const auto& [name, colour] : widgets)
+            EXPECT_EQ (lf.findColour (colour.first), juce::Colour (colour.second)) << name;
+    }
 
     TEST_F (LookAndFeelTest, ToggledButtonGlowsInItsOnColour)
     {

@@ -26,10 +26,20 @@ namespace
         return t;
     }
 
+    // A grey face at one step of 255 from the light/dark threshold (a grey's perceived
+    // brightness is its level: 141 is 0.553, 140 is 0.549).
+    RackTheme cleanGreyTheme (juce::uint8 level)
+    {
+        auto t = cleanDarkTheme();
+        t.panelTop = juce::Colour (level, level, level);
+        t.panelBottom = juce::Colour (0xff404040);
+        return t;
+    }
+
     juce::Image paintRack (const juce::String& title, const juce::String& subtitle, const RackTheme& theme,
                            float scale = 1.0f, int w = 750, int h = 480)
     {
-        RackPanel rack (title, subtitle, theme);
+        RackPanel rack (title, subtitle, "1.0.0", theme);
         rack.setBounds (0, 0, w, h);
         return KitTestHelpers::snapshot (rack, scale);
     }
@@ -50,11 +60,11 @@ namespace
 
     TEST (RackPanel, MembersAndLetterSpacedTitles)
     {
-        RackPanel rack ("V E L M O R", "CASSETTE EMULATOR", RackTheme {});
+        RackPanel rack ("V E L M O R", "CASSETTE EMULATOR", "2.3.4", RackTheme {});
         EXPECT_EQ (rack.title, "VELMOR");
         EXPECT_EQ (rack.subtitle, "CASSETTE EMULATOR");
         EXPECT_EQ (rack.brand, "KORVALUX");
-        EXPECT_EQ (rack.modelLine, "VELMOR   v1.0.0");
+        EXPECT_EQ (rack.modelLine, "VELMOR   v2.3.4"); // the version it is handed
         EXPECT_TRUE (rack.isOpaque());
 
         bool selfClicks = true, childClicks = false;
@@ -62,7 +72,8 @@ namespace
         EXPECT_FALSE (selfClicks);
         EXPECT_TRUE (childClicks);
 
-        EXPECT_EQ (RackPanel ("Velmor", {}, {}).modelLine, "VELMOR   v1.0.0");
+        EXPECT_EQ (RackPanel ("Velmor", {}, "10.20.30", {}).modelLine, "VELMOR   v10.20.30");
+        EXPECT_EQ (RackPanel ("Velmor", {}, {}, {}).modelLine, "VELMOR"); // no version, no "v"
 
         // Stored without the spaces, so drawn exactly like the plain title.
         EXPECT_TRUE (KitTestHelpers::sameImages (paintRack ("V E L M O R", "CASSETTE EMULATOR", {}),
@@ -90,7 +101,7 @@ namespace
         {
             auto theme = RackTheme {};
             theme.woodSides = c.wood;
-            RackPanel rack ("Velmor", "CASSETTE EMULATOR", theme);
+            RackPanel rack ("Velmor", "CASSETTE EMULATOR", "1.0.0", theme);
             rack.setSize (c.w, c.h);
             EXPECT_EQ (rack.getPanelArea(), c.panel) << c.w << "x" << c.h;
             EXPECT_EQ (rack.getTitleArea(), c.title) << c.w << "x" << c.h;
@@ -121,22 +132,29 @@ namespace
 
     TEST (RackPanel, EngravedSeparatorSpansTheContentWidth)
     {
+        // The face's sheen and the separator's alphas follow whether the face is light.
         struct Case
         {
             RackTheme theme;
+            bool light;
             int darkAlpha, lightAlpha;
         };
-        const Case cases[] = { { cleanDarkTheme(), 128, 15 }, { cleanLightTheme(), 46, 128 } };
+        const Case cases[] = { { cleanDarkTheme(), false, 128, 15 },
+                               { cleanLightTheme(), true, 46, 128 },
+                               { cleanGreyTheme (140), false, 128, 15 },
+                               { cleanGreyTheme (141), true, 46, 128 } };
 
         for (const auto& c : cases)
         {
+            SCOPED_TRACE (c.theme.panelTop.toDisplayString (false));
+            EXPECT_EQ (BwDraw::isLightPanel (c.theme.panelTop), c.light);
+
             const auto image = paintRack ({}, {}, c.theme);
             const auto face53 = c.theme.panelTop.interpolatedWith (c.theme.panelBottom, 53.5f / 480.0f);
             const auto face54 = c.theme.panelTop.interpolatedWith (c.theme.panelBottom, 54.5f / 480.0f);
             const auto sheen = [] (float y, bool light) { return (light ? 0.18f : 0.05f) * (1.0f - y / 192.0f); };
-            const auto light = BwDraw::perceivedBrightness (c.theme.panelTop) > 0.55f;
-            const auto base53 = face53.overlaidWith (juce::Colours::white.withAlpha (sheen (53.5f, light)));
-            const auto base54 = face54.overlaidWith (juce::Colours::white.withAlpha (sheen (54.5f, light)));
+            const auto base53 = face53.overlaidWith (juce::Colours::white.withAlpha (sheen (53.5f, c.light)));
+            const auto base54 = face54.overlaidWith (juce::Colours::white.withAlpha (sheen (54.5f, c.light)));
 
             for (const auto x : { 44, 300, 705 })
             {
@@ -190,7 +208,7 @@ namespace
 
     TEST (RackPanel, CacheIsReusedAtTheSameScaleAndRebuiltOnChange)
     {
-        RackPanel rack ("Velmor", "CASSETTE EMULATOR", RackTheme {});
+        RackPanel rack ("Velmor", "CASSETTE EMULATOR", "1.0.0", RackTheme {});
         rack.setBounds (0, 0, 750, 480);
 
         const auto first = KitTestHelpers::snapshot (rack, 1.0f);
@@ -215,7 +233,7 @@ namespace
         // The cache is drawn at the physical scale, so showing it must not resample (blur) it.
         for (const auto scale : { 1.0f, 1.5f, 2.0f })
         {
-            RackPanel rack ("Velmor", "CASSETTE EMULATOR", RackTheme {});
+            RackPanel rack ("Velmor", "CASSETTE EMULATOR", "1.0.0", RackTheme {});
             rack.setBounds (0, 0, 750, 480);
             const auto viaCache = KitTestHelpers::snapshot (rack, scale);
             const auto direct =

@@ -76,11 +76,12 @@ TEST_P (HostBypass, SwitchingBothWaysStepsNoMoreThanTheSignal)
     const auto out = run (blockSize, blocks, [&] (int b) { return b >= switchOn && b < switchOff; });
 
     std::vector<float> dry;
+    dry.reserve ((size_t) blocks * (size_t) blockSize);
     for (int i = 0; i < blocks * blockSize; ++i)
         dry.push_back (input (0, i));
 
     // The signal's own largest step: the tape's output well before the switch, and the input.
-    const size_t on = (size_t) (switchOn * blockSize), off = (size_t) (switchOff * blockSize);
+    const size_t on = (size_t) switchOn * (size_t) blockSize, off = (size_t) switchOff * (size_t) blockSize;
     const size_t margin = (size_t) (0.05 * rate);
     const float own =
         std::max (largestStep (out.left, (size_t) (0.1 * rate), on - margin), largestStep (dry, 0, dry.size()));
@@ -109,7 +110,7 @@ TEST_P (HostBypass, TheTapeRunsOnSoLeavingTheBypassRejoinsTheUninterruptedOutput
         ASSERT_EQ (bypassedRun.left[i], plainRun.left[i]) << "sample " << i;
 
     // Before the switch nothing differs either.
-    for (size_t i = 0; i < (size_t) (switchOn * blockSize); ++i)
+    for (size_t i = 0; i < (size_t) switchOn * (size_t) blockSize; ++i)
         ASSERT_EQ (bypassedRun.left[i], plainRun.left[i]) << "sample " << i;
 }
 

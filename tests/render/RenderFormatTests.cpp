@@ -2,6 +2,7 @@
 // reads, and several files in one call.
 
 #include "RenderTestSupport.h"
+#include "velmor/Version.h"
 
 using namespace RenderTest;
 
@@ -206,5 +207,5 @@ TEST_F (RenderFormats, VersionIsTheProjectVersion)
 {
     const auto run = runRender ({ "--version" });
     EXPECT_EQ (run.exitCode, 0);
-    EXPECT_EQ (run.output.trim(), juce::String ("velmor-render ") + VELMOR_PROJECT_VERSION);
+    EXPECT_EQ (run.output.trim(), juce::String ("velmor-render ") + VelmorProduct::version);
 }

@@ -3,6 +3,8 @@
 
 #include "RenderTestSupport.h"
 
+#include <string_view>
+
 using namespace RenderTest;
 
 namespace
@@ -158,7 +160,8 @@ TEST_F (RenderInput, DamagedFilesAreRefusedWithOneLineNamingTheFile)
         // One flipped byte in the data chunk's length: it claims about 520 million frames.
         auto flipped = bytes;
         const auto* start = static_cast<const char*> (flipped.getData());
-        const auto data = (size_t) (std::search (start, start + flipped.getSize(), "data", "data" + 4) - start);
+        const std::string_view tag = "data";
+        const auto data = (size_t) (std::search (start, start + flipped.getSize(), tag.begin(), tag.end()) - start);
         static_cast<unsigned char*> (flipped.getData())[data + 7] ^= 0x7c;
         cases.push_back ({ "wav-flipped-length.wav", flipped, "the header promises 260066848 frames" });
     }

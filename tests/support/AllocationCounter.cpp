@@ -22,7 +22,6 @@ AllocationCounter::AllocationCounter()
     : start (allocationsOnThisThread)
 {
 }
-AllocationCounter::~AllocationCounter() = default;
 std::size_t AllocationCounter::count() const
 {
     return allocationsOnThisThread - start;

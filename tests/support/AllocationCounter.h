@@ -8,7 +8,6 @@ class AllocationCounter
 {
 public:
     AllocationCounter();
-    ~AllocationCounter();
 
     std::size_t count() const;
 

@@ -1,68 +1,60 @@
-#include "support/SilentProcessor.h"
-
 #include <gtest/gtest.h>
 
 #include "UpdateTestSupport.h"
 
-#include <kit/BwEditorBase.h>
+#include "editor/VelmorEditor.h"
+#include "velmor/Version.h"
 
 namespace
 {
-    struct FramedEditor : public BwEditorBase
+    // The release after the running one.
+    juce::String nextRelease()
     {
-        FramedEditor (juce::AudioProcessor& p, int width, int height, bool declareSize = true)
-            : BwEditorBase (p, "Velmor", "CASSETTE EMULATOR", RackTheme {})
-        {
-            if (declareSize)
-                setBaseSize (width, height);
-        }
-    };
+        return juce::String (VelmorProduct::versionMajor) + "." + juce::String (VelmorProduct::versionMinor) + "." +
+               juce::String (VelmorProduct::versionPatch + 1);
+    }
 
-    TEST (PillHosting, ThePillSitsLeftOfTheStatusSlot)
+    TEST (PillHosting, AnOfferShowsAtThePresetBarsRightEndAboveEverything)
     {
-        CachedOffer offer (makeFeedJson ("1.0.1"));
-        SilentProcessor processor;
+        CachedOffer offer (makeFeedJson (nextRelease()));
+        VelmorProcessor processor;
 
-        FramedEditor editor (processor, 750, 480);
+        VelmorEditor editor (processor);
         ASSERT_TRUE (waitForUpdateCheck());
         ASSERT_NE (editor.updatePill, nullptr);
         EXPECT_EQ (editor.updatePill->getParentComponent(), &editor.rack);
         EXPECT_TRUE (editor.updatePill->isVisible());
-        EXPECT_EQ (editor.rack.getStatusArea(), juce::Rectangle<int> (652, 17, 54, 26));
+        EXPECT_EQ (editor.updatePill->getOffer().version, nextRelease());
 
-        const auto width = juce::jmax (92, editor.updatePill->getPreferredWidth());
-        EXPECT_EQ (editor.updatePill->getBounds(), juce::Rectangle<int> (642 - width, 20, width, 20));
-
-        // Scaling the window keeps the pill where it is in rack coordinates.
-        editor.setSize (1125, 720);
-        EXPECT_EQ (editor.updatePill->getBounds(), juce::Rectangle<int> (642 - width, 20, width, 20));
-
-        // A rack too narrow for its header: the slot keeps its size, the pill its distance.
-        FramedEditor narrow (processor, 40, 480);
-        EXPECT_EQ (narrow.rack.getStatusArea().getX(), 44 - 27);
-        EXPECT_EQ (narrow.updatePill->getRight(), 44 - 27 - 10);
+        // Scaling the window keeps it where it is in rack coordinates, the rack's last child.
+        for (const auto width : { 750, 1125 })
+        {
+            editor.setSize (width, width * 506 / 750);
+            const auto pillWidth = juce::jmax (92, editor.updatePill->getPreferredWidth());
+            EXPECT_EQ (editor.updatePill->getBounds(),
+                       juce::Rectangle<int> (750 - 10 - pillWidth, 3, pillWidth, PresetBar::height - 6));
+            EXPECT_EQ (editor.rack.getIndexOfChildComponent (editor.updatePill.get()),
+                       editor.rack.getNumChildComponents() - 1);
+        }
     }
 
-    TEST (PillHosting, HiddenWithoutAnOfferAndUnplacedBeforeTheDesignSize)
+    TEST (PillHosting, HiddenWithoutAnOffer)
     {
-        CachedOffer offer (makeFeedJson ("1.0.0"));
-        SilentProcessor processor;
+        CachedOffer offer (makeFeedJson (VelmorProduct::version));
+        VelmorProcessor processor;
 
-        FramedEditor editor (processor, 750, 480);
+        VelmorEditor editor (processor);
         ASSERT_TRUE (waitForUpdateCheck());
         EXPECT_FALSE (editor.updatePill->isVisible());
         EXPECT_EQ (editor.updatePill->getWidth(), 92); // "UPDATE 0.0.0" in Oswald is narrower than 92
-
-        FramedEditor unsized (processor, 750, 480, false);
-        EXPECT_TRUE (unsized.updatePill->getBounds().isEmpty());
     }
 
     TEST (PillHosting, ClosingTheEditorTakesThePillAndItsOverlay)
     {
-        CachedOffer offer (makeFeedJson ("1.0.1"));
-        SilentProcessor processor;
+        CachedOffer offer (makeFeedJson (nextRelease()));
+        VelmorProcessor processor;
 
-        auto editor = std::make_unique<FramedEditor> (processor, 750, 480);
+        auto editor = std::make_unique<VelmorEditor> (processor);
         ASSERT_TRUE (waitForUpdateCheck());
         editor->updatePill->openDetails();
         juce::Component::SafePointer<juce::Component> overlay (editor->updatePill->getDetailsPanel());

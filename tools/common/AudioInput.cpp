@@ -403,7 +403,7 @@ bool AudioInput::checkHeaderAgainstData (std::string& openError)
     const int major = format & SF_FORMAT_TYPEMASK;
     const int sampleBytes = fixedSampleBytes (format);
     const auto available = declaredFrames.value_or (0);
-    const auto bytesPerFrame = (std::uint64_t) (channels * sampleBytes);
+    const auto bytesPerFrame = (std::uint64_t) channels * (std::uint64_t) sampleBytes;
     std::optional<std::uint64_t> promised;
 
     const auto& s = *source;
@@ -514,7 +514,7 @@ bool AudioInput::checkTheEnd()
                 reason.erase (0, flacStatus.size());
                 std::transform (reason.begin(), reason.end(), reason.begin(),
                                 [] (char c) { return c == '_' ? ' ' : (char) std::tolower ((unsigned char) c); });
-                reason = "FLAC decoder: " + reason;
+                reason.insert (0, "FLAC decoder: ");
             }
 
             return fail ("damaged data (" + reason + ")");
@@ -579,7 +579,7 @@ int AudioInput::read (float* const* destination, int maxFrames)
 
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < filled; ++i)
-            destination[c][i] = interleaved[(size_t) (i * channels + c)];
+            destination[c][i] = interleaved[(size_t) i * (size_t) channels + (size_t) c];
 
     framesRead += filled;
 

@@ -77,7 +77,9 @@ namespace
 
     int list (juce::AudioPluginInstance& plugin)
     {
-        std::cout << plugin.getName() << " (" << plugin.getPluginDescription().pluginFormatName << ")\n";
+        const auto description = plugin.getPluginDescription();
+        std::cout << plugin.getName() << (description.version.isEmpty() ? "" : " " + description.version) << " ("
+                  << description.pluginFormatName << ")\n";
 
         for (auto* parameter : plugin.getParameters())
         {

@@ -6,6 +6,7 @@
 #include "kit/BwJuceCompat.h"
 #include "kit/BwLookAndFeel.h"
 #include "kit/RackPanel.h"
+#include "velmor/Version.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -42,9 +43,10 @@ namespace
         return ok;
     }
 
-    Image frame (const RackTheme& theme, float scale, String title = "Velmor", String subtitle = "CASSETTE EMULATOR")
+    Image frame (const RackTheme& theme, float scale, const String& title = "Velmor",
+                 const String& subtitle = "CASSETTE EMULATOR")
     {
-        RackPanel rack (title, subtitle, theme);
+        RackPanel rack (title, subtitle, VelmorProduct::version, theme);
         rack.setBounds (0, 0, 750, 480);
         return rack.createComponentSnapshot (rack.getLocalBounds(), true, scale);
     }

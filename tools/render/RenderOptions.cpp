@@ -259,7 +259,7 @@ std::string renderUsage()
         std::string help (option.help);
 
         if (option.parameter == VelmorParameterIds::tape)
-            help = CommandLineValues::tapeTypeChoices() + ", " + help;
+            help.insert (0, CommandLineValues::tapeTypeChoices().append (", "));
 
         if (option.parameter != nullptr)
             help += defaultNote (option.parameter);

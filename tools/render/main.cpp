@@ -7,6 +7,7 @@
 #include "tools/common/PrintableText.h"
 #include "tools/common/StderrCapture.h"
 #include "tools/common/TemporaryFiles.h"
+#include "velmor/Version.h"
 
 #include <algorithm>
 #include <chrono>
@@ -346,7 +347,7 @@ int main (int argc, char** argv)
 
     if (parsed.options->showVersion)
     {
-        std::printf ("velmor-render %s\n", VELMOR_VERSION);
+        std::printf ("velmor-render %s\n", VelmorProduct::version);
         return 0;
     }
 

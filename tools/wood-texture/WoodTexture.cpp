@@ -45,7 +45,7 @@ namespace
         {
             x = ((x % px) + px) % px;
             y = ((y % py) + py) % py;
-            return values[(size_t) (y * px + x)];
+            return values[(size_t) y * (size_t) px + (size_t) x];
         }
 
         int px, py;
