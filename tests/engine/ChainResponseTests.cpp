@@ -58,8 +58,8 @@ TEST_P (ChainResponse, SilenceAtWearZeroSettlesToExactZeros)
 {
     auto engine = makeEngine (48000.0, { 0.5f, 0.0f, 1.0f, 0.5f, 0 });
     Stereo signal { sine (48000.0, 200.0, 0.8f, 4800), sine (48000.0, 300.0, 0.8f, 4800) };
-    signal.left.resize (48000u * 4u, 0.0f);
-    signal.right.resize (48000u * 4u, 0.0f);
+    signal.left.resize (std::size_t { 48000 } * 4, 0.0f);
+    signal.right.resize (std::size_t { 48000 } * 4, 0.0f);
     processInBlocks (engine, signal, 512);
 
     const auto isZero = [] (float s) { return s == 0.0f; };
@@ -76,7 +76,7 @@ TEST_P (ChainResponse, SilenceWithWearCarriesOnlyHissThatGrowsWithWear)
     {
         SCOPED_TRACE (wear);
         auto engine = makeEngine (48000.0, { 0.25f, wear, 1.0f, 0.0f, 1 });
-        std::vector<float> silence (48000u * 2u, 0.0f);
+        std::vector<float> silence (std::size_t { 48000 } * 2, 0.0f);
         processInBlocks (engine, silence, 512);
 
         EXPECT_EQ (engine.inputRms, 0.0f);
@@ -91,7 +91,7 @@ TEST_P (ChainResponse, SilenceWithWearCarriesOnlyHissThatGrowsWithWear)
 TEST_P (ChainResponse, ConstantInputSettlesToZero)
 {
     auto engine = makeEngine (48000.0, { 0.25f, 0.0f, 1.0f, 0.0f, 1 });
-    std::vector<float> dc (48000u * 3u, 0.5f);
+    std::vector<float> dc (std::size_t { 48000 } * 3, 0.5f);
     processInBlocks (engine, dc, 512);
     EXPECT_LT (std::abs (dc.back()), 1e-4f);
 }
