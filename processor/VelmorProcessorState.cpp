@@ -1,7 +1,7 @@
 #include "processor/VelmorProcessor.h"
 
-#include "processor/ShallowXml.h"
 #include "processor/StateXml.h"
+#include "processor/XmlCheck.h"
 
 #include <cmath>
 #include <limits>
@@ -13,18 +13,6 @@
 namespace
 {
     constexpr juce::uint32 stateBlockMagic = 0x21324356;
-
-    // The framework's parser loops for ever on a processing instruction followed by text
-    // inside an element. The only one a state block carries is the declaration at the start.
-    bool hasStrayProcessingInstruction (const juce::String& xmlText)
-    {
-        auto rest = xmlText.trimStart();
-
-        if (rest.startsWith ("<?xml"))
-            rest = rest.fromFirstOccurrenceOf ("?>", false, false);
-
-        return rest.contains ("<?");
-    }
 
     // The framework's binary wrapper around the state's XML text.
     std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
@@ -39,49 +27,23 @@ namespace
 
         return readStrictStateXml (static_cast<const char*> (data) + 8, (size_t) juce::jmin (sizeInBytes - 8, length));
     }
-
-    // An element that names an attribute twice is not well-formed XML; the framework's parser
-    // keeps both, and the tree built from it would not come back the same from its own save.
-    bool hasDuplicateAttributes (const juce::XmlElement& element)
-    {
-        juce::StringArray names;
-
-        for (int i = 0; i < element.getNumAttributes(); ++i)
-        {
-            if (names.contains (element.getAttributeName (i)))
-                return true;
-
-            names.add (element.getAttributeName (i));
-        }
-
-        for (auto* child : element.getChildIterator())
-            if (hasDuplicateAttributes (*child))
-                return true;
-
-        return false;
-    }
 }
 
-// Read with more checks than the framework makes. The text must be well-formed UTF-8. Its
-// decoder reads past the end of a malformed sequence, so a damaged or hostile file could
-// otherwise read outside the block, and it decodes overlong forms that do not come back the
-// same when written. It must also be shallow: the parser and the trees recurse once per level
-// of nesting.
+// Read with more checks than the framework makes (findXmlProblem's). The framework's UTF-8
+// decoder reads past the end of a malformed sequence, so a damaged or hostile block could
+// otherwise read outside itself, and it decodes overlong forms that do not come back the same
+// when written; its parser keeps an attribute named twice, which would not come back the same
+// from its own save either.
 std::unique_ptr<juce::XmlElement> readStrictStateXml (const char* text, size_t numBytes)
 {
     if (text == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max() ||
-        ! isWellFormedUtf8 (text, numBytes) || ! isShallowXml (text, numBytes))
+        ! findXmlProblem (text, numBytes).empty())
         return {};
 
-    const auto xmlText = juce::String::fromUTF8 (text, (int) numBytes);
-
-    if (hasStrayProcessingInstruction (xmlText))
-        return {};
-
-    auto xml = juce::parseXML (xmlText);
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) numBytes));
 
     // Anything that is not our tree is refused; the root name is matched without regard to case.
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateRootName) || hasDuplicateAttributes (*xml))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateRootName))
         return {};
 
     return xml;

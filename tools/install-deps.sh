@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool x11-utils imagemagick python3
   jackd2 lilv-utils sox desktop-file-utils
-  lv2-dev sordi lv2file jalv ecasound libxtst-dev liblilv-dev libexpat1-dev
+  lv2-dev sordi lv2file jalv ecasound libxtst-dev liblilv-dev libexpat1-dev nlohmann-json3-dev
   fonts-dejavu-core
   dpkg-dev lintian appstream man-db groff-base bsdextrautils xz-utils
   hicolor-icon-theme gtk-update-icon-cache librsvg2-bin

@@ -1,7 +1,7 @@
 #include "UpdateFeed.h"
 
 #include "BuildSettings.h"
-#include "ShallowJson.h"
+#include "JsonCheck.h"
 #include "Versions.h"
 
 namespace bwupdate

@@ -2,7 +2,7 @@
 
 #include "BuildSettings.h"
 #include "HttpGet.h"
-#include "ShallowJson.h"
+#include "JsonCheck.h"
 #include "Versions.h"
 
 #include <iostream>
@@ -11,11 +11,11 @@ namespace bwupdate
 {
     namespace
     {
-        constexpr juce::int64 successInterval = 20 * 60 * 60 * 1000; // one fetch a day, roughly
-        constexpr juce::int64 attemptInterval = 60 * 60 * 1000;      // do not hammer a failing server
+        constexpr juce::int64 successInterval = juce::int64 { 20 } * 60 * 60 * 1000; // one fetch a day, roughly
+        constexpr juce::int64 attemptInterval = juce::int64 { 60 } * 60 * 1000;      // do not hammer a failing server
         constexpr int connectionTimeoutMs = 8000;
         constexpr int maxRedirects = 3;
-        constexpr size_t maxFeedBytes = 1024 * 1024;
+        constexpr size_t maxFeedBytes = size_t { 1024 } * 1024;
         constexpr int readChunkBytes = 8192;
 
         bool isRedirect (int status)
@@ -26,7 +26,7 @@ namespace bwupdate
         // A Location header made absolute against the URL that answered with it.
         juce::String resolveRedirect (const juce::String& from, const juce::String& location)
         {
-            const auto target = location.trim();
+            auto target = location.trim();
             const auto schemeEnd = from.indexOf ("://");
             const auto scheme = from.substring (0, schemeEnd);
             const auto afterScheme = from.substring (schemeEnd + 3);
@@ -110,7 +110,11 @@ namespace bwupdate
             return false;
 
         const auto now = juce::Time::currentTimeMillis();
-        const auto times = readCheckTimes (now);
+        return isDue (readCheckTimes (now), now);
+    }
+
+    bool Service::isDue (const CheckTimes& times, juce::int64 now)
+    {
         return now - times.fetchedAt >= successInterval && now - times.attemptedAt >= attemptInterval;
     }
 
@@ -413,7 +417,7 @@ namespace bwupdate
 
         if (error.isEmpty() && bodyRead)
         {
-            parsed = parseShallowJson (body.toString(), maxFeedDepth);
+            parsed = parseCheckedJson (body.toString(), maxFeedDepth);
 
             if (! isValidFeed (parsed))
                 error = "The update feed could not be read.";
@@ -434,8 +438,9 @@ namespace bwupdate
 
             if (error.isEmpty())
             {
-                const auto previousFeed = cache["feed"];
-                const auto previousTime = cache["fetchedAt"];
+                // Copies: the members change below.
+                const auto previousFeed = cache["feed"];      // NOLINT(performance-unnecessary-copy-initialization)
+                const auto previousTime = cache["fetchedAt"]; // NOLINT(performance-unnecessary-copy-initialization)
                 const auto hadFeed = cache.hasProperty ("feed");
                 const auto hadTime = cache.hasProperty ("fetchedAt");
 
@@ -447,7 +452,7 @@ namespace bwupdate
                 const auto stored = juce::JSON::toString (cache, true);
 
                 if ((juce::int64) stored.getNumBytesAsUTF8() > maxStateFileBytes ||
-                    ! isShallowJson (stored, maxStateFileDepth))
+                    ! passesJsonCheck (stored, maxStateFileDepth))
                 {
                     error = "The update feed is unexpectedly large.";
                     parsed = juce::var();

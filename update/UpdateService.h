@@ -119,11 +119,15 @@ namespace bwupdate
 
         static CheckTimes readCheckTimes (juce::int64 now);
 
+        /** True when a fetch is due at this time: 20 hours after the last success, and an hour
+            after the last attempt, so a failing server is asked at most hourly. */
+        static bool isDue (const CheckTimes& times, juce::int64 now);
+
         /** Stores an attempt at this time, and a success too when it succeeded. */
         static void recordCheck (juce::int64 now, bool succeeded);
 
         /** Larger state files are not read, and are never written. */
-        static constexpr juce::int64 maxStateFileBytes = 2 * 1024 * 1024;
+        static constexpr juce::int64 maxStateFileBytes = juce::int64 { 2 } * 1024 * 1024;
 
         static juce::var readJsonFile (const juce::File& file);
 

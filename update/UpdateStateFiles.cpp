@@ -1,6 +1,6 @@
 #include "UpdateService.h"
 
-#include "ShallowJson.h"
+#include "JsonCheck.h"
 #include "Versions.h"
 
 #include <cerrno>
@@ -19,10 +19,26 @@ namespace bwupdate
     {
         // This process's side of the lock: one thread at a time, and the same thread again
         // without waiting for itself.
-        std::recursive_timed_mutex& threadLock()
+        std::recursive_mutex& threadLock()
         {
-            static std::recursive_timed_mutex lock;
+            static std::recursive_mutex lock;
             return lock;
+        }
+
+        // Polled, like the file lock. A timed wait on the steady clock would go through
+        // pthread_mutex_clocklock, which ThreadSanitizer's runtime does not intercept (GCC 12,
+        // clang 14): it would take every unlock for a fault and check nothing the lock guards.
+        bool takeThreadLock (std::chrono::steady_clock::time_point deadline)
+        {
+            while (! threadLock().try_lock())
+            {
+                if (std::chrono::steady_clock::now() >= deadline)
+                    return false;
+
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+
+            return true;
         }
 
         thread_local int depth = 0;
@@ -43,7 +59,7 @@ namespace bwupdate
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
 
-        if (! threadLock().try_lock_until (deadline))
+        if (! takeThreadLock (deadline))
             return;
 
         entered = true;
@@ -87,9 +103,9 @@ namespace bwupdate
     {
         const auto overrideDir = juce::SystemStats::getEnvironmentVariable ("BRIMWOLD_UPDATE_DIR", {}).trim();
 
-        const auto dir = (overrideDir.isNotEmpty() && juce::File::isAbsolutePath (overrideDir))
-                             ? juce::File (overrideDir)
-                             : userConfigFolder().getChildFile ("Brimwold").getChildFile ("Updates");
+        auto dir = (overrideDir.isNotEmpty() && juce::File::isAbsolutePath (overrideDir))
+                       ? juce::File (overrideDir)
+                       : userConfigFolder().getChildFile ("Brimwold").getChildFile ("Updates");
 
         if (! dir.isDirectory())
             dir.createDirectory();
@@ -130,7 +146,7 @@ namespace bwupdate
         ::close (fd);
         return text.empty()
                    ? juce::var()
-                   : parseShallowJson (juce::String::fromUTF8 (text.data(), (int) text.size()), maxStateFileDepth);
+                   : parseCheckedJson (juce::String::fromUTF8 (text.data(), (int) text.size()), maxStateFileDepth);
     }
 
     bool Service::writeJsonFile (const juce::File& file, const juce::var& value)
@@ -247,7 +263,7 @@ namespace bwupdate
 
     juce::var Service::getOrCreateObject (juce::var& object, const juce::Identifier& name)
     {
-        const auto member = object[name];
+        auto member = object[name];
 
         if (isJsonObject (member))
             return member;

@@ -1,6 +1,6 @@
 #include "processor/standalone/VelmorSettingsFile.h"
 
-#include "processor/ShallowXml.h"
+#include "processor/XmlCheck.h"
 
 #include <iostream>
 #include <utility>
@@ -39,15 +39,12 @@ namespace
         }
     }
 
-    bool isShallowXmlFile (const juce::File& file)
+    // The framework reads the file with its own parser, which must not see what the check refuses.
+    bool passesXmlCheck (const juce::File& file)
     {
         juce::MemoryBlock bytes;
-
-        if (! file.loadFileAsData (bytes))
-            return false;
-
-        const auto* text = static_cast<const char*> (bytes.getData());
-        return isWellFormedUtf8 (text, bytes.getSize()) && isShallowXml (text, bytes.getSize());
+        return file.loadFileAsData (bytes) &&
+               findXmlProblem (static_cast<const char*> (bytes.getData()), bytes.getSize()).empty();
     }
 }
 
@@ -62,7 +59,7 @@ VelmorSettingsFile::VelmorSettingsFile (const juce::PropertiesFile::Options& opt
     }
     else if (path.existsAsFile())
     {
-        if (isShallowXmlFile (path))
+        if (passesXmlCheck (path))
             settings = std::make_unique<juce::PropertiesFile> (path, options);
 
         if (settings == nullptr || ! settings->isValidFile())

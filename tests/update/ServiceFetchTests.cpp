@@ -10,7 +10,7 @@ namespace
 {
     using bwupdate::Service;
 
-    constexpr juce::int64 hour = 60 * 60 * 1000;
+    constexpr juce::int64 hour = juce::int64 { 60 } * 60 * 1000;
 
     juce::String siteHost()
     {
@@ -284,7 +284,7 @@ namespace
             const char* stateJson = nullptr; // times kept in state.json instead
         };
 
-        const auto year = 365 * 24 * hour;
+        const auto year = hour * 24 * 365;
 
         const Case cases[] = {
             { "no cache file", false, 0, 0, true },
@@ -294,7 +294,7 @@ namespace
             { "success in the future", true, -hour, 2 * hour, false },
             { "attempt ten years ahead", true, 21 * hour, -10 * year, false },
             { "times in state.json that are no times", true, 0, 0, true,
-              R"({ "fetchedAt": 1e999, "attemptedAt": "soon" })" },
+              R"({ "fetchedAt": 1e300, "attemptedAt": "soon" })" },
         };
 
         for (auto& c : cases)
@@ -332,6 +332,30 @@ namespace
 
             service.removeListener (&listener);
         }
+    }
+
+    // The two intervals' edges, a millisecond either side.
+    TEST (Throttle, FetchesTwentyHoursAfterASuccessAndAnHourAfterAnAttempt)
+    {
+        constexpr juce::int64 now = 1767225600000;
+
+        const struct
+        {
+            const char* what;
+            juce::int64 fetchedAgo, attemptedAgo;
+            bool due;
+        } cases[] = {
+            { "success just under 20 h ago", 20 * hour - 1, 2 * hour, false },
+            { "success 20 h ago", 20 * hour, 2 * hour, true },
+            { "success just over 20 h ago", 20 * hour + 1, 2 * hour, true },
+            { "attempt just under an hour ago", 21 * hour, hour - 1, false },
+            { "attempt an hour ago", 21 * hour, hour, true },
+            { "attempt just over an hour ago", 21 * hour, hour + 1, true },
+            { "both at their edge", 20 * hour, hour, true },
+        };
+
+        for (const auto& c : cases)
+            EXPECT_EQ (Service::isDue ({ now - c.fetchedAgo, now - c.attemptedAgo }, now), c.due) << c.what;
     }
 
     TEST_F (ServiceFetch, ACacheThatCannotBeReadDoesNotDefeatTheThrottle)

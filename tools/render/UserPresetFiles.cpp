@@ -1,6 +1,6 @@
 #include "UserPresetFiles.h"
 
-#include <expat.h>
+#include "processor/XmlCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,10 +18,8 @@ namespace UserPresetFiles
 {
     namespace
     {
-        // The limits the application's state reader keeps: a preset is small, and its XML
-        // shallow (the state's limit on nesting).
-        constexpr long largestFile = 64 * 1024;
-        constexpr int deepestNesting = 32;
+        // The application's limit on a preset's size; its nesting is the XML check's.
+        constexpr long largestFile = 64L * 1024;
 
         Values defaults()
         {
@@ -33,25 +31,7 @@ namespace UserPresetFiles
             return values;
         }
 
-        struct Reading
-        {
-            XML_Parser parser = nullptr;
-            Values values = defaults();
-            int depth = 0;
-            bool rootIsState = false;
-            bool namesAParameter = false;
-            std::string problem;
-
-            void stop (const char* why)
-            {
-                if (problem.empty())
-                    problem = why;
-
-                XML_StopParser (parser, XML_FALSE);
-            }
-        };
-
-        const char* attribute (const XML_Char** attributes, const char* name)
+        const char* attribute (const char** attributes, const char* name)
         {
             for (int i = 0; attributes[i] != nullptr; i += 2)
                 if (std::strcmp (attributes[i], name) == 0)
@@ -60,44 +40,41 @@ namespace UserPresetFiles
             return nullptr;
         }
 
-        void XMLCALL startElement (void* data, const XML_Char* name, const XML_Char** attributes)
+        struct Reading : XmlElementVisitor
         {
-            auto& reading = *static_cast<Reading*> (data);
+            Values values = defaults();
+            bool rootIsState = false;
+            bool namesAParameter = false;
 
-            if (++reading.depth > deepestNesting)
-                return reading.stop ("nested too deep");
-
-            if (reading.depth == 1)
+            void startElement (int depth, const char* name, const char** attributes) override
             {
-                reading.rootIsState = strcasecmp (name, "PARAMS") == 0;
-                return;
+                if (depth == 1)
+                {
+                    rootIsState = strcasecmp (name, "PARAMS") == 0;
+                    return;
+                }
+
+                if (depth != 2 || std::strcmp (name, "PARAM") != 0)
+                    return;
+
+                const auto* id = attribute (attributes, "id");
+                const auto* info = id != nullptr ? findParameterInfo (id) : nullptr;
+
+                if (info == nullptr)
+                    return;
+
+                namesAParameter = true;
+
+                if (const auto* text = attribute (attributes, "value"))
+                {
+                    char* end = nullptr;
+                    const float value = std::strtof (text, &end);
+
+                    if (end != text && std::isfinite (value))
+                        values[(std::size_t) (info - parameterTable)] = value;
+                }
             }
-
-            if (reading.depth != 2 || std::strcmp (name, "PARAM") != 0)
-                return;
-
-            const auto* id = attribute (attributes, "id");
-            const auto* info = id != nullptr ? findParameterInfo (id) : nullptr;
-
-            if (info == nullptr)
-                return;
-
-            reading.namesAParameter = true;
-
-            if (const auto* text = attribute (attributes, "value"))
-            {
-                char* end = nullptr;
-                const float value = std::strtof (text, &end);
-
-                if (end != text && std::isfinite (value))
-                    reading.values[(std::size_t) (info - parameterTable)] = value;
-            }
-        }
-
-        void XMLCALL endElement (void* data, const XML_Char*)
-        {
-            --static_cast<Reading*> (data)->depth;
-        }
+        };
 
         bool isPresetFileName (const std::string& name)
         {
@@ -125,28 +102,15 @@ namespace UserPresetFiles
     std::optional<Values> read (const std::string& xmlText, std::string& problem)
     {
         Reading reading;
-        reading.parser = XML_ParserCreate ("UTF-8");
-        XML_SetUserData (reading.parser, &reading);
-        XML_SetElementHandler (reading.parser, startElement, endElement);
+        problem = findXmlProblem (xmlText.data(), xmlText.size(), &reading);
 
-        const bool parsed = XML_Parse (reading.parser, xmlText.data(), (int) xmlText.size(), XML_TRUE) == XML_STATUS_OK;
+        if (problem.empty() && ! reading.rootIsState)
+            problem = "not a Velmor state";
+        else if (problem.empty() && ! reading.namesAParameter)
+            problem = "names no Velmor parameter";
 
-        if (! parsed && reading.problem.empty())
-            reading.problem =
-                std::string ("not well-formed XML (") + XML_ErrorString (XML_GetErrorCode (reading.parser)) + ")";
-
-        XML_ParserFree (reading.parser);
-
-        if (reading.problem.empty() && ! reading.rootIsState)
-            reading.problem = "not a Velmor state";
-        else if (reading.problem.empty() && ! reading.namesAParameter)
-            reading.problem = "names no Velmor parameter";
-
-        if (! reading.problem.empty())
-        {
-            problem = reading.problem;
+        if (! problem.empty())
             return std::nullopt;
-        }
 
         return reading.values;
     }
@@ -169,7 +133,9 @@ namespace UserPresetFiles
 
         for (const auto& fileName : names)
         {
-            const auto path = presetFolder + "/" + fileName;
+            auto path = presetFolder;
+            path += '/';
+            path += fileName;
             std::string problem;
             struct stat info
             {
@@ -194,7 +160,9 @@ namespace UserPresetFiles
                 }
             }
 
-            result.problems.push_back (path + ": skipped, " + problem);
+            path += ": skipped, ";
+            path += problem;
+            result.problems.push_back (std::move (path));
         }
 
         return result;

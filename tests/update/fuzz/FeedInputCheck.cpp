@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include <update/BuildSettings.h>
-#include <update/ShallowJson.h>
+#include <update/JsonCheck.h>
 #include <update/UpdateFeed.h>
 #include <update/Versions.h>
 
@@ -34,7 +34,7 @@ namespace
 
     juce::String checkParse (const juce::String& text, int maxDepth, juce::var& parsed)
     {
-        parsed = bwupdate::parseShallowJson (text, maxDepth);
+        parsed = bwupdate::parseCheckedJson (text, maxDepth);
 
         if (jsonDepthOf (parsed) > maxDepth)
             return "the depth scan let a deeper document through";
@@ -44,7 +44,7 @@ namespace
             return "the member scan let a larger document through";
 
         // The checker stores what it parsed; its own reader must take that back.
-        if (! parsed.isVoid() && ! bwupdate::isShallowJson (juce::JSON::toString (parsed, true), maxDepth))
+        if (! parsed.isVoid() && ! bwupdate::passesJsonCheck (juce::JSON::toString (parsed, true), maxDepth))
             return "the stored form of a parsed document is refused";
 
         return {};

@@ -3,13 +3,13 @@
 #include "UpdateTestSupport.h"
 #include "fuzz/FeedInputCheck.h"
 
-#include <update/ShallowJson.h>
+#include <update/JsonCheck.h>
 
 #include <limits>
 
 namespace
 {
-    TEST (ShallowJson, CountsTheNestingTheParserWouldSee)
+    TEST (JsonCheck, CountsTheNestingTheParserWouldSee)
     {
         struct Case
         {
@@ -34,32 +34,49 @@ namespace
               "[" + juce::String::repeatedString ("[-],", 2000) + "1]", 16, false },
             { "numbers, words and white space of standard JSON", "[ -1.5e+3,\t0,\r\n2E-2, true, false, null ]", 1,
               true },
-            { "trailing commas, as the parser takes them", R"([1, {"a": 2,},])", 2, true },
-            { "nothing after the outermost value is read", "[]" + juce::String::repeatedString ("[", 100), 1, true },
-            { "empty text", "", 1, true },
+            { "a character beyond the basic plane, raw and escaped",
+              juce::String::fromUTF8 ("[\"\xf0\x9f\x8e\xb5\", \"\\ud83c\\udfb5\"]"), 1, true },
             { "an unterminated string", R"(["abc)", 1, false },
             { "a broken unicode escape", R"(["\u12"])", 1, false },
+            { "a lone surrogate", R"(["\ud800"])", 1, false },
+            { "a surrogate code point in the text",
+              "[\"" + juce::String::charToString ((juce::juce_wchar) 0xd800) + "\"]", 1, false },
             { "a number without digits", "[-]", 1, false },
+            { "a number too large for a double", "[1e999]", 1, false },
             { "a value that is not one", "[nul]", 1, false },
             { "a scalar at the top", "\"text\"", 1, false },
-            { "white space standard JSON does not know", "[\f]", 1, false },
+            { "control characters, as the parser takes them", "[\f\"\x01\t\"\v]", 1, true },
             { "a key without quotes", "{a: 1}", 1, false },
+            // What the framework's parser takes beyond the standard.
+            { "single quotes", "['a']", 1, false },
+            { "trailing commas", R"([1, {"a": 2,},])", 2, false },
+            { "text after the outermost value", "[]" + juce::String::repeatedString ("[", 100), 1, false },
+            { "empty text", "", 1, false },
+            // The framework writes U+0007 back as "\a", which is not JSON.
+            { "a bell character", R"(["\u0007"])", 1, false },
+            { "an unescaped bell character", "[\"\a\"]", 1, false },
+            { "a bell character in a key", R"({"\u0007": 1})", 1, false },
         };
 
         for (auto& c : cases)
         {
-            EXPECT_EQ (bwupdate::isShallowJson (c.text, c.maxDepth), c.accepted) << c.what;
+            EXPECT_EQ (bwupdate::passesJsonCheck (c.text, c.maxDepth), c.accepted) << c.what;
 
             if (c.accepted)
-                EXPECT_LE (jsonDepthOf (juce::JSON::parse (c.text)), c.maxDepth) << c.what;
+            {
+                // The framework reads it no deeper, and what it writes back passes again.
+                const auto parsed = juce::JSON::parse (c.text);
+                EXPECT_LE (jsonDepthOf (parsed), c.maxDepth) << c.what;
+                EXPECT_TRUE (bwupdate::passesJsonCheck (juce::JSON::toString (parsed, true), c.maxDepth)) << c.what;
+            }
             else
-                EXPECT_TRUE (bwupdate::parseShallowJson (c.text, c.maxDepth).isVoid()) << c.what;
+                EXPECT_TRUE (bwupdate::parseCheckedJson (c.text, c.maxDepth).isVoid()) << c.what;
         }
     }
 
-    TEST (ShallowJson, ParsesWhatItAccepts)
+    TEST (JsonCheck, ParsesWhatItAccepts)
     {
-        const auto value = bwupdate::parseShallowJson (R"({ "schema": 1, "notes": [ "a", 'b' ] })", 2);
+        const auto value = bwupdate::parseCheckedJson (R"({ "schema": 1, "notes": [ "a", "b" ] })", 2);
         EXPECT_EQ (value["schema"], juce::var (1));
         EXPECT_EQ (value["notes"][1], juce::var ("b"));
     }
@@ -77,7 +94,7 @@ namespace
 
 namespace bwupdate
 {
-    TEST (ShallowJson, MemberCountsAreCappedBeforeParsing)
+    TEST (JsonCheck, MemberCountsAreCappedBeforeParsing)
     {
         auto objectOf = [] (int members)
         {
@@ -94,16 +111,16 @@ namespace bwupdate
             return "[" + all.joinIntoString (",") + "]";
         };
 
-        EXPECT_TRUE (isShallowJson (objectOf (maxJsonMembers), maxFeedDepth));
-        EXPECT_FALSE (isShallowJson (objectOf (maxJsonMembers + 1), maxFeedDepth));
-        EXPECT_TRUE (isShallowJson (arrayOf (maxJsonMembers, "1"), maxFeedDepth));
-        EXPECT_FALSE (isShallowJson (arrayOf (maxJsonMembers + 1, "{}"), maxFeedDepth));
+        EXPECT_TRUE (passesJsonCheck (objectOf (maxJsonMembers), maxFeedDepth));
+        EXPECT_FALSE (passesJsonCheck (objectOf (maxJsonMembers + 1), maxFeedDepth));
+        EXPECT_TRUE (passesJsonCheck (arrayOf (maxJsonMembers, "1"), maxFeedDepth));
+        EXPECT_FALSE (passesJsonCheck (arrayOf (maxJsonMembers + 1, "{}"), maxFeedDepth));
 
         // Many small objects, each under the cap, add up past the total.
         const auto many = arrayOf (maxJsonMembersInTotal / 100, objectOf (100));
-        EXPECT_FALSE (isShallowJson (many, maxFeedDepth));
+        EXPECT_FALSE (passesJsonCheck (many, maxFeedDepth));
 
         // A feed of 124,000 products (seconds of parsing) is refused before the parser sees it.
-        EXPECT_TRUE (parseShallowJson ("{\"schema\":1,\"products\":" + objectOf (124000) + "}", maxFeedDepth).isVoid());
+        EXPECT_TRUE (parseCheckedJson ("{\"schema\":1,\"products\":" + objectOf (124000) + "}", maxFeedDepth).isVoid());
     }
 }
