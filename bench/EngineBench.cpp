@@ -1,11 +1,11 @@
 // Engine cost per stereo frame at 48 kHz in 512-sample blocks, on music-like material: the
-// clear engine, and the fast engine on each kernel target this processor runs
+// reference engine, and the fast engine on each kernel target this processor runs
 // (FastEngine/avx2, FastEngine/scalar, ...).
 
 #include "AudioBenchSupport.h"
 
 #include "engine/FastTapeEngine.h"
-#include "engine/TapeEngine.h"
+#include "engine/ReferenceTapeEngine.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -46,9 +46,9 @@ namespace
     }
 }
 
-static void BM_EngineStereo48k512 (benchmark::State& state)
+static void BM_ReferenceEngineStereo48k512 (benchmark::State& state)
 {
-    TapeEngine engine;
+    ReferenceTapeEngine engine;
     timeEngine (state, engine);
 }
 
@@ -59,7 +59,7 @@ static void BM_FastEngineStereo48k512 (benchmark::State& state, std::int64_t tar
     timeEngine (state, engine);
 }
 
-BENCHMARK (BM_EngineStereo48k512)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ReferenceEngineStereo48k512)->Unit (benchmark::kMicrosecond);
 
 // One benchmark per target, registered before the benchmark library's main runs.
 static const bool fastEngineBenchmarks = []

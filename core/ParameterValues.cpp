@@ -61,7 +61,7 @@ void ParameterValues::setUnchecked (int index, float value)
         plain[(std::size_t) index] = value;
 }
 
-void ParameterValues::applyTo (SelectableTapeEngine& engine) const
+void ParameterValues::applyTo (TapeEngine& engine) const
 {
     engine.wobble = percentControl (*this, VelmorParameterIds::wobble, engine.wobble);
     engine.wear = percentControl (*this, VelmorParameterIds::wear, engine.wear);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SelectableTapeEngine.h"
+#include "engine/TapeEngine.h"
 #include "processor/ParameterTable.h"
 
 #include <array>
@@ -39,5 +39,5 @@ struct ParameterValues
     // Writes the controls into the engine: percentages as 0..1, the tape type as its index.
     // Whatever a value holds, the controls stay in range; a NaN leaves its control as it was
     // (std::clamp would let it through, and from the engine it would reach every later sample).
-    void applyTo (SelectableTapeEngine& engine) const;
+    void applyTo (TapeEngine& engine) const;
 };

@@ -3,7 +3,7 @@
 #include "core/BypassFade.h"
 #include "core/DryDelay.h"
 #include "core/ParameterValues.h"
-#include "engine/SelectableTapeEngine.h"
+#include "engine/TapeEngine.h"
 
 #include <vector>
 
@@ -53,7 +53,7 @@ public:
     static int tapeLatencyAt (double sampleRate);
 
     // The tape engine; choose its kind before prepare().
-    SelectableTapeEngine engine;
+    TapeEngine engine;
 
 private:
     void processPiece (const float* const* inputs, float* const* outputs, int numChannels, int numSamples,

@@ -44,12 +44,7 @@ void FastTapeEngine::restart()
 
 void FastTapeEngine::prepare (double newSampleRate, int /*maximumBlockSize: the engine works in chunks of its own*/)
 {
-    newSampleRate = rateFor (newSampleRate);
-    sampleRate = (float) newSampleRate;
-    delayLength = (int) (sampleRate * 0.12f);
-
-    TapeOversampler design;
-    design.design (4.0 * (double) sampleRate, std::min (0.45 * (double) sampleRate, 20000.0));
+    const auto design = prepareRate (newSampleRate);
 
     for (int k = 0; k < TapeOversampler::tapsPerPhase; ++k)
         for (int p = 0; p < TapeOversampler::factor; ++p)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-// One channel of the fast engine: the state of the same stages as the clear engine's
+// One channel of the fast engine: the state of the same stages as the reference engine's
 // TapeChannelState, with the oversampler's histories laid out for vector loads.
 struct FastTapeChannel
 {
@@ -42,7 +42,7 @@ struct FastTapeScratch
     static constexpr int length = FastTapeChannel::chunk + 8;
     static constexpr int factor = TapeOversampler::factor;
 
-    // Modulation per sample, as the clear engine computes it.
+    // Modulation per sample, as the reference engine computes it.
     alignas (64) float wobble[length] {};
     alignas (64) float mix[length] {};
     alignas (64) float drift[length] {};
@@ -82,9 +82,9 @@ struct FastTapeScratch
     alignas (64) float out[length] {};
 };
 
-// The tape chain of TapeEngine, computed in chunks with vector arithmetic. Same controls, same
+// The tape chain of ReferenceTapeEngine, computed in chunks with vector arithmetic. Same controls, same
 // random sequence and same stages. Everything that decides a branch or carries state from
-// sample to sample is bit-identical to the clear engine's: the modulation and the wow delay,
+// sample to sample is bit-identical to the reference engine's: the modulation and the wow delay,
 // the head bump, the envelope, the oversampled signal, the hysteresis direction and follower,
 // the DC blocker, the hiss and the wear low-pass. Only what feeds no decision and no recurrence
 // is computed differently and agrees with it to rounding: the tanh (a rational function), the
@@ -100,7 +100,7 @@ struct FastTapeEngine : TapeEngineState
 
     // Draws made ahead of use: the generator is a chain of dependent steps, so the kernel
     // spreads the stepping over loops that have time to spare. The sequence itself is the
-    // clear engine's; prepare and reset keep it going.
+    // reference engine's; prepare and reset keep it going.
     static constexpr int drawsAhead = 256;
     static constexpr int drawRingSize = 512;
     std::uint32_t drawRing[drawRingSize] {};

@@ -5,7 +5,7 @@
 //   modulate      scalar, in sample order: control ramps, random draws, drift, jitter and the
 //                 oscillator phases
 //   modulation    vector: modulation depths, wow and flutter sines, delay times, flutter gains
-//   delay line    vector reads at the clear engine's read positions
+//   delay line    vector reads at the reference engine's read positions
 //   tape in       scalar: head bump and envelope, both channels side by side
 //   oversampling  vector: compression, the 4 x 16 interpolator, drive and the hysteresis
 //                 direction; then one scalar recurrence carries the hysteresis follower from
@@ -13,10 +13,10 @@
 //   tape out      scalar: make-up, DC blocker, hiss and wear low-pass
 //   output        vector: flutter, mix and the output level
 //
-// Every stage up to the tanh, and the tape-out stage, computes the clear engine's formulas in
+// Every stage up to the tanh, and the tape-out stage, computes the reference engine's formulas in
 // its order without fused operations (the library is built with -ffp-contract=off), so that
 // every decision (the envelope's attack or release, the hysteresis direction) and every
-// recurrence gets the clear engine's bits. Only the tanh, the decimator and the flutter's sine,
+// recurrence gets the reference engine's bits. Only the tanh, the decimator and the flutter's sine,
 // whose results feed no decision, use faster forms. Vector lanes hold consecutive samples and
 // every lane computes its sample by the same formula, so a sample's result never depends on
 // where a block or chunk boundary falls.
@@ -30,7 +30,10 @@
 #include "engine/FastTapeEngine.h"
 #include "engine/FastVectorMath-inl.h"
 #include "engine/TapeCoefficients.h"
+#include "engine/TapeConstants.h"
+#include "engine/TapeModulation.h"
 #include "engine/TapeRandom.h"
+#include "engine/WowFlutterDelay.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,7 +53,7 @@ namespace velmor::HWY_NAMESPACE
     {
         using D = hn::ScalableTag<float>;
         using V = hn::Vec<D>;
-        static constexpr int W = (int) hn::MaxLanes (D());
+        static constexpr int lanes = (int) hn::MaxLanes (D());
         static constexpr int factor = TapeOversampler::factor;
         static constexpr int tapsPerPhase = TapeOversampler::tapsPerPhase;
         static constexpr int upHistory = FastTapeChannel::upHistory;
@@ -65,8 +68,7 @@ namespace velmor::HWY_NAMESPACE
         const int tape;
         const TapeBlockConstants block;
 
-        float wobbleNow = 0.0f, wearNow = 0.0f, mixNow = 0.0f, driveNow = 0.0f;
-        float wobbleStep = 0.0f, wearStep = 0.0f, mixStep = 0.0f, driveStep = 0.0f;
+        TapeRamps ramp {};
         bool coefficientsRamp = false;
 
         // The draw ring's positions and the generator ahead of use (FastTapeEngine::drawRing).
@@ -105,7 +107,7 @@ namespace velmor::HWY_NAMESPACE
         {
         }
 
-        static int vectorsFor (int n) { return (n + W - 1) / W; }
+        static int vectorsFor (int n) { return (n + lanes - 1) / lanes; }
 
         V load (const float* p) const { return hn::LoadU (d, p); }
         void store (float* p, V v) const { hn::StoreU (v, d, p); }
@@ -116,31 +118,14 @@ namespace velmor::HWY_NAMESPACE
 
         void run (int numSamples)
         {
-            if (e.lastWobble < 0.0f)
-            {
-                e.lastWobble = e.wobble;
-                e.lastWear = e.wear;
-                e.lastMix = e.mix;
-                e.lastDrive = e.drive;
-            }
+            ramp = e.startRamps (numSamples);
 
-            const float blockLength = (float) numSamples;
-            wobbleStep = (e.wobble - e.lastWobble) / blockLength;
-            wearStep = (e.wear - e.lastWear) / blockLength;
-            mixStep = (e.mix - e.lastMix) / blockLength;
-            driveStep = (e.drive - e.lastDrive) / blockLength;
-
-            wobbleNow = e.lastWobble;
-            wearNow = e.lastWear;
-            mixNow = e.lastMix;
-            driveNow = e.lastDrive;
-
-            // Without a ramp, wearNow and driveNow stay exactly at their targets: the
-            // coefficients are the same for every sample and are computed once.
-            coefficientsRamp = wearStep != 0.0f || driveStep != 0.0f;
+            // Without a ramp, Wear and Drive stay exactly at their targets: the coefficients
+            // are the same for every sample and are computed once.
+            coefficientsRamp = ramp.wearStep != 0.0f || ramp.driveStep != 0.0f;
 
             if (! coefficientsRamp)
-                fillCoefficients (TapeSampleCoefficients::make (wearNow, driveNow, tape, fs, block));
+                fillCoefficients (TapeSampleCoefficients::make (ramp.wear, ramp.drive, tape, fs, block));
 
             for (int start = 0; start < numSamples; start += FastTapeEngine::chunkSize)
             {
@@ -185,10 +170,7 @@ namespace velmor::HWY_NAMESPACE
             e.drawWrite = draws.write;
             e.producerState = draws.producer;
 
-            e.lastWobble = e.wobble;
-            e.lastWear = e.wear;
-            e.lastMix = e.mix;
-            e.lastDrive = e.drive;
+            e.endRamps();
 
             const double count = (double) channelCount * (double) numSamples;
             e.inputRms = (float) std::sqrt (inputSum / count);
@@ -213,62 +195,39 @@ namespace velmor::HWY_NAMESPACE
                 storeCoefficients (i, c);
         }
 
-        // Control ramps, random draws and the modulation sources, in the clear engine's order
+        // Control ramps, random draws and the modulation sources, in the reference engine's order
         // and arithmetic. The state lives in locals while the loop runs, so that the stores
         // into the scratch cannot be taken for writes to it. The draws come from the ring; the
         // loop makes two new ones per sample alongside.
         void modulate (int n)
         {
             auto random = draws;
-            int driftCountdown = e.driftCountdown;
-            float driftTarget = e.driftTarget;
-            float drift = e.drift;
-            float smoothNoise = e.smoothNoise;
-            float jitterNoise = e.jitterNoise;
-            float wowPhase = e.wowPhase;
-            float flutterPhase = e.flutterPhase;
-            float wobble = wobbleNow, wearRamp = wearNow, mixRamp = mixNow, driveRamp = driveNow;
+            auto modulation = e.modulation();
+            auto now = ramp;
 
             for (int i = 0; i < n; ++i)
             {
-                wobble += wobbleStep;
-                wearRamp += wearStep;
-                mixRamp += mixStep;
-                driveRamp += driveStep;
+                now.advance();
 
                 if (coefficientsRamp)
-                    storeCoefficients (i, TapeSampleCoefficients::make (wearRamp, driveRamp, tape, fs, block));
+                    storeCoefficients (i, TapeSampleCoefficients::make (now.wear, now.drive, tape, fs, block));
 
-                if (--driftCountdown < 1)
-                {
-                    driftCountdown = block.driftInterval;
-                    driftTarget = random.take();
-                }
+                if (modulation.driftTargetDue (block))
+                    modulation.driftTarget = random.take();
 
                 const float r1 = random.take();
                 const float r2 = random.take();
+                modulation.glide (block, r1, r2);
                 random.produce();
                 random.produce();
 
-                drift = drift + (driftTarget - drift) * 0.0006f;
-                smoothNoise = smoothNoise + (r1 - smoothNoise) * 0.004f;
-                jitterNoise = r2 * (1.0f - block.k140) + block.k140 * jitterNoise;
-
-                wowPhase += block.wowIncrement;
-                if (wowPhase > TapeTables::twoPi)
-                    wowPhase -= TapeTables::twoPi;
-
-                flutterPhase += block.flutterIncrement;
-                if (flutterPhase > TapeTables::twoPi)
-                    flutterPhase -= TapeTables::twoPi;
-
-                s.wobble[i] = wobble;
-                s.mix[i] = mixRamp;
-                s.drift[i] = drift;
-                s.smoothNoise[i] = smoothNoise;
-                s.jitterNoise[i] = jitterNoise;
-                s.wowPhase[i] = wowPhase;
-                s.flutterPhase[i] = flutterPhase;
+                s.wobble[i] = now.wobble;
+                s.mix[i] = now.mix;
+                s.drift[i] = modulation.drift;
+                s.smoothNoise[i] = modulation.smoothNoise;
+                s.jitterNoise[i] = modulation.jitterNoise;
+                s.wowPhase[i] = modulation.wowPhase;
+                s.flutterPhase[i] = modulation.flutterPhase;
 
                 s.hissNoise[0][i] = random.take();
 
@@ -278,67 +237,61 @@ namespace velmor::HWY_NAMESPACE
 
             draws = random;
             e.rngState = draws.ring[(draws.read - 1) % FastTapeEngine::drawRingSize];
-            e.driftCountdown = driftCountdown;
-            e.driftTarget = driftTarget;
-            e.drift = drift;
-            e.smoothNoise = smoothNoise;
-            e.jitterNoise = jitterNoise;
-            e.wowPhase = wowPhase;
-            e.flutterPhase = flutterPhase;
-            wobbleNow = wobble;
-            wearNow = wearRamp;
-            mixNow = mixRamp;
-            driveNow = driveRamp;
+            e.modulation() = modulation;
+            ramp = now;
         }
 
-        // Modulation depths, the delay times (kept between 1 and length - 2 samples) and the
-        // flutter gains, each by the clear engine's formula.
+        // Modulation depths (TapeDepths, on vectors), the delay times (kept between 1 and
+        // length - 2 samples) and the flutter gains, each by the reference engine's formula.
         void modulation (int n)
         {
+            using namespace TapeConstants;
             const auto one = set (1.0f);
             const auto rate = set (fs);
+            const auto ms = set (millisecond);
             const auto baseDelay = set (block.baseDelay);
             const auto longest = set ((float) (e.delayLength - 2));
             // The right channel's oscillators run ahead of the left's.
-            const V wowOffset[2] { set (0.0f), set (0.9f) };
-            const V flutterOffset[2] { set (0.0f), set (1.9f) };
+            const V wowOffsets[2] { set (wowOffset[0]), set (wowOffset[1]) };
+            const V flutterOffsets[2] { set (flutterOffset[0]), set (flutterOffset[1]) };
 
             for (int v = 0; v < vectorsFor (n); ++v)
             {
-                const int i = v * W;
+                const int i = v * lanes;
                 const auto wobble = load (s.wobble + i);
 
-                const auto wowDepth = hn::Mul (hn::Mul (hn::Mul (hn::Add (wobble, wobble), set (0.001f)), rate),
-                                               hn::Add (one, hn::Mul (set (0.3f), load (s.drift + i))));
-                const auto jitterDepth = hn::Mul (hn::Mul (hn::Mul (hn::Mul (wobble, set (0.08f)), set (0.001f)), rate),
-                                                  load (s.jitterNoise + i));
-                const auto flutterDepth = hn::Mul (hn::Add (one, hn::Mul (set (0.4f), load (s.smoothNoise + i))),
-                                                   hn::Mul (wobble, set (0.01f)));
+                const auto wowDepth = hn::Mul (hn::Mul (hn::Mul (hn::Mul (wobble, set (wowMilliseconds)), ms), rate),
+                                               hn::Add (one, hn::Mul (set (driftDepth), load (s.drift + i))));
+                const auto jitterDepth = hn::Mul (
+                    hn::Mul (hn::Mul (hn::Mul (wobble, set (jitterMilliseconds)), ms), rate), load (s.jitterNoise + i));
+                const auto flutterDepths =
+                    hn::Mul (hn::Add (one, hn::Mul (set (flutterNoiseDepth), load (s.smoothNoise + i))),
+                             hn::Mul (wobble, set (flutterDepth)));
                 const auto wowPhase = load (s.wowPhase + i);
                 const auto flutterPhase = load (s.flutterPhase + i);
 
                 for (int c = 0; c < channelCount; ++c)
                 {
-                    const auto wow = sine (d, hn::Add (wowPhase, wowOffset[c]));
+                    const auto wow = sine (d, hn::Add (wowPhase, wowOffsets[c]));
                     auto delay = hn::Add (hn::Add (hn::Mul (wow, wowDepth), baseDelay), jitterDepth);
                     delay = hn::Max (hn::Min (delay, longest), one);
                     store (s.delay[c] + i, delay);
 
                     // The flutter gain feeds nothing but the output: rounding will do.
-                    const auto flutter = sineToRounding (d, hn::Add (flutterPhase, flutterOffset[c]));
-                    store (s.flutterGain[c] + i, hn::Add (hn::Mul (flutter, flutterDepth), one));
+                    const auto flutter = sineToRounding (d, hn::Add (flutterPhase, flutterOffsets[c]));
+                    store (s.flutterGain[c] + i, hn::Add (hn::Mul (flutter, flutterDepths), one));
                 }
             }
         }
 
         // Sanitises the input, writes it into the delay line and reads the line at the delay
-        // times, with the clear engine's read positions and interpolation.
+        // times, with the reference engine's read positions and interpolation.
         void readDelayLine (int c, const float* samples, int n)
         {
             auto& ch = e.channels[c];
             float* const line = ch.delayLine.data();
             const int length = e.delayLength;
-            const int whole = n / W;
+            const int whole = n / lanes;
 
             // A stray NaN or infinity would otherwise live on in the delay line and every
             // filter state; one bad sample must not silence the effect for good.
@@ -347,33 +300,37 @@ namespace velmor::HWY_NAMESPACE
 
             for (int v = 0; v < whole; ++v)
             {
-                const auto x = load (samples + v * W);
+                const int i = v * lanes;
+                const auto x = load (samples + i);
                 const auto clean = hn::IfThenElseZero (hn::Ge (hn::Sub (x, x), zero), x);
-                store (s.dry[c] + v * W, clean);
+                store (s.dry[c] + i, clean);
                 squares = hn::MulAdd (clean, clean, squares);
             }
 
             inputSum += total (squares);
 
-            for (int i = whole * W; i < n; ++i)
+            for (int i = whole * lanes; i < n; ++i)
             {
                 const float x = std::isfinite (samples[i]) ? samples[i] : 0.0f;
                 s.dry[c][i] = x;
                 inputSum += (double) x * (double) x;
             }
 
-            // Writing the chunk first and reading after gives the same values as the clear
+            // Writing the chunk first and reading after gives the same values as the reference
             // engine's write-then-read per sample as long as no read reaches back to a place
             // that a later sample of the chunk overwrites: delays below length - n.
             auto longestDelays = zero;
 
             for (int v = 0; v < vectorsFor (n); ++v)
-                longestDelays = hn::Max (longestDelays, load (s.delay[c] + v * W));
+            {
+                const int i = v * lanes;
+                longestDelays = hn::Max (longestDelays, load (s.delay[c] + i));
+            }
 
             if (hn::GetLane (hn::MaxOfLanes (d, longestDelays)) >= (float) (length - n))
             {
                 for (int i = 0; i < n; ++i)
-                    s.delayed[c][i] = readOneSample (ch, length, s.delay[c][i], s.dry[c][i]);
+                    s.delayed[c][i] = wowFlutterDelay (ch, length, s.delay[c][i], s.dry[c][i]);
 
                 return;
             }
@@ -390,7 +347,7 @@ namespace velmor::HWY_NAMESPACE
 
             for (int v = 0; v < vectorsFor (n); ++v)
             {
-                const int i = v * W;
+                const int i = v * lanes;
                 auto writePosition = hn::Add (set ((float) (start + i)), hn::Iota (d, 0.0f));
                 writePosition =
                     hn::IfThenElse (hn::Lt (writePosition, lengthV), writePosition, hn::Sub (writePosition, lengthV));
@@ -411,28 +368,6 @@ namespace velmor::HWY_NAMESPACE
                 const auto y1 = hn::GatherIndex (d, line, hn::ConvertTo (di, i1));
                 store (s.delayed[c] + i, hn::Add (hn::Mul (hn::Sub (one, frac), y0), hn::Mul (frac, y1)));
             }
-        }
-
-        static float readOneSample (FastTapeChannel& ch, int length, float delay, float x)
-        {
-            ch.delayLine[(size_t) ch.writeIndex] = x;
-
-            float readPosition = (float) ch.writeIndex - delay;
-
-            // The delay is below the length, so one turn brings the position into the line.
-            if (readPosition < 0.0f)
-                readPosition += (float) length;
-
-            const int whole = (int) readPosition;
-            const float frac = readPosition - (float) whole;
-            const int i0 = whole < length ? whole : whole - length;
-            const int i1 = i0 + 1 < length ? i0 + 1 : 0;
-            const float y = (1.0f - frac) * ch.delayLine[(size_t) i0] + frac * ch.delayLine[(size_t) i1];
-
-            if (++ch.writeIndex >= length)
-                ch.writeIndex = 0;
-
-            return y;
         }
 
         // Head bump and envelope of one channel, carried in a small record of locals.
@@ -497,13 +432,13 @@ namespace velmor::HWY_NAMESPACE
 
             for (int v = 0; v < vectorsFor (n); ++v)
             {
-                const int i = v * W;
+                const int i = v * lanes;
                 const auto divisor = hn::Add (hn::Mul (load (s.level[c] + i), load (s.compression + i)), one);
                 store (ch.compressed + upHistory + i, hn::Mul (load (s.bumped[c] + i), hn::Div (one, divisor)));
             }
         }
 
-        // The four phases of the interpolator, newest tap first and unfused as in the clear
+        // The four phases of the interpolator, newest tap first and unfused as in the reference
         // engine, times the drive gain; two vectors share each tap.
         void interpolate (int c, int n)
         {
@@ -512,7 +447,7 @@ namespace velmor::HWY_NAMESPACE
 
             for (int v = 0; v < vectors; v += 2)
             {
-                const int i = v * W;
+                const int i = v * lanes;
                 V first[factor], second[factor];
 
                 VELMOR_UNROLLED
@@ -523,7 +458,7 @@ namespace velmor::HWY_NAMESPACE
                 for (int k = 0; k < tapsPerPhase; ++k)
                 {
                     const auto u0 = load (ch.compressed + upHistory + i - k);
-                    const auto u1 = load (ch.compressed + upHistory + i + W - k);
+                    const auto u1 = load (ch.compressed + upHistory + i + lanes - k);
 
                     VELMOR_UNROLLED
                     for (int p = 0; p < factor; ++p)
@@ -535,13 +470,13 @@ namespace velmor::HWY_NAMESPACE
                 }
 
                 const auto gain0 = load (s.preGain + i);
-                const auto gain1 = load (s.preGain + i + W);
+                const auto gain1 = load (s.preGain + i + lanes);
 
                 VELMOR_UNROLLED
                 for (int p = 0; p < factor; ++p)
                 {
                     store (s.driven[c][p] + 1 + i, hn::Mul (gain0, first[p]));
-                    store (s.driven[c][p] + 1 + i + W, hn::Mul (gain1, second[p]));
+                    store (s.driven[c][p] + 1 + i + lanes, hn::Mul (gain1, second[p]));
                 }
             }
 
@@ -562,7 +497,7 @@ namespace velmor::HWY_NAMESPACE
 
             for (int v = 0; v < vectorsFor (n); ++v)
             {
-                const int i = v * W;
+                const int i = v * lanes;
                 auto before = load (driven[factor - 1] + i);
 
                 VELMOR_UNROLLED
@@ -577,7 +512,7 @@ namespace velmor::HWY_NAMESPACE
             ch.lastDriven = driven[factor - 1][n];
         }
 
-        // The hysteresis follower, sub-sample by sub-sample in the clear engine's arithmetic:
+        // The hysteresis follower, sub-sample by sub-sample in the reference engine's arithmetic:
         // the only sequential part of the saturation. Both channels run side by side.
         void follow (int n)
         {
@@ -623,7 +558,7 @@ namespace velmor::HWY_NAMESPACE
 
             for (int v = 0; v < vectorsFor (n); ++v)
             {
-                const int i = v * W;
+                const int i = v * lanes;
                 const auto bias = load (s.bias + i);
                 const auto amount = load (s.hysteresisAmount + i);
 
@@ -647,7 +582,7 @@ namespace velmor::HWY_NAMESPACE
 
             for (int v = 0; v < vectors; v += 2)
             {
-                const int i = v * W;
+                const int i = v * lanes;
                 V first[factor], second[factor];
 
                 VELMOR_UNROLLED
@@ -663,12 +598,12 @@ namespace velmor::HWY_NAMESPACE
                         const auto tap = set (e.decimationTaps[r][p]);
                         const float* newest = ch.saturated[p] + downHistory + i - r;
                         first[p] = hn::MulAdd (tap, load (newest), first[p]);
-                        second[p] = hn::MulAdd (tap, load (newest + W), second[p]);
+                        second[p] = hn::MulAdd (tap, load (newest + lanes), second[p]);
                     }
                 }
 
                 store (s.decimated[c] + i, hn::Add (hn::Add (first[0], first[1]), hn::Add (first[2], first[3])));
-                store (s.decimated[c] + i + W,
+                store (s.decimated[c] + i + lanes,
                        hn::Add (hn::Add (second[0], second[1]), hn::Add (second[2], second[3])));
             }
 
@@ -702,7 +637,7 @@ namespace velmor::HWY_NAMESPACE
         {
             const float y = s.decimated[c][i] * s.makeUp[i];
 
-            const float blocked = (y - state.dcInput) + 0.9995f * state.dcOutput;
+            const float blocked = (y - state.dcInput) + TapeConstants::dcBlockerPole * state.dcOutput;
             state.dcInput = y;
             state.dcOutput = blocked;
 
@@ -752,25 +687,26 @@ namespace velmor::HWY_NAMESPACE
         // The mixed output, written over the input.
         void output (int c, float* samples, int n)
         {
-            const int whole = n / W;
+            const int whole = n / lanes;
             auto squares = hn::Zero (d);
 
             for (int v = 0; v < whole; ++v)
             {
-                const auto out = mixed (c, v * W);
-                store (samples + v * W, out);
+                const int i = v * lanes;
+                const auto out = mixed (c, i);
+                store (samples + i, out);
                 squares = hn::MulAdd (out, out, squares);
             }
 
             outputSum += total (squares);
 
-            if (whole * W < n)
+            if (whole * lanes < n)
             {
-                store (s.out, mixed (c, whole * W));
+                store (s.out, mixed (c, whole * lanes));
 
-                for (int i = whole * W; i < n; ++i)
+                for (int i = whole * lanes; i < n; ++i)
                 {
-                    samples[i] = s.out[i - whole * W];
+                    samples[i] = s.out[i - whole * lanes];
                     outputSum += (double) samples[i] * (double) samples[i];
                 }
             }

@@ -36,7 +36,7 @@ inline float headStage (TapeChannelState& ch, const TapeBlockConstants& block, c
     y = ch.oversampler.decimate (sub);
     y = y * c.makeUp;
 
-    const float out = (y - ch.dcInput) + 0.9995f * ch.dcOutput;
+    const float out = (y - ch.dcInput) + TapeConstants::dcBlockerPole * ch.dcOutput;
     ch.dcInput = y;
     ch.dcOutput = out;
     return out;

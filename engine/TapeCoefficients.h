@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/TapeConstants.h"
+#include "engine/TapeOversampler.h"
 #include "engine/TapeTables.h"
 
 #include <algorithm>
@@ -22,18 +24,20 @@ struct TapeBlockConstants
 
     static TapeBlockConstants make (float fs, int tapeType)
     {
+        using namespace TapeConstants;
+
         TapeBlockConstants c;
-        c.wowIncrement = (0.8f / fs) * TapeTables::twoPi;
-        c.flutterIncrement = (10.0f / fs) * TapeTables::twoPi;
-        c.k140 = 1.0f - std::exp (-879.646f / fs);
-        c.baseDelay = 0.008f * fs;
-        c.k110 = 1.0f - std::exp (-691.1504f / fs);
-        c.k80 = 1.0f - std::exp (-502.65485f / fs);
-        c.k6 = 1.0f - std::exp (-37.699112f / fs);
-        c.kHys = 1.0f - std::exp (-9424.778f / (fs * 4.0f));
+        c.wowIncrement = phaseStep (wowHz, fs);
+        c.flutterIncrement = phaseStep (flutterHz, fs);
+        c.k140 = onePole (jitterHz, fs);
+        c.baseDelay = baseDelaySeconds * fs;
+        c.k110 = onePole (headBumpHz, fs);
+        c.k80 = onePole (envelopeAttackHz, fs);
+        c.k6 = onePole (envelopeReleaseHz, fs);
+        c.kHys = onePole (hysteresisHz, fs * (float) TapeOversampler::factor);
         c.hysteresisScale = TapeTables::hysteresis[tapeType] * 0.02f;
-        c.k2000 = 1.0f - std::exp (-12566.371f / fs);
-        c.driftInterval = (int) (fs * 0.05f);
+        c.k2000 = onePole (hissColourHz, fs);
+        c.driftInterval = (int) (fs * driftIntervalSeconds);
         return c;
     }
 };
@@ -71,7 +75,7 @@ struct TapeSampleCoefficients
 
         const float w = std::clamp (wearNow, 0.0f, 1.0f);
         const float cutoff = std::min (15000.0f * std::pow (0.14666666f, w) * TapeTables::cutoff[tapeType], 0.45f * fs);
-        c.kTone = 1.0f - std::exp (cutoff * (-TapeTables::twoPi) / fs);
+        c.kTone = TapeConstants::onePole (cutoff, fs);
         c.hissGain = wearNow * wearNow * 0.0008f;
         return c;
     }

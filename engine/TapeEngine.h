@@ -1,28 +1,77 @@
 #pragma once
 
-#include "engine/TapeChannelState.h"
-#include "engine/TapeEngineState.h"
+#include "engine/FastTapeEngine.h"
+#include "engine/ReferenceTapeEngine.h"
+#include "engine/TapeControls.h"
 
-// The tape emulation's state and its real-time entry point. All arithmetic is single
-// precision and evaluated in the written order, so a given input always yields the same bits.
-struct TapeEngine : TapeEngineState
+// Which engine runs the tape chain: the fast one (the product's), or the reference one, the
+// straightforward form that the fast one is tested against.
+enum class TapeEngineKind
 {
-    TapeChannelState channels[2];
+    fast,
+    reference
+};
 
-    // Sizes the delay lines and designs the filters for a sample rate, then resets.
-    // The only operation that allocates.
-    void prepare (double newSampleRate, int maximumBlockSize);
+// The tape engine a processor owns: the controls, preparation and levels of either engine,
+// forwarded to the one chosen. Choose before prepare(); only the chosen engine is prepared
+// (and allocates).
+struct TapeEngine : TapeControls
+{
+    float sampleRate = 48000.0f;
 
-    // Clears all signal history and modulation; keeps sizes, filters and the random state.
-    void reset();
+    float inputRms = 0.0f;
+    float outputRms = 0.0f;
 
-    // Back to the state of a newly prepared engine: reset() and the random generator at its
-    // seed, so that every start of processing gives the same output for the same input.
-    void restart();
+    void useKind (TapeEngineKind newKind) { kind = newKind; }
+    TapeEngineKind currentKind() const { return kind; }
 
-    // Runs the tape chain in place. right may be null for a mono stream.
-    void process (float* left, float* right, int numSamples);
+    // Calls f with the chosen engine.
+    template <typename Function>
+    decltype (auto) withChosen (Function&& f)
+    {
+        return kind == TapeEngineKind::fast ? f (fast) : f (reference);
+    }
 
-    // One xorshift32 step, returned as a float in [-1, 1].
-    float nextRandom();
+    void prepare (double newSampleRate, int maximumBlockSize)
+    {
+        withChosen (
+            [&] (auto& engine)
+            {
+                engine.prepare (newSampleRate, maximumBlockSize);
+                sampleRate = engine.sampleRate;
+            });
+
+        inputRms = outputRms = 0.0f;
+    }
+
+    void reset()
+    {
+        withChosen ([] (auto& engine) { engine.reset(); });
+        inputRms = outputRms = 0.0f;
+    }
+
+    // Back to the state of a newly prepared engine, random generator included.
+    void restart()
+    {
+        withChosen ([] (auto& engine) { engine.restart(); });
+        inputRms = outputRms = 0.0f;
+    }
+
+    void process (float* left, float* right, int numSamples)
+    {
+        withChosen (
+            [&] (auto& engine)
+            {
+                engine.controls() = controls();
+                engine.process (left, right, numSamples);
+                inputRms = engine.inputRms;
+                outputRms = engine.outputRms;
+            });
+    }
+
+    FastTapeEngine fast;
+    ReferenceTapeEngine reference;
+
+private:
+    TapeEngineKind kind = TapeEngineKind::fast;
 };

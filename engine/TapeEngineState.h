@@ -1,38 +1,93 @@
 #pragma once
 
+#include "engine/TapeConstants.h"
+#include "engine/TapeControls.h"
+#include "engine/TapeModulation.h"
+#include "engine/TapeOversampler.h"
+
+#include <algorithm>
 #include <cstdint>
 
-// What both tape engines keep besides their channels: the rate, the controls (plain 0..1
-// values written by the owner before each call to process()), the modulation sources, the
-// controls last seen (for the ramps), the random generator and the level meters. The fast
-// engine follows the clear one value for value, so they share this state.
-struct TapeEngineState
+// The four continuous controls, gliding linearly over one block from the values the previous
+// block ended on to the ones written for it: each sample adds its step first, so the last
+// sample of the block reaches the targets.
+struct TapeRamps
+{
+    float wobble, wear, mix, drive;
+    float wobbleStep, wearStep, mixStep, driveStep;
+
+    void advance()
+    {
+        wobble += wobbleStep;
+        wear += wearStep;
+        mix += mixStep;
+        drive += driveStep;
+    }
+};
+
+// What both tape engines keep besides their channels: the rate, the controls, the modulation
+// sources, the controls last seen (for the ramps), the random generator and the level meters.
+// The fast engine follows the reference one value for value, so they share this state.
+struct TapeEngineState : TapeControls, TapeModulation
 {
     float sampleRate = 48000.0f;
+    int delayLength = 5760;
 
     // The rate the engines run at for a requested one: at least 8 kHz (NaN too).
-    static double rateFor (double requested) { return requested >= 8000.0 ? requested : 8000.0; }
+    static double rateFor (double requested)
+    {
+        return requested >= TapeConstants::lowestRate ? requested : TapeConstants::lowestRate;
+    }
 
-    int delayLength = 5760;
-    int tapeType = 0;
+    // The preparation both engines share: sets the rate and the delay line's length (0.12 s)
+    // for a requested rate and returns the oversampling filter designed for it.
+    TapeOversampler prepareRate (double requested)
+    {
+        sampleRate = (float) rateFor (requested);
+        delayLength = (int) (sampleRate * TapeConstants::delayLineSeconds);
 
-    float wobble = 0.25f;
-    float wear = 0.3f;
-    float mix = 1.0f;
-    float drive = 0.0f;
-
-    float wowPhase = 0.0f;
-    float flutterPhase = 0.0f;
-    float drift = 0.0f;
-    float smoothNoise = 0.0f;
-    float driftTarget = 0.0f;
-    int driftCountdown = 0;
-    float jitterNoise = 0.0f;
+        TapeOversampler design;
+        design.design ((double) TapeOversampler::factor * (double) sampleRate,
+                       std::min (TapeConstants::cutoffPerRate * (double) sampleRate, TapeConstants::highestCutoff));
+        return design;
+    }
 
     float lastWobble = -1.0f;
     float lastWear = -1.0f;
     float lastMix = -1.0f;
     float lastDrive = -1.0f;
+
+    // The ramps of a block of numSamples (at least 1); the first block after a reset starts at
+    // its targets.
+    TapeRamps startRamps (int numSamples)
+    {
+        if (lastWobble < 0.0f)
+        {
+            lastWobble = wobble;
+            lastWear = wear;
+            lastMix = mix;
+            lastDrive = drive;
+        }
+
+        const float blockLength = (float) numSamples;
+        return { lastWobble,
+                 lastWear,
+                 lastMix,
+                 lastDrive,
+                 (wobble - lastWobble) / blockLength,
+                 (wear - lastWear) / blockLength,
+                 (mix - lastMix) / blockLength,
+                 (drive - lastDrive) / blockLength };
+    }
+
+    // After a block: the next one ramps from this one's targets.
+    void endRamps()
+    {
+        lastWobble = wobble;
+        lastWear = wear;
+        lastMix = mix;
+        lastDrive = drive;
+    }
 
     // The generator's fixed seed, and its state after the last draw used.
     static constexpr std::uint32_t rngSeed = 0x5EED1234u;
@@ -45,14 +100,7 @@ struct TapeEngineState
     // controls and the random state.
     void resetModulation()
     {
-        wowPhase = 0.0f;
-        flutterPhase = 0.0f;
-        drift = 0.0f;
-        smoothNoise = 0.0f;
-        driftTarget = 0.0f;
-        driftCountdown = 0;
-        jitterNoise = 0.0f;
-
+        modulation() = TapeModulation {};
         lastWobble = lastWear = lastMix = lastDrive = -1.0f;
 
         inputRms = 0.0f;

@@ -8,7 +8,4 @@ namespace TapeTables
     inline constexpr float saturation[numTapeTypes] { 1.15f, 1.0f, 0.85f };
     inline constexpr float hysteresis[numTapeTypes] { 1.2f, 1.0f, 0.8f };
     inline constexpr float cutoff[numTapeTypes] { 0.85f, 1.0f, 1.25f };
-
-    // 2 pi as every stage of the chain uses it.
-    inline constexpr float twoPi = 6.2831855f;
 }

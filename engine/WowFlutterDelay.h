@@ -1,13 +1,12 @@
 #pragma once
 
-#include "engine/TapeChannelState.h"
-
 #include <algorithm>
 
 // Writes x into the channel's circular delay line and reads it back delaySamples earlier,
-// with linear interpolation. The delay is kept between 1 and length - 2 samples so that
+// with linear interpolation (a channel of either engine). The delay is kept between 1 and length - 2 samples so that
 // every read stays inside the line whatever the modulation does.
-inline float wowFlutterDelay (TapeChannelState& ch, int length, float delaySamples, float x)
+template <typename Channel>
+inline float wowFlutterDelay (Channel& ch, int length, float delaySamples, float x)
 {
     float delay = std::min (delaySamples, (float) (length - 2));
     delay = std::max (delay, 1.0f);

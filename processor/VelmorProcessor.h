@@ -60,7 +60,7 @@ private:
     VelmorCore core;
 
 public:
-    SelectableTapeEngine& engine { core.engine }; // the fast engine unless a tool asks for the clear one
+    TapeEngine& engine { core.engine }; // the fast engine unless a tool asks for the reference one
 
 private:
     void runCore (juce::AudioBuffer<float>& buffer, bool bypassed);

@@ -2,8 +2,8 @@
 # Cross-builds what needs no framework for 64-bit ARM (aarch64) into build-arm64/: the tape
 # engine, the audio core, their tests, velmor-render and the LV2 DSP binary
 # (cmake/framework-free). Runs the tests under qemu-aarch64-static (the fast engine on NEON and
-# on the scalar fallback), compares the clear engine's render there with this machine's, and
-# holds the arm64 renderer's fast engine to its clear one. Installs what it needs (Debian
+# on the scalar fallback), compares the reference engine's render there with this machine's, and
+# holds the arm64 renderer's fast engine to its reference one. Installs what it needs (Debian
 # packages for the arm64 architecture) on first use.
 #
 #   ./tools/cross-arm64.sh [ctest arguments...]
@@ -54,9 +54,9 @@ ctest --test-dir build-arm64 --output-on-failure -j"$(nproc)" "$@"
 
 echo "== arm64 engine tests that run the default kernel, with VELMOR_ENGINE_PATH=scalar"
 VELMOR_ENGINE_PATH=scalar ctest --test-dir build-arm64 --output-on-failure -j"$(nproc)" \
-    -R 'SelectableTapeEngine|FastEngineTargets' "$@"
+    -R 'TapeEngineRecord|FastEngineTargets' "$@"
 
-echo "== the clear engine on arm64 against this machine's render"
+echo "== the reference engine on arm64 against this machine's render"
 build-arm64/native/tests/engine/velmor-engine-golden write build-arm64/golden-native.f32
 qemu-aarch64-static -L / build-arm64/tests/engine/velmor-engine-golden \
     compare build-arm64/golden-native.f32
@@ -67,7 +67,7 @@ exported="$(aarch64-linux-gnu-nm -D --defined-only build-arm64/Velmor.so | awk '
 echo "$exported"
 [ "$exported" = "lv2_descriptor" ] || { echo "cross-arm64: Velmor.so exports more than lv2_descriptor" >&2; exit 1; }
 
-echo "== velmor-render on arm64: the clear engine as on this machine, the fast one as the clear one"
+echo "== velmor-render on arm64: the reference engine as on this machine, the fast one as the reference one"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # Loud material with sharp attacks: a kick-like falling sine and noise bursts, near full scale.
@@ -84,16 +84,16 @@ level() { sox "$1" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }'; }
 
 for settings in "--wear 60 --wobble 0" "--wear 100 --tape metal --drive 100" ""; do
     # shellcheck disable=SC2086
-    build-arm64/native/bin/velmor-render "$work/drums.wav" "$work/x86-clear.wav" --engine clear $settings > /dev/null
+    build-arm64/native/bin/velmor-render "$work/drums.wav" "$work/x86-reference.wav" --engine reference $settings > /dev/null
     # shellcheck disable=SC2086
-    "${arm_render[@]}" "$work/drums.wav" "$work/arm-clear.wav" --engine clear $settings > /dev/null
+    "${arm_render[@]}" "$work/drums.wav" "$work/arm-reference.wav" --engine reference $settings > /dev/null
     # shellcheck disable=SC2086
     "${arm_render[@]}" "$work/drums.wav" "$work/arm-fast.wav" $settings > /dev/null
 
-    read -r platforms _ <<< "$(difference "$work/x86-clear.wav" "$work/arm-clear.wav")"
-    read -r engines engines_rms <<< "$(difference "$work/arm-clear.wav" "$work/arm-fast.wav")"
-    signal="$(level "$work/arm-clear.wav")"
-    echo "settings '${settings:-default}': clear x86 vs arm64 $platforms; arm64 fast vs clear $engines (RMS $engines_rms of $signal)"
+    read -r platforms _ <<< "$(difference "$work/x86-reference.wav" "$work/arm-reference.wav")"
+    read -r engines engines_rms <<< "$(difference "$work/arm-reference.wav" "$work/arm-fast.wav")"
+    signal="$(level "$work/arm-reference.wav")"
+    echo "settings '${settings:-default}': reference x86 vs arm64 $platforms; arm64 fast vs reference $engines (RMS $engines_rms of $signal)"
     awk -v p="$platforms" -v e="$engines" -v r="$engines_rms" -v s="$signal" \
         'BEGIN { exit !(p <= 1e-5 && e <= 1e-4 && r <= 1e-5 * s) }' \
         || { echo "cross-arm64: the arm64 renders disagree beyond the limits" >&2; exit 1; }

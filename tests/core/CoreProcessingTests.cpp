@@ -32,7 +32,7 @@ TEST (CoreProcessing, RunsTheEngineInPiecesOfThePreparedBlockSize)
     auto viaCore = input;
     runInPlace (core, viaCore, 3000);
 
-    SelectableTapeEngine engine;
+    TapeEngine engine;
     engine.prepare (rate, 512);
     // Percentages become controls as the processor has always made them.
     engine.wobble = 60.0f * 0.01f;

@@ -70,7 +70,7 @@ TEST (ParameterValues, ControlsStayInRangeAndANaNKeepsTheLastControl)
         { 50.0f, 1.0f, 0.5f, 1 }, { notANumber, notANumber, 0.5f, 1 }, // the row before it stays
     };
 
-    SelectableTapeEngine engine;
+    TapeEngine engine;
     ParameterValues values;
 
     for (const auto& c : cases)

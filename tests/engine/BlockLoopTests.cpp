@@ -1,12 +1,20 @@
-#include "engine/EngineFixture.h"
+#include "engine/EveryEngine.h"
 #include "engine/TapeCoefficients.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 using namespace EngineFixture;
+
+namespace
+{
+    class BlockLoop : public EveryEngine
+    {
+    };
+}
 
 TEST (BlockConstants, MatchTheReferenceValuesAt48And44k1)
 {
@@ -81,7 +89,7 @@ TEST (SampleCoefficients, FollowWearDriveAndTapeType)
     EXPECT_NEAR (-std::log (1.0f - k.kTone) * 32000.0f / 6.2831855f, 14400.0f, 5.0f);
 }
 
-TEST (ControlRamps, FirstBlockAfterResetStartsAtItsTargetsAndTheNextOneRamps)
+TEST_P (BlockLoop, ControlRampsFirstBlockAfterResetStartsAtItsTargetsAndTheNextOneRamps)
 {
     // At Mix 0 the output is the input bit for bit, so any ramp away from 0 shows.
     auto engine = makeEngine (48000.0, { 0.5f, 0.5f, 1.0f, 0.0f, 0 });
@@ -94,7 +102,7 @@ TEST (ControlRamps, FirstBlockAfterResetStartsAtItsTargetsAndTheNextOneRamps)
     auto output = input;
     processInBlocks (engine, output, 256);
     EXPECT_TRUE (bitEqual (input, output));
-    EXPECT_EQ (engine.lastMix, 0.0f);
+    EXPECT_EQ (stateOf (engine).lastMix, 0.0f);
 
     // The next block glides from Mix 0 to Mix 1: its first sample is almost dry, its last wet.
     engine.mix = 1.0f;
@@ -104,7 +112,7 @@ TEST (ControlRamps, FirstBlockAfterResetStartsAtItsTargetsAndTheNextOneRamps)
     EXPECT_GT (std::abs (output[255] - input[255]), 0.01f);
 }
 
-TEST (ControlRamps, OneSampleBlockJumpsStraightToItsTarget)
+TEST_P (BlockLoop, ControlRampsOneSampleBlockJumpsStraightToItsTarget)
 {
     auto engine = makeEngine (48000.0, { 0.5f, 0.5f, 1.0f, 0.0f, 0 });
     auto warmUp = noise (64, 0.5f, 11);
@@ -116,26 +124,39 @@ TEST (ControlRamps, OneSampleBlockJumpsStraightToItsTarget)
     EXPECT_EQ (one[0], 0.3f);
 }
 
-TEST (BlockLoop, AnySplitIntoBlocksGivesTheSameOutputWithConstantControls)
+// The same input gives the same bits on every run and whatever the block size, at fixed
+// controls; stereo and mono alike.
+TEST_P (BlockLoop, AnySplitIntoBlocksGivesTheSameOutputWithConstantControls)
 {
-    const Controls controls { 0.7f, 0.6f, 0.8f, 0.4f, 2 };
+    const TapeControls controls { 0.7f, 0.6f, 0.8f, 0.4f, 2 };
     const int total = 9000;
-    Stereo reference { noise (total, 0.6f, 21), noise (total, 0.6f, 22) };
-    auto one = makeEngine (44100.0, controls);
-    processInBlocks (one, reference, total);
+    const Stereo input { noise (total, 0.6f, 21), noise (total, 0.6f, 22) };
 
-    for (int blockSize : { 1, 7, 64, 512, 4096 })
+    auto whole = input;
+    auto one = makeEngine (44100.0, controls);
+    processInBlocks (one, whole, total);
+
+    auto wholeMono = input.left;
+    auto oneMono = makeEngine (44100.0, controls);
+    processInBlocks (oneMono, wholeMono, total);
+
+    for (int blockSize : { total, 1, 3, 7, 64, 100, 512, 4096 })
     {
         SCOPED_TRACE (blockSize);
-        Stereo split { noise (total, 0.6f, 21), noise (total, 0.6f, 22) };
+        auto split = input;
         auto engine = makeEngine (44100.0, controls);
         processInBlocks (engine, split, blockSize);
-        EXPECT_TRUE (bitEqual (reference.left, split.left));
-        EXPECT_TRUE (bitEqual (reference.right, split.right));
+        EXPECT_TRUE (bitEqual (whole.left, split.left));
+        EXPECT_TRUE (bitEqual (whole.right, split.right));
+
+        auto splitMono = input.left;
+        auto mono = makeEngine (44100.0, controls);
+        processInBlocks (mono, splitMono, blockSize);
+        EXPECT_TRUE (bitEqual (wholeMono, splitMono));
     }
 }
 
-TEST (BlockLoop, DrawsTwoPlusOnePerChannelEachSampleAndADriftTargetEvery50ms)
+TEST_P (BlockLoop, DrawsTwoPlusOnePerChannelEachSampleAndADriftTargetEvery50ms)
 {
     struct Case
     {
@@ -153,26 +174,26 @@ TEST (BlockLoop, DrawsTwoPlusOnePerChannelEachSampleAndADriftTargetEvery50ms)
         SCOPED_TRACE (::testing::Message() << (c.stereo ? "stereo " : "mono ") << c.samples);
         auto engine = makeEngine (48000.0);
         Stereo signal { noise (c.samples, 0.1f, 5), noise (c.samples, 0.1f, 6) };
-        const auto before = engine.rngState;
+        const auto before = stateOf (engine).rngState;
 
         if (c.stereo)
             processInBlocks (engine, signal, 512);
         else
             processInBlocks (engine, signal.left, 512);
 
-        EXPECT_EQ (drawsBetween (before, engine.rngState), c.expectedDraws);
+        EXPECT_EQ (drawsBetween (before, stateOf (engine).rngState), c.expectedDraws);
     }
 }
 
-TEST (BlockLoop, EmptyOrLeftlessBlocksOnlyZeroTheLevels)
+TEST_P (BlockLoop, EmptyOrLeftlessBlocksOnlyZeroTheLevels)
 {
     auto engine = makeEngine (48000.0);
     auto signal = noise (512, 0.5f, 7);
     processInBlocks (engine, signal, 512);
     ASSERT_GT (engine.inputRms, 0.0f);
 
-    const auto rng = engine.rngState;
-    const auto phase = engine.wowPhase;
+    const auto rng = stateOf (engine).rngState;
+    const auto phase = stateOf (engine).wowPhase;
     float sample = 0.5f;
 
     engine.process (&sample, nullptr, 0);
@@ -181,11 +202,11 @@ TEST (BlockLoop, EmptyOrLeftlessBlocksOnlyZeroTheLevels)
 
     engine.process (nullptr, &sample, 1);
     EXPECT_EQ (sample, 0.5f);
-    EXPECT_EQ (engine.rngState, rng);
-    EXPECT_EQ (engine.wowPhase, phase);
+    EXPECT_EQ (stateOf (engine).rngState, rng);
+    EXPECT_EQ (stateOf (engine).wowPhase, phase);
 }
 
-TEST (WowFlutterDelay, WithoutWobbleAnImpulseArrivesAfterTheBaseDelayPlusTheOversampler)
+TEST_P (BlockLoop, WowFlutterDelayWithoutWobbleAnImpulseArrivesAfterTheBaseDelayPlusTheOversampler)
 {
     struct Case
     {
@@ -207,7 +228,7 @@ TEST (WowFlutterDelay, WithoutWobbleAnImpulseArrivesAfterTheBaseDelayPlusTheOver
     }
 }
 
-TEST (Stereo, ChannelsDifferWithWobbleOrWearAndMatchWithNeither)
+TEST_P (BlockLoop, StereoChannelsDifferWithWobbleOrWearAndMatchWithNeither)
 {
     struct Case
     {
@@ -226,17 +247,30 @@ TEST (Stereo, ChannelsDifferWithWobbleOrWearAndMatchWithNeither)
     }
 }
 
-TEST (Mono, LeavesTheRightChannelUntouched)
+TEST_P (BlockLoop, MonoLeavesTheRightChannelUntouched)
 {
     auto engine = makeEngine (48000.0);
     auto signal = noise (4096, 0.5f, 8);
     processInBlocks (engine, signal, 512);
 
-    const auto& right = engine.channels[1];
-    EXPECT_EQ (right.writeIndex, 0);
-    EXPECT_EQ (right.toneState, 0.0f);
-    EXPECT_EQ (right.hissState, 0.0f);
-    EXPECT_EQ (right.oversampler.upIndex, 0);
-    EXPECT_TRUE (std::all_of (right.delayLine.begin(), right.delayLine.end(), [] (float s) { return s == 0.0f; }));
-    EXPECT_GT (engine.channels[0].writeIndex, 0);
+    engine.withChosen (
+        [] (auto& chosen)
+        {
+            const auto& right = chosen.channels[1];
+            EXPECT_EQ (right.writeIndex, 0);
+            EXPECT_EQ (right.toneState, 0.0f);
+            EXPECT_EQ (right.hissState, 0.0f);
+            EXPECT_EQ (right.hysteresisState, 0.0f);
+            EXPECT_TRUE (
+                std::all_of (right.delayLine.begin(), right.delayLine.end(), [] (float s) { return s == 0.0f; }));
+            EXPECT_GT (chosen.channels[0].writeIndex, 0);
+
+            if constexpr (std::is_same_v<std::decay_t<decltype (chosen)>, ReferenceTapeEngine>)
+                EXPECT_EQ (right.oversampler.upIndex, 0);
+            else
+                EXPECT_TRUE (std::all_of (std::begin (right.compressed), std::end (right.compressed),
+                                          [] (float s) { return s == 0.0f; }));
+        });
 }
+
+VELMOR_EVERY_ENGINE (BlockLoop);

@@ -1,4 +1,4 @@
-#include "engine/EngineFixture.h"
+#include "engine/EveryEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,14 @@
 
 using namespace EngineFixture;
 
-TEST (ChainResponse, QuietSineGainFollowsWearAndDrive)
+namespace
+{
+    class ChainResponse : public EveryEngine
+    {
+    };
+}
+
+TEST_P (ChainResponse, QuietSineGainFollowsWearAndDrive)
 {
     // 1 kHz, peak 0.01, 48 kHz, Chrome, Mix 100 %, Wobble 0: the gains the level
     // compensation is designed for.
@@ -32,34 +39,36 @@ TEST (ChainResponse, QuietSineGainFollowsWearAndDrive)
     }
 }
 
-TEST (ChainResponse, MixZeroPassesTheInputBitForBitWhileTheEngineRuns)
+TEST_P (ChainResponse, MixZeroPassesTheInputBitForBitWhileTheEngineRuns)
 {
     auto engine = makeEngine (44100.0, { 1.0f, 1.0f, 0.0f, 1.0f, 2 });
     const Stereo input { noise (5000, 0.9f, 31), sine (44100.0, 3000.0, 0.9f, 5000) };
     auto output = input;
-    const auto rng = engine.rngState;
+    const auto rng = stateOf (engine).rngState;
     processInBlocks (engine, output, 333);
 
     EXPECT_TRUE (bitEqual (input.left, output.left));
     EXPECT_TRUE (bitEqual (input.right, output.right));
-    EXPECT_NE (engine.rngState, rng);
-    EXPECT_NE (engine.channels[0].hysteresisState, 0.0f);
+    EXPECT_GT (engine.inputRms, 0.0f);
+    EXPECT_NE (stateOf (engine).rngState, rng);
+    EXPECT_NE (engine.withChosen ([] (auto& chosen) { return chosen.channels[0].hysteresisState; }), 0.0f);
 }
 
-TEST (ChainResponse, SilenceAtWearZeroSettlesToExactZeros)
+TEST_P (ChainResponse, SilenceAtWearZeroSettlesToExactZeros)
 {
     auto engine = makeEngine (48000.0, { 0.5f, 0.0f, 1.0f, 0.5f, 0 });
     Stereo signal { sine (48000.0, 200.0, 0.8f, 4800), sine (48000.0, 300.0, 0.8f, 4800) };
-    signal.left.resize (48000 * 4, 0.0f);
-    signal.right.resize (48000 * 4, 0.0f);
+    signal.left.resize (std::size_t { 48000 } * 4, 0.0f);
+    signal.right.resize (std::size_t { 48000 } * 4, 0.0f);
     processInBlocks (engine, signal, 512);
 
-    const auto tail = std::vector<float> (signal.left.end() - 4800, signal.left.end());
-    EXPECT_TRUE (std::all_of (tail.begin(), tail.end(), [] (float s) { return s == 0.0f; }));
+    const auto isZero = [] (float s) { return s == 0.0f; };
+    EXPECT_TRUE (std::all_of (signal.left.end() - 4800, signal.left.end(), isZero));
+    EXPECT_TRUE (std::all_of (signal.right.end() - 4800, signal.right.end(), isZero));
     EXPECT_EQ (engine.outputRms, 0.0f);
 }
 
-TEST (ChainResponse, SilenceWithWearCarriesOnlyHissThatGrowsWithWear)
+TEST_P (ChainResponse, SilenceWithWearCarriesOnlyHissThatGrowsWithWear)
 {
     double previous = 0.0;
 
@@ -67,7 +76,7 @@ TEST (ChainResponse, SilenceWithWearCarriesOnlyHissThatGrowsWithWear)
     {
         SCOPED_TRACE (wear);
         auto engine = makeEngine (48000.0, { 0.25f, wear, 1.0f, 0.0f, 1 });
-        std::vector<float> silence (48000 * 2, 0.0f);
+        std::vector<float> silence (std::size_t { 48000 } * 2, 0.0f);
         processInBlocks (engine, silence, 512);
 
         EXPECT_EQ (engine.inputRms, 0.0f);
@@ -79,19 +88,19 @@ TEST (ChainResponse, SilenceWithWearCarriesOnlyHissThatGrowsWithWear)
     }
 }
 
-TEST (ChainResponse, ConstantInputSettlesToZero)
+TEST_P (ChainResponse, ConstantInputSettlesToZero)
 {
     auto engine = makeEngine (48000.0, { 0.25f, 0.0f, 1.0f, 0.0f, 1 });
-    std::vector<float> dc (48000 * 3, 0.5f);
+    std::vector<float> dc (std::size_t { 48000 } * 3, 0.5f);
     processInBlocks (engine, dc, 512);
     EXPECT_LT (std::abs (dc.back()), 1e-4f);
 }
 
-TEST (ChainResponse, HysteresisMakesRisingAndFallingPassagesDiffer)
+TEST_P (ChainResponse, HysteresisMakesRisingAndFallingPassagesDiffer)
 {
     // A slow triangle crosses 0 going up and going down; with Wear the two crossings are
     // shaped differently, without Wear they mirror each other.
-    auto run = [] (float wear)
+    auto run = [this] (float wear)
     {
         auto engine = makeEngine (48000.0, { 0.0f, wear, 1.0f, 1.0f, 0 });
         std::vector<float> triangle (48000);
@@ -113,7 +122,7 @@ TEST (ChainResponse, HysteresisMakesRisingAndFallingPassagesDiffer)
     EXPECT_GT (std::abs (run (1.0f)), 0.01f);
 }
 
-TEST (ChainResponse, GoldenRenderIsBitExact)
+TEST (ReferenceEngine, GoldenRenderIsBitExact)
 {
 #if ! defined(__x86_64__)
     // The fingerprint holds for x86-64's C library; another processor's may round a sine or
@@ -124,7 +133,7 @@ TEST (ChainResponse, GoldenRenderIsBitExact)
 
     // Fingerprint of a fixed render with every stage active. A change here means the
     // numbers changed: that must be deliberate.
-    auto engine = makeEngine (44100.0, { 0.6f, 0.45f, 0.9f, 0.35f, 0 });
+    auto engine = makeReferenceEngine (44100.0, { 0.6f, 0.45f, 0.9f, 0.35f, 0 });
     Stereo signal { sine (44100.0, 220.0, 0.5f, 22050), noise (22050, 0.3f, 41) };
     processInBlocks (engine, signal, 512);
 
@@ -139,3 +148,5 @@ TEST (ChainResponse, GoldenRenderIsBitExact)
 
     EXPECT_EQ (hash, 0x18bcb9416125d658ull) << std::hex << "0x" << hash;
 }
+
+VELMOR_EVERY_ENGINE (ChainResponse);

@@ -6,11 +6,46 @@
 
 namespace EngineFixture
 {
-    TapeEngine makeEngine (double sampleRate, const Controls& controls)
+    ReferenceTapeEngine makeReferenceEngine (double sampleRate, const TapeControls& controls)
+    {
+        ReferenceTapeEngine engine;
+        engine.prepare (sampleRate, 512);
+        engine.controls() = controls;
+        return engine;
+    }
+
+    FastTapeEngine makeFastEngine (std::int64_t target, double sampleRate, const TapeControls& controls)
+    {
+        FastTapeEngine engine;
+        engine.useTarget (target);
+        engine.prepare (sampleRate, 512);
+        engine.controls() = controls;
+        return engine;
+    }
+
+    std::vector<EngineChoice> everyEngine()
+    {
+        std::vector<EngineChoice> engines { { TapeEngineKind::reference, 0 } };
+
+        for (const auto target : FastTapeEngine::availableTargets())
+            engines.push_back ({ TapeEngineKind::fast, target });
+
+        return engines;
+    }
+
+    std::string nameOf (const EngineChoice& choice)
+    {
+        return choice.kind == TapeEngineKind::reference ? "reference"
+                                                        : "fast_" + FastTapeEngine::targetName (choice.target);
+    }
+
+    TapeEngine makeEngine (const EngineChoice& choice, double sampleRate, const TapeControls& controls)
     {
         TapeEngine engine;
+        engine.useKind (choice.kind);
+        engine.fast.useTarget (choice.target);
         engine.prepare (sampleRate, 512);
-        applyControls (engine, controls);
+        engine.controls() = controls;
         return engine;
     }
 

@@ -1,38 +1,21 @@
 #pragma once
 
+#include "engine/ReferenceTapeEngine.h"
 #include "engine/TapeEngine.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Small helpers for driving the engine the way the processor does.
 namespace EngineFixture
 {
-    struct Controls
-    {
-        float wobble = 0.25f;
-        float wear = 0.3f;
-        float mix = 1.0f;
-        float drive = 0.0f;
-        int tapeType = 0;
-    };
-
     struct Stereo
     {
         std::vector<float> left, right;
     };
-
-    template <typename Engine>
-    void applyControls (Engine& engine, const Controls& controls)
-    {
-        engine.wobble = controls.wobble;
-        engine.wear = controls.wear;
-        engine.mix = controls.mix;
-        engine.drive = controls.drive;
-        engine.tapeType = controls.tapeType;
-    }
 
     // Flushes denormal results (and, on x86, inputs) to zero while alive, as the processor's
     // audio callback does. On processors other than x86-64 and arm64 it does nothing.
@@ -82,8 +65,34 @@ namespace EngineFixture
         unsigned long saved;
     };
 
-    // A freshly constructed engine, prepared for the rate, with the controls written.
-    TapeEngine makeEngine (double sampleRate, const Controls& controls = {});
+    // A freshly constructed reference engine, prepared for the rate, with the controls written.
+    ReferenceTapeEngine makeReferenceEngine (double sampleRate, const TapeControls& controls = {});
+
+    // A freshly constructed fast engine on a kernel target, prepared likewise.
+    FastTapeEngine makeFastEngine (std::int64_t target, double sampleRate, const TapeControls& controls = {});
+
+    // One engine to test: the reference engine, or the fast one on a kernel target.
+    struct EngineChoice
+    {
+        TapeEngineKind kind = TapeEngineKind::reference;
+        std::int64_t target = 0;
+    };
+
+    // The reference engine, then the fast engine on every kernel target this processor runs.
+    std::vector<EngineChoice> everyEngine();
+
+    // "reference", or "fast_" and the target's name ("fast_avx2").
+    std::string nameOf (const EngineChoice& choice);
+
+    // The product's engine record running the chosen engine, prepared for the rate, with the
+    // controls written.
+    TapeEngine makeEngine (const EngineChoice& choice, double sampleRate, const TapeControls& controls = {});
+
+    // The state of the engine a record runs (rate, modulation, ramps, random generator).
+    inline const TapeEngineState& stateOf (TapeEngine& engine)
+    {
+        return engine.withChosen ([] (auto& chosen) -> const TapeEngineState& { return chosen; });
+    }
 
     std::vector<float> sine (double sampleRate, double frequency, float peak, int numSamples, double phase = 0.0);
 

@@ -1,12 +1,12 @@
-// The fast engine against the clear one, on every kernel target this processor can run.
+// The fast engine against the reference one, on every kernel target this processor can run.
 
-#include "engine/EngineFixture.h"
+#include "engine/EveryEngine.h"
 #include "engine/FastTapeEngine.h"
-#include "engine/SelectableTapeEngine.h"
-#include "support/AllocationCounter.h"
+#include "engine/TapeEngine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -16,15 +16,6 @@ using namespace EngineFixture;
 
 namespace
 {
-    FastTapeEngine makeFastEngine (std::int64_t target, double sampleRate, const Controls& controls)
-    {
-        FastTapeEngine engine;
-        engine.useTarget (target);
-        engine.prepare (sampleRate, 512);
-        applyControls (engine, controls);
-        return engine;
-    }
-
     enum class Material
     {
         music,      // chords with a decaying envelope and a little noise
@@ -111,11 +102,11 @@ namespace
         return d;
     }
 
-    // Every decision and every recurrence is the clear engine's, bit for bit; what differs is
+    // Every decision and every recurrence is the reference engine's, bit for bit; what differs is
     // rounding in the tanh and the decimator, on any material and at any setting.
-    void expectAgreement (const Stereo& clear, const Stereo& fast)
+    void expectAgreement (const Stereo& reference, const Stereo& fast)
     {
-        const auto d = difference (clear, fast);
+        const auto d = difference (reference, fast);
         EXPECT_LE (d.maxAbs, 1e-4);
         EXPECT_LE (d.relativeRms, 1e-5);
     }
@@ -124,7 +115,7 @@ namespace
     {
         const char* name;
         Material material;
-        Controls controls;
+        TapeControls controls;
         double rate;
         int blockSize;
         double seconds;
@@ -161,62 +152,70 @@ namespace
         { "DrumsFullDriveWear60Metal44k100", Material::drums, { 1.0f, 0.6f, 0.8f, 1.0f, 2 }, 44100.0, 100, 2.0 },
     };
 
-    std::vector<std::int64_t> targets()
+    void PrintTo (const MatchCase& c, std::ostream* os)
     {
-        return FastTapeEngine::availableTargets();
+        *os << c.name;
     }
 
-    class FastMatchesClear : public ::testing::TestWithParam<std::tuple<std::int64_t, MatchCase>>
+    // The fast engine on every kernel target this processor runs, printed by name.
+    std::vector<EngineChoice> targets()
+    {
+        auto engines = everyEngine();
+        engines.erase (engines.begin());
+        return engines;
+    }
+
+    class FastMatchesReference : public ::testing::TestWithParam<std::tuple<EngineChoice, MatchCase>>
     {
     };
 }
 
-TEST_P (FastMatchesClear, OverTheWholeSignal)
+TEST_P (FastMatchesReference, OverTheWholeSignal)
 {
-    const auto [target, c] = GetParam();
+    const auto [engine, c] = GetParam();
     const int length = (int) (c.rate * c.seconds);
     const auto input = material (c.material, c.rate, length);
 
-    auto clearEngine = makeEngine (c.rate, c.controls);
-    auto fastEngine = makeFastEngine (target, c.rate, c.controls);
-    auto clear = input;
+    auto referenceEngine = makeReferenceEngine (c.rate, c.controls);
+    auto fastEngine = makeFastEngine (engine.target, c.rate, c.controls);
+    auto reference = input;
     auto fast = input;
-    processInBlocks (clearEngine, clear, c.blockSize);
+    processInBlocks (referenceEngine, reference, c.blockSize);
     processInBlocks (fastEngine, fast, c.blockSize);
 
-    expectAgreement (clear, fast);
+    expectAgreement (reference, fast);
 
     // Same random draws, in the same order, and the same levels.
-    EXPECT_EQ (fastEngine.rngState, clearEngine.rngState);
-    EXPECT_NEAR (fastEngine.inputRms, clearEngine.inputRms, 1e-6f * clearEngine.inputRms);
-    EXPECT_NEAR (fastEngine.outputRms, clearEngine.outputRms, 1e-3f * clearEngine.outputRms + 1e-7f);
+    EXPECT_EQ (fastEngine.rngState, referenceEngine.rngState);
+    EXPECT_NEAR (fastEngine.inputRms, referenceEngine.inputRms, 1e-6f * referenceEngine.inputRms);
+    EXPECT_NEAR (fastEngine.outputRms, referenceEngine.outputRms, 1e-3f * referenceEngine.outputRms + 1e-7f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, FastMatchesClear,
+INSTANTIATE_TEST_SUITE_P (Cases, FastMatchesReference,
                           ::testing::Combine (::testing::ValuesIn (targets()), ::testing::ValuesIn (matchCases)),
                           [] (const auto& param) {
-                              return FastTapeEngine::targetName (std::get<0> (param.param)) + "_" +
+                              return FastTapeEngine::targetName (std::get<0> (param.param).target) + "_" +
                                      std::get<1> (param.param).name;
                           });
 
 namespace
 {
-    class FastEngine : public ::testing::TestWithParam<std::int64_t>
+    class FastEngine : public ::testing::TestWithParam<EngineChoice>
     {
     };
 }
 
-// Controls that move every block, as under automation: the coefficients then follow the
+// TapeControls that move every block, as under automation: the coefficients then follow the
 // ramps sample by sample.
-TEST_P (FastEngine, FollowsControlRampsLikeTheClearEngine)
+TEST_P (FastEngine, FollowsControlRampsLikeTheReferenceEngine)
 {
     for (const bool withWear : { false, true })
     {
         SCOPED_TRACE (withWear ? "wear moving" : "wear at 0");
-        auto clearEngine = makeEngine (48000.0, {});
-        auto fastEngine = makeFastEngine (GetParam(), 48000.0, {});
+        auto referenceEngine = makeReferenceEngine (48000.0, {});
+        auto fastEngine = makeFastEngine (GetParam().target, 48000.0, {});
         const auto input = material (Material::music, 48000.0, 48000);
-        auto clear = input;
+        auto reference = input;
         auto fast = input;
         std::uint32_t seed = 99;
 
@@ -230,139 +229,49 @@ TEST_P (FastEngine, FollowsControlRampsLikeTheClearEngine)
                 return (float) (seed >> 8) / 16777216.0f;
             };
 
-            const Controls controls { next(), withWear ? next() : 0.0f, next(), next(), block % 3 };
-            applyControls (clearEngine, controls);
-            applyControls (fastEngine, controls);
+            const TapeControls controls { next(), withWear ? next() : 0.0f, next(), next(), block % 3 };
+            referenceEngine.controls() = controls;
+            fastEngine.controls() = controls;
             const int n = std::min (300, 48000 - start);
-            clearEngine.process (clear.left.data() + start, clear.right.data() + start, n);
+            referenceEngine.process (reference.left.data() + start, reference.right.data() + start, n);
             fastEngine.process (fast.left.data() + start, fast.right.data() + start, n);
         }
 
-        expectAgreement (clear, fast);
+        expectAgreement (reference, fast);
     }
 }
 
-TEST_P (FastEngine, MixZeroPassesTheInputBitForBit)
+TEST_P (FastEngine, MonoMatchesTheReferenceEngine)
 {
-    auto engine = makeFastEngine (GetParam(), 48000.0, { 1.0f, 1.0f, 0.0f, 1.0f, 2 });
-    const auto input = material (Material::music, 48000.0, 24000);
-    auto output = input;
-    processInBlocks (engine, output, 512);
-
-    EXPECT_TRUE (bitEqual (output.left, input.left));
-    EXPECT_TRUE (bitEqual (output.right, input.right));
-    EXPECT_GT (engine.inputRms, 0.0f);
-}
-
-TEST_P (FastEngine, SilenceAtWearZeroSettlesToExactZeros)
-{
-    auto engine = makeFastEngine (GetParam(), 48000.0, { 0.5f, 0.0f, 1.0f, 0.5f, 0 });
-    Stereo signal { sine (48000.0, 200.0, 0.8f, 4800), sine (48000.0, 300.0, 0.8f, 4800) };
-    signal.left.resize (48000 * 4, 0.0f);
-    signal.right.resize (48000 * 4, 0.0f);
-    processInBlocks (engine, signal, 512);
-
-    const auto isZero = [] (float s) { return s == 0.0f; };
-    EXPECT_TRUE (std::all_of (signal.left.end() - 4800, signal.left.end(), isZero));
-    EXPECT_TRUE (std::all_of (signal.right.end() - 4800, signal.right.end(), isZero));
-    EXPECT_EQ (engine.outputRms, 0.0f);
-}
-
-// The same input gives the same bits on every run and whatever the block size, at fixed
-// controls; stereo and mono alike.
-TEST_P (FastEngine, SameBitsForEveryRunAndBlockSize)
-{
-    const Controls controls { 0.8f, 0.6f, 0.9f, 0.4f, 1 };
-    const auto input = material (Material::music, 48000.0, 12000);
-    std::vector<Stereo> outputs;
-
-    for (const int blockSize : { 512, 512, 1, 3, 64, 100, 4096 })
-    {
-        auto engine = makeFastEngine (GetParam(), 48000.0, controls);
-        auto output = input;
-        processInBlocks (engine, output, blockSize);
-        outputs.push_back (output);
-
-        auto mono = makeFastEngine (GetParam(), 48000.0, controls);
-        auto alone = input.left;
-        processInBlocks (mono, alone, blockSize);
-        outputs.push_back ({ alone, {} });
-    }
-
-    for (size_t i = 2; i < outputs.size(); i += 2)
-    {
-        SCOPED_TRACE (i / 2);
-        EXPECT_TRUE (bitEqual (outputs[i].left, outputs[0].left));
-        EXPECT_TRUE (bitEqual (outputs[i].right, outputs[0].right));
-        EXPECT_TRUE (bitEqual (outputs[i + 1].left, outputs[1].left));
-    }
-}
-
-TEST_P (FastEngine, MonoMatchesTheClearEngineAndLeavesTheRightChannelAlone)
-{
-    const Controls controls { 0.7f, 0.5f, 1.0f, 0.2f, 2 };
-    auto clearEngine = makeEngine (44100.0, controls);
-    auto fastEngine = makeFastEngine (GetParam(), 44100.0, controls);
+    const TapeControls controls { 0.7f, 0.5f, 1.0f, 0.2f, 2 };
+    auto referenceEngine = makeReferenceEngine (44100.0, controls);
+    auto fastEngine = makeFastEngine (GetParam().target, 44100.0, controls);
     const auto input = material (Material::music, 44100.0, 44100);
-    auto clear = input.left;
+    auto reference = input.left;
     auto fast = input.left;
-    processInBlocks (clearEngine, clear, 480);
+    processInBlocks (referenceEngine, reference, 480);
     processInBlocks (fastEngine, fast, 480);
 
-    expectAgreement ({ clear, {} }, { fast, {} });
-    EXPECT_EQ (fastEngine.rngState, clearEngine.rngState);
-    EXPECT_EQ (fastEngine.channels[1].writeIndex, 0);
-    EXPECT_EQ (fastEngine.channels[1].toneState, 0.0f);
+    expectAgreement ({ reference, {} }, { fast, {} });
+    EXPECT_EQ (fastEngine.rngState, referenceEngine.rngState);
 }
 
-// A delay far beyond the tape's own (reachable only with controls outside 0 to 1) reaches
-// back past the current chunk; the delay line then goes sample by sample.
-TEST_P (FastEngine, DelaysNearTheLineLengthMatchTheClearEngine)
+// Delays near the line's length (reachable only with Wobble far outside 0 to 1) reach back past
+// the current chunk: the fast engine then reads the line sample by sample, over its last place
+// and round to its first. At 8 kHz the line is 960 samples long and the wow sweeps the delay
+// from one clamp (1 sample) to the other (958) and back.
+TEST_P (FastEngine, DelaysNearTheLineLengthMatchTheReferenceEngine)
 {
-    const Controls controls { 40.0f, 0.0f, 1.0f, 0.0f, 1 };
-    auto clearEngine = makeEngine (48000.0, controls);
-    auto fastEngine = makeFastEngine (GetParam(), 48000.0, controls);
-    const auto input = material (Material::loudNoise, 48000.0, 48000);
-    auto clear = input;
+    const TapeControls controls { 100.0f, 0.0f, 1.0f, 0.0f, 1 };
+    auto referenceEngine = makeReferenceEngine (8000.0, controls);
+    auto fastEngine = makeFastEngine (GetParam().target, 8000.0, controls);
+    const auto input = material (Material::loudNoise, 8000.0, 8000);
+    auto reference = input;
     auto fast = input;
-    processInBlocks (clearEngine, clear, 512);
+    processInBlocks (referenceEngine, reference, 512);
     processInBlocks (fastEngine, fast, 512);
 
-    expectAgreement (clear, fast);
-}
-
-TEST_P (FastEngine, ProcessAllocatesNothingAndToleratesBrokenPreconditions)
-{
-    auto engine = makeFastEngine (GetParam(), 48000.0, {});
-    Stereo signal { noise (4096, 0.5f, 61), noise (4096, 0.5f, 62) };
-
-    {
-        AllocationCounter allocations;
-        engine.process (signal.left.data(), signal.right.data(), 4096);
-        engine.reset();
-        engine.process (signal.left.data(), nullptr, 4096);
-        engine.process (signal.left.data(), signal.right.data(), 0);
-        EXPECT_EQ (allocations.count(), 0u);
-    }
-
-    EXPECT_EQ (engine.inputRms, 0.0f);
-
-    // Processing before prepare leaves the samples alone and reports no level.
-    FastTapeEngine unprepared;
-    unprepared.useTarget (GetParam());
-    std::vector<float> samples (64, 0.5f);
-    unprepared.process (samples.data(), nullptr, 64);
-    EXPECT_TRUE (std::all_of (samples.begin(), samples.end(), [] (float s) { return s == 0.5f; }));
-    EXPECT_EQ (unprepared.outputRms, 0.0f);
-
-    // A tape type outside the tables sounds like the nearest one.
-    auto outOfRange = makeFastEngine (GetParam(), 48000.0, { 0.5f, 0.5f, 1.0f, 0.5f, 7 });
-    auto metal = makeFastEngine (GetParam(), 48000.0, { 0.5f, 0.5f, 1.0f, 0.5f, 2 });
-    auto a = noise (2048, 0.5f, 71);
-    auto b = a;
-    processInBlocks (outOfRange, a, 512);
-    processInBlocks (metal, b, 512);
-    EXPECT_TRUE (bitEqual (a, b));
+    expectAgreement (reference, fast);
 }
 
 // The kernel's sine is the C library's, bit for bit, over the oscillators' whole range: the
@@ -375,7 +284,7 @@ TEST_P (FastEngine, SineIsTheCLibrarysBitForBit)
         angles.push_back (x);
 
     std::vector<float> sines (angles.size());
-    FastTapeEngine::sineOnTarget (GetParam(), angles.data(), sines.data(), (int) angles.size());
+    FastTapeEngine::sineOnTarget (GetParam().target, angles.data(), sines.data(), (int) angles.size());
     int different = 0;
 
     for (size_t i = 0; i < angles.size(); ++i)
@@ -385,7 +294,7 @@ TEST_P (FastEngine, SineIsTheCLibrarysBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P (Targets, FastEngine, ::testing::ValuesIn (targets()),
-                          [] (const auto& param) { return FastTapeEngine::targetName (param.param); });
+                          [] (const auto& param) { return FastTapeEngine::targetName (param.param.target); });
 
 TEST (FastEngineTargets, TakeTheBestTargetUnlessToldOtherwise)
 {
@@ -423,18 +332,50 @@ TEST (FastEngineTargets, TakeTheBestTargetUnlessToldOtherwise)
         unsetenv ("VELMOR_ENGINE_PATH");
 }
 
-TEST (SelectableTapeEngine, RunsTheChosenEngineOnly)
+// The build compiles the kernel for every instruction set this processor has (the vector
+// targets are no accident of the compiler's defaults), and dispatch picks the best of them.
+TEST (FastEngineTargets, EveryVectorSetOfThisProcessorIsCompiledIn)
 {
-    const Controls controls { 0.3f, 0.4f, 0.8f, 0.2f, 1 };
+    const auto available = FastTapeEngine::availableTargets();
+    const auto has = [&available] (const char* name)
+    {
+        return std::any_of (available.begin(), available.end(),
+                            [name] (std::int64_t target) { return FastTapeEngine::targetName (target) == name; });
+    };
+
+#if defined(__x86_64__)
+    // What each of Highway's targets asks of the processor (the rarer extensions that go with
+    // these on every processor made are left out).
+    // (__builtin_cpu_supports takes a literal.)
+    const bool sse4 =
+        __builtin_cpu_supports ("sse4.2") && __builtin_cpu_supports ("aes") && __builtin_cpu_supports ("pclmul");
+    const bool avx2 = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") &&
+                      __builtin_cpu_supports ("bmi") && __builtin_cpu_supports ("bmi2");
+    const bool avx3 = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl") &&
+                      __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512bw");
+    EXPECT_TRUE (! sse4 || has ("sse4"));
+    EXPECT_TRUE (! avx2 || has ("avx2"));
+    EXPECT_TRUE (! avx3 || has ("avx3"));
+#elif defined(__aarch64__)
+    EXPECT_TRUE (has ("neon"));
+#endif
+
+    EXPECT_TRUE (has ("scalar"));
+    EXPECT_GE (available.size(), 2u) << "a vector target besides the scalar fallback";
+}
+
+TEST (TapeEngineRecord, RunsTheChosenEngineOnly)
+{
+    const TapeControls controls { 0.3f, 0.4f, 0.8f, 0.2f, 1 };
     const auto input = material (Material::music, 48000.0, 4096);
 
-    for (const auto kind : { TapeEngineKind::fast, TapeEngineKind::clear })
+    for (const auto kind : { TapeEngineKind::fast, TapeEngineKind::reference })
     {
-        SelectableTapeEngine selectable;
+        TapeEngine selectable;
         EXPECT_EQ (selectable.currentKind(), TapeEngineKind::fast);
         selectable.useKind (kind);
         selectable.prepare (44100.0, 512);
-        applyControls (selectable, controls);
+        selectable.controls() = controls;
         EXPECT_EQ (selectable.sampleRate, 44100.0f);
 
         auto viaSelectable = input;
@@ -448,11 +389,11 @@ TEST (SelectableTapeEngine, RunsTheChosenEngineOnly)
             auto engine = makeFastEngine (FastTapeEngine::defaultTarget(), 44100.0, controls);
             processInBlocks (engine, direct, 512);
             directRms = engine.outputRms;
-            EXPECT_TRUE (selectable.clear.channels[0].delayLine.empty());
+            EXPECT_TRUE (selectable.reference.channels[0].delayLine.empty());
         }
         else
         {
-            auto engine = makeEngine (44100.0, controls);
+            auto engine = makeReferenceEngine (44100.0, controls);
             processInBlocks (engine, direct, 512);
             directRms = engine.outputRms;
             EXPECT_TRUE (selectable.fast.channels[0].delayLine.empty());
@@ -466,20 +407,20 @@ TEST (SelectableTapeEngine, RunsTheChosenEngineOnly)
 
 // Every start of processing (a host's activation, a render) begins from the construction
 // state, so two exports of the same material null against each other.
-TEST (SelectableTapeEngine, RestartGivesTheOutputOfAFreshEngine)
+TEST (TapeEngineRecord, RestartGivesTheOutputOfAFreshEngine)
 {
-    const Controls controls { 0.6f, 0.8f, 0.9f, 0.3f, 2 };
+    const TapeControls controls { 0.6f, 0.8f, 0.9f, 0.3f, 2 };
     const auto input = material (Material::music, 48000.0, 9600);
 
-    for (const auto kind : { TapeEngineKind::fast, TapeEngineKind::clear })
+    for (const auto kind : { TapeEngineKind::fast, TapeEngineKind::reference })
     {
-        SelectableTapeEngine fresh, restarted;
+        TapeEngine fresh, restarted;
 
         for (auto* engine : { &fresh, &restarted })
         {
             engine->useKind (kind);
             engine->prepare (48000.0, 512);
-            applyControls (*engine, controls);
+            engine->controls() = controls;
         }
 
         auto history = input;
@@ -489,7 +430,7 @@ TEST (SelectableTapeEngine, RestartGivesTheOutputOfAFreshEngine)
         auto expected = input, actual = input;
         processInBlocks (fresh, expected, 512);
         processInBlocks (restarted, actual, 512);
-        const char* name = kind == TapeEngineKind::fast ? "fast" : "clear";
+        const char* name = kind == TapeEngineKind::fast ? "fast" : "reference";
         EXPECT_TRUE (bitEqual (expected.left, actual.left)) << name;
         EXPECT_TRUE (bitEqual (expected.right, actual.right)) << name;
     }

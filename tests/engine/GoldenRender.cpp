@@ -1,8 +1,8 @@
 // velmor-engine-golden write FILE | compare FILE
 //
-// Renders the loud drum loop through the clear engine at three settings and writes the samples
+// Renders the loud drum loop through the reference engine at three settings and writes the samples
 // (32-bit floats in this machine's byte order) to FILE, or compares them with a FILE written on
-// another machine: the clear engine computes in single precision in the written order, so only
+// another machine: the reference engine computes in single precision in the written order, so only
 // the C library's last bit of a sine or a tanh may differ between processors.
 // tools/cross-arm64.sh writes the file on x86-64 and compares on arm64 under qemu.
 
@@ -26,12 +26,12 @@ namespace
         const double rate = 48000.0;
         const int length = 96000;
         const auto loop = drumLoop (rate, length);
-        const Controls settings[] { {}, { 0.0f, 0.6f, 1.0f, 0.0f, 0 }, { 1.0f, 1.0f, 1.0f, 1.0f, 2 } };
+        const TapeControls settings[] { {}, { 0.0f, 0.6f, 1.0f, 0.0f, 0 }, { 1.0f, 1.0f, 1.0f, 1.0f, 2 } };
         std::vector<float> all;
 
         for (const auto& controls : settings)
         {
-            auto engine = makeEngine (rate, controls);
+            auto engine = makeReferenceEngine (rate, controls);
             Stereo signal { loop, loop };
             processInBlocks (engine, signal, 512);
             all.insert (all.end(), signal.left.begin(), signal.left.end());
@@ -80,7 +80,7 @@ int main (int argc, char** argv)
         differing += samples[i] != reference[i];
     }
 
-    std::printf ("clear engine against the reference render: %zu of %zu samples differ, by up to %.3g\n", differing,
+    std::printf ("reference engine against the stored render: %zu of %zu samples differ, by up to %.3g\n", differing,
                  samples.size(), largest);
     return largest <= tolerance ? 0 : 1;
 }

@@ -33,7 +33,7 @@ namespace
 TEST_P (PrepareTest, SizesDelayLinesAndDesignsTheOversamplerForTheRate)
 {
     const auto c = GetParam();
-    TapeEngine engine;
+    ReferenceTapeEngine engine;
     engine.prepare (c.requestedRate, 512);
 
     EXPECT_EQ (engine.sampleRate, c.sampleRate);
@@ -48,6 +48,22 @@ TEST_P (PrepareTest, SizesDelayLinesAndDesignsTheOversamplerForTheRate)
         for (int i = 0; i < TapeOversampler::numTaps; ++i)
             ASSERT_EQ (ch.oversampler.prototype[i], expected.prototype[i]) << "tap " << i;
     }
+
+    // The fast engine prepares by the same rules, its taps laid out by age and phase.
+    FastTapeEngine fast;
+    fast.prepare (c.requestedRate, 512);
+    EXPECT_EQ (fast.sampleRate, c.sampleRate);
+    EXPECT_EQ (fast.delayLength, c.delayLength);
+
+    for (const auto& ch : fast.channels)
+        EXPECT_EQ (ch.delayLine.size(), (size_t) c.delayLength);
+
+    for (int r = 0; r < TapeOversampler::tapsPerPhase; ++r)
+        for (int p = 0; p < TapeOversampler::factor; ++p)
+        {
+            ASSERT_EQ (fast.interpolationTaps[r][p], expected.phaseTaps[p][r]) << "tap " << r << " phase " << p;
+            ASSERT_EQ (fast.decimationTaps[r][p], expected.prototype[4 * r + 3 - p]) << "age " << r << " phase " << p;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, PrepareTest,
@@ -113,7 +129,7 @@ TEST (OversamplerDesign, RoundTripDelaysByFifteenBaseRateSamples)
 
 TEST (Random, FollowsTheXorshiftSequenceFromTheConstructionSeed)
 {
-    TapeEngine engine;
+    ReferenceTapeEngine engine;
     const std::uint32_t states[] { 0x69D66041u, 0x1E1C476Eu, 0x48C84ED6u, 0x634765BFu };
     const float values[] { 0.8268548f, 0.2352380f, 0.5686129f, 0.7756163f };
 
@@ -126,7 +142,7 @@ TEST (Random, FollowsTheXorshiftSequenceFromTheConstructionSeed)
 
 TEST (Lifecycle, ResetClearsHistoryButKeepsSizesFiltersAndTheRandomState)
 {
-    auto engine = makeEngine (48000.0);
+    auto engine = makeReferenceEngine (48000.0);
     Stereo signal { noise (3000, 0.5f, 1), noise (3000, 0.5f, 2) };
     processInBlocks (engine, signal, 512);
 
@@ -154,7 +170,7 @@ TEST (Lifecycle, ResetClearsHistoryButKeepsSizesFiltersAndTheRandomState)
 
 TEST (Lifecycle, SecondPrepareAtTheSameRateClearsAllHistory)
 {
-    auto engine = makeEngine (44100.0);
+    auto engine = makeReferenceEngine (44100.0);
     Stereo signal { noise (1000, 0.5f, 3), noise (1000, 0.5f, 4) };
     processInBlocks (engine, signal, 256);
 
@@ -170,9 +186,9 @@ TEST (Lifecycle, SecondPrepareAtTheSameRateClearsAllHistory)
 
 TEST (Lifecycle, SameSetupGivesSameOutputButAResetEngineDoesNotRepeatItsNoise)
 {
-    const Controls controls { 0.6f, 0.8f, 1.0f, 0.3f, 1 };
-    auto a = makeEngine (48000.0, controls);
-    auto b = makeEngine (48000.0, controls);
+    const TapeControls controls { 0.6f, 0.8f, 1.0f, 0.3f, 1 };
+    auto a = makeReferenceEngine (48000.0, controls);
+    auto b = makeReferenceEngine (48000.0, controls);
 
     Stereo first { sine (48000.0, 440.0, 0.3f, 4800), sine (48000.0, 440.0, 0.3f, 4800) };
     Stereo second = first;
@@ -183,7 +199,7 @@ TEST (Lifecycle, SameSetupGivesSameOutputButAResetEngineDoesNotRepeatItsNoise)
 
     // b is reset: same signal, but its generator continues, so hiss and modulation differ.
     b.reset();
-    auto c = makeEngine (48000.0, controls);
+    auto c = makeReferenceEngine (48000.0, controls);
     Stereo fresh { sine (48000.0, 440.0, 0.3f, 4800), sine (48000.0, 440.0, 0.3f, 4800) };
     Stereo again = fresh;
     processInBlocks (c, fresh, 480);

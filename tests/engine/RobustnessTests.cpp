@@ -1,4 +1,4 @@
-#include "engine/EngineFixture.h"
+#include "engine/EveryEngine.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +15,13 @@ namespace
     {
         return std::all_of (v.begin(), v.end(), [] (float s) { return std::isfinite (s); });
     }
+
+    class Robustness : public EveryEngine
+    {
+    };
 }
 
-TEST (Robustness, NonFiniteInputDoesNotPoisonTheEngine)
+TEST_P (Robustness, NonFiniteInputDoesNotPoisonTheEngine)
 {
     for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                        -std::numeric_limits<float>::infinity() })
@@ -36,7 +40,7 @@ TEST (Robustness, NonFiniteInputDoesNotPoisonTheEngine)
     }
 }
 
-TEST (Robustness, FiniteOutputAtEveryRateFrom8To192kHz)
+TEST_P (Robustness, FiniteOutputAtEveryRateFrom8To192kHz)
 {
     for (double rate : { 8000.0, 11025.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
     {
@@ -51,22 +55,29 @@ TEST (Robustness, FiniteOutputAtEveryRateFrom8To192kHz)
     }
 }
 
-TEST (Robustness, ProcessAllocatesNothing)
+TEST_P (Robustness, ProcessAllocatesNothing)
 {
     auto engine = makeEngine (48000.0);
     Stereo signal { noise (4096, 0.5f, 61), noise (4096, 0.5f, 62) };
 
-    AllocationCounter allocations;
-    engine.process (signal.left.data(), signal.right.data(), 4096);
-    engine.reset();
-    engine.process (signal.left.data(), nullptr, 4096);
-    EXPECT_EQ (allocations.count(), 0u);
+    {
+        AllocationCounter allocations;
+        engine.process (signal.left.data(), signal.right.data(), 4096);
+        engine.reset();
+        engine.process (signal.left.data(), nullptr, 4096);
+        engine.process (signal.left.data(), signal.right.data(), 0);
+        EXPECT_EQ (allocations.count(), 0u);
+    }
+
+    EXPECT_EQ (engine.inputRms, 0.0f);
 }
 
-TEST (Robustness, CallersThatBreakThePreconditionsGetNoCrash)
+TEST_P (Robustness, CallersThatBreakThePreconditionsGetNoCrash)
 {
     // Processing before prepare leaves the samples alone and reports no level.
     TapeEngine unprepared;
+    unprepared.useKind (GetParam().kind);
+    unprepared.fast.useTarget (GetParam().target);
     std::vector<float> samples (64, 0.5f);
     unprepared.process (samples.data(), nullptr, 64);
     EXPECT_TRUE (std::all_of (samples.begin(), samples.end(), [] (float s) { return s == 0.5f; }));
@@ -81,3 +92,5 @@ TEST (Robustness, CallersThatBreakThePreconditionsGetNoCrash)
     processInBlocks (metal, b, 512);
     EXPECT_TRUE (bitEqual (a, b));
 }
+
+VELMOR_EVERY_ENGINE (Robustness);

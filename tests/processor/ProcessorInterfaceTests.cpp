@@ -1,7 +1,7 @@
 #include "ProcessorTestSupport.h"
 
 #include "engine/FastTapeEngine.h"
-#include "engine/TapeEngine.h"
+#include "engine/ReferenceTapeEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -206,8 +206,8 @@ TEST (ProcessorInterface, ProcessesLikeTheEngineRunDirectly)
         expectProcessorRunsEngine<FastTapeEngine> (TapeEngineKind::fast);
     }
     {
-        SCOPED_TRACE ("clear engine");
-        expectProcessorRunsEngine<TapeEngine> (TapeEngineKind::clear);
+        SCOPED_TRACE ("reference engine");
+        expectProcessorRunsEngine<ReferenceTapeEngine> (TapeEngineKind::reference);
     }
 }
 

@@ -188,7 +188,7 @@ TEST_F (RenderTool, EngineOptionChoosesTheReferenceEngine)
 
     EXPECT_TRUE (sameSamples (clearOut,
                               processLikeTheApplication (read (input), 48000.0, 512, wobbleDefault, wearDefault,
-                                                         mixDefault, driveDefault, tapeDefault, TapeEngineKind::clear),
+                                                         mixDefault, driveDefault, tapeDefault, TapeEngineKind::reference),
                               48000.0));
     EXPECT_TRUE (sameSamples (fastOut,
                               processLikeTheApplication (read (input), 48000.0, 512, wobbleDefault, wearDefault,

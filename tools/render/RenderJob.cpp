@@ -20,7 +20,7 @@ namespace
     public:
         FileProcessor (const RenderOptions& options, int, double sampleRate)
         {
-            core.engine.useKind (options.clearEngine ? TapeEngineKind::clear : TapeEngineKind::fast);
+            core.engine.useKind (options.referenceEngine ? TapeEngineKind::reference : TapeEngineKind::fast);
             core.prepare (sampleRate, options.blockSize);
 
             for (std::size_t i = 0; i < RenderOptions::parameterCount; ++i)

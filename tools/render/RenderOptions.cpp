@@ -106,13 +106,14 @@ namespace
               options.bits = std::stoi (value);
               return std::string();
           } },
-        { "--engine", "E", "fast (default) or clear: the reference the fast engine is tested against",
+        { "--engine", "E", "fast (default) or reference: the engine the fast one is tested against",
           [] (RenderOptions& options, const std::string& option, const std::string& value)
           {
-              if (value != "fast" && value != "clear")
-                  return option + ": expected fast or clear, got '" + printable (value) + "'";
+              // "clear" is the reference engine's earlier name, kept for scripts.
+              if (value != "fast" && value != "reference" && value != "clear")
+                  return option + ": expected fast or reference, got '" + printable (value) + "'";
 
-              options.clearEngine = value == "clear";
+              options.referenceEngine = value != "fast";
               return std::string();
           } },
         { "--preset", "NAME", "start from a factory or user preset; the options above change it",

@@ -27,10 +27,10 @@ struct RenderOptions
     }();
 
     int blockSize = 512;
-    int bits = 0;             // 0: 32-bit float; 16, 24 or 32: integer PCM
-    bool clearEngine = false; // --engine clear: the reference engine instead of the fast one
-    std::string preset;       // --preset: the factory or user preset the values start from
-    bool listPresets = false; // --list-presets
+    int bits = 0;                 // 0: 32-bit float; 16, 24 or 32: integer PCM
+    bool referenceEngine = false; // --engine reference: the reference engine instead of the fast one
+    std::string preset;           // --preset: the factory or user preset the values start from
+    bool listPresets = false;     // --list-presets
     bool showHelp = false;
     bool showVersion = false;
 

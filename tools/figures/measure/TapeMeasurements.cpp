@@ -1,6 +1,6 @@
 #include "TapeMeasurements.h"
 
-#include "engine/TapeEngine.h"
+#include "engine/ReferenceTapeEngine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -127,7 +127,7 @@ namespace TapeMeasurements
     std::vector<float> process (const Settings& settings, std::vector<float> input)
     {
         const juce::ScopedNoDenormals noDenormals;
-        TapeEngine engine;
+        ReferenceTapeEngine engine;
         engine.prepare (settings.sampleRate, blockSize);
         engine.wobble = settings.wobble;
         engine.wear = settings.wear;
