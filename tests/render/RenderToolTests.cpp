@@ -186,10 +186,11 @@ TEST_F (RenderTool, EngineOptionChoosesTheReferenceEngine)
     ASSERT_EQ (runRender ({ input.getFullPathName(), clearOut.getFullPathName(), "--engine", "clear" }).exitCode, 0);
     ASSERT_EQ (runRender ({ input.getFullPathName(), fastOut.getFullPathName(), "--engine", "fast" }).exitCode, 0);
 
-    EXPECT_TRUE (sameSamples (clearOut,
-                              processLikeTheApplication (read (input), 48000.0, 512, wobbleDefault, wearDefault,
-                                                         mixDefault, driveDefault, tapeDefault, TapeEngineKind::reference),
-                              48000.0));
+    EXPECT_TRUE (
+        sameSamples (clearOut,
+                     processLikeTheApplication (read (input), 48000.0, 512, wobbleDefault, wearDefault, mixDefault,
+                                                driveDefault, tapeDefault, TapeEngineKind::reference),
+                     48000.0));
     EXPECT_TRUE (sameSamples (fastOut,
                               processLikeTheApplication (read (input), 48000.0, 512, wobbleDefault, wearDefault,
                                                          mixDefault, driveDefault, tapeDefault),
