@@ -75,4 +75,13 @@ function(velmor_compile_shared_code_quickly)
         COMPILE_OPTIONS -w
         SKIP_PRECOMPILE_HEADERS ON
         SKIP_UNITY_BUILD_INCLUSION ON)
+
+    # The framework's bundled LV2 host library hands memcpy a null pointer with length 0 when
+    # a plug-in keeps no state (harmless, but undefined). Not ours to fix: under the
+    # undefined-behaviour sanitizer that one file goes without the nonnull check.
+    if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*undefined")
+        set_source_files_properties(
+            ${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors_lv2_libs.cpp
+            PROPERTIES COMPILE_OPTIONS "-w;-fno-sanitize=nonnull-attribute")
+    endif()
 endfunction()
