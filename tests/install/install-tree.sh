@@ -74,11 +74,13 @@ expect_exports "$system/lib/lv2/Velmor.lv2/VelmorUI.so" "lv2ui_descriptor"
 expect_exports "$system/lib/vst3/Velmor.vst3/Contents/x86_64-linux/Velmor.so" "GetPluginFactory ModuleEntry ModuleExit"
 
 # The LV2 DSP binary needs the C and C++ runtime and nothing else (no GUI, font, image or
-# network library), and none is opened by name at run time either.
+# network library), and none is opened by name at run time either. A sanitizer build adds its
+# runtimes.
 needed="$(objdump -p "$system/lib/lv2/Velmor.lv2/Velmor.so" | awk '/NEEDED/ { print $2 }' | sort | tr '\n' ' ')"
 for library in $needed; do
     case "$library" in
         libc.so.*|libm.so.*|libstdc++.so.*|libgcc_s.so.*|libhwy.so.*) ;;
+        libasan.so.*|libubsan.so.*|libtsan.so.*) ;;
         *) fail "the LV2 DSP binary needs $library (all: $needed)" ;;
     esac
 done

@@ -193,7 +193,7 @@ TEST (State, MalformedBlocksLeaveParametersUnchanged)
         { "malformed UTF-8",
           blockWithBytes ("<PARAMS><PARAM mix=\"\xff\xff\xff\" id=\"mix\" value=\"5\"/></PARAMS>", 54) },
         { "plain xml text without wrapper",
-          juce::MemoryBlock ("<PARAMS><PARAM id=\"mix\" value=\"5\"/></PARAMS>", 46) },
+          juce::MemoryBlock ("<PARAMS><PARAM id=\"mix\" value=\"5\"/></PARAMS>", 44) },
         { "50000 nested elements",
           blockWithXml ("<PARAMS><PARAM id=\"mix\" value=\"5\"/>" + juce::String::repeatedString ("<X>", 50000) +
                         juce::String::repeatedString ("</X>", 50000) + "</PARAMS>") },
