@@ -232,6 +232,8 @@ namespace
             return false;
         }
 
+        // Held for the program's life, where leak checkers see it too.
+        [[maybe_unused]] static void* const keptOpen = display;
         return true;
     }
 }
