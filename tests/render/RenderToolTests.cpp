@@ -21,7 +21,7 @@ namespace
         juce::File writeInput (const juce::String& name, int channels, double rate, int frames,
                                juce::AudioFormat& format, int bits = 24)
         {
-            const auto file = dir.getChildFile (name);
+            auto file = dir.getChildFile (name);
             juce::AudioBuffer<float> buffer (channels, frames);
 
             for (int c = 0; c < channels; ++c)
@@ -37,7 +37,7 @@ namespace
         // A minimal 16-bit stereo WAV whose header claims the given sample rate.
         juce::File writeRawWav (const juce::String& name, std::uint32_t sampleRate)
         {
-            const auto file = dir.getChildFile (name);
+            auto file = dir.getChildFile (name);
             juce::FileOutputStream out (file);
             const int frames = 100, dataBytes = frames * 4;
             out.write ("RIFF", 4);
@@ -267,8 +267,8 @@ TEST_F (RenderTool, BadInputGetsAClearMessageAndNoOutputFile)
     brokenFlac.replaceWithText ("fLaC and then nothing a decoder could use");
     const auto absurdRate = writeRawWav ("absurd-rate.wav", 2000000000u);
     const auto out = dir.getChildFile ("out.wav");
-    const auto in = good.getFullPathName();
-    const auto o = out.getFullPathName();
+    const auto& in = good.getFullPathName();
+    const auto& o = out.getFullPathName();
 
     struct Case
     {

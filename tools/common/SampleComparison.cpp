@@ -20,6 +20,7 @@ namespace SampleComparison
         constexpr int blockFrames = 65536;
         std::vector<std::vector<float>> block (samples.channels.size(), std::vector<float> (blockFrames));
         std::vector<float*> destination;
+        destination.reserve (block.size());
 
         for (auto& channel : block)
             destination.push_back (channel.data());

@@ -465,7 +465,8 @@ namespace
             return largest;
         };
 
-        const size_t on = (size_t) (onBlock * blockSize), off = (size_t) (offBlock * blockSize), margin = 2400;
+        const size_t on = (size_t) onBlock * (size_t) blockSize, off = (size_t) offBlock * (size_t) blockSize,
+                     margin = 2400;
         const float own = juce::jmax (largestStep (out, 4800, on - margin), largestStep (in, 0, in.size()));
         const float around =
             juce::jmax (largestStep (out, on - margin, on + margin), largestStep (out, off - margin, off + margin));
