@@ -232,8 +232,6 @@ namespace
             return false;
         }
 
-        // Held for the program's life, where leak checkers see it too.
-        [[maybe_unused]] static void* const keptOpen = display;
         return true;
     }
 }
