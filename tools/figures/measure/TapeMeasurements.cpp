@@ -129,11 +129,7 @@ namespace TapeMeasurements
         const juce::ScopedNoDenormals noDenormals;
         ReferenceTapeEngine engine;
         engine.prepare (settings.sampleRate, blockSize);
-        engine.wobble = settings.wobble;
-        engine.wear = settings.wear;
-        engine.mix = settings.mix;
-        engine.drive = settings.drive;
-        engine.tapeType = settings.tapeType;
+        engine.controls() = settings.controls();
 
         for (size_t start = 0; start < input.size(); start += blockSize)
             engine.process (input.data() + start, nullptr, (int) std::min<size_t> (blockSize, input.size() - start));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/TapeControls.h"
+
 #include <vector>
 
 // Measurements of the tape engine with test signals, as a tape-deck reviewer would make them:
@@ -7,13 +9,16 @@
 // Every run starts from a freshly prepared engine, so every result is reproducible.
 namespace TapeMeasurements
 {
-    struct Settings
+    // The engine's controls, starting from a clean Chrome tape, and the rate to measure at.
+    struct Settings : TapeControls
     {
-        float wobble = 0.0f;
-        float wear = 0.0f;
-        float mix = 1.0f;
-        float drive = 0.0f;
-        int tapeType = 1;
+        Settings()
+        {
+            wobble = 0.0f;
+            wear = 0.0f;
+            tapeType = 1;
+        }
+
         double sampleRate = 48000.0;
     };
 
