@@ -44,6 +44,69 @@ namespace
     // Set to a file path, the application writes there at exit how many audio blocks the
     // device delivered; the headless run script reads it.
     constexpr const char* blockReportVariable = "VELMOR_AUDIO_BLOCK_REPORT";
+
+    // The window system is opened by the framework deep inside its start-up, which does not
+    // survive its absence. Asked here first, its absence is one line and status 1. The probe's
+    // connection stays open until the framework has its own: closing the last one would make
+    // a bare X server reset, and refuse the framework's connection while it does. A server
+    // that is busy resetting (the previous program just left) is asked again for a second.
+    class DisplayProbe
+    {
+    public:
+        bool open()
+        {
+            using OpenDisplay = void* (*) (const char*);
+
+            const char* name = std::getenv ("DISPLAY");
+            x11 = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+
+            if (x11 == nullptr)
+                x11 = ::dlopen ("libX11.so", RTLD_LAZY | RTLD_LOCAL);
+
+            auto openDisplay = x11 != nullptr ? reinterpret_cast<OpenDisplay> (::dlsym (x11, "XOpenDisplay")) : nullptr;
+
+            for (int attempt = 0;
+                 attempt < 20 && display == nullptr && openDisplay != nullptr && name != nullptr && *name != 0;
+                 ++attempt)
+            {
+                if (attempt > 0)
+                    ::usleep (50 * 1000);
+
+                display = openDisplay (nullptr);
+            }
+
+            if (display == nullptr)
+            {
+                std::cerr << "velmor: no X display is available ("
+                          << (name == nullptr || *name == 0 ? std::string ("DISPLAY is not set")
+                                                            : "cannot open display '" + std::string (name) + "'")
+                          << "); Velmor needs a graphical session" << std::endl;
+                return false;
+            }
+
+            return true;
+        }
+
+        // Once the framework's window is up, its connection keeps the server from resetting.
+        void close()
+        {
+            using CloseDisplay = int (*) (void*);
+
+            if (display == nullptr)
+                return;
+
+            if (auto closeDisplay = reinterpret_cast<CloseDisplay> (::dlsym (x11, "XCloseDisplay")))
+                closeDisplay (display);
+
+            display = nullptr;
+        }
+
+    private:
+        void* x11 = nullptr;
+        void* display = nullptr;
+    };
+
+    DisplayProbe displayProbe;
 }
 
 class VelmorStandaloneApp : public juce::JUCEApplication, private juce::Timer
@@ -74,6 +137,7 @@ public:
             &settings->get());
 
         mainWindow->setVisible (true);
+        displayProbe.close();
 
         if (auto* content = mainWindow->getContentComponent())
             deviceNotice = std::make_unique<AudioDeviceNotice> (mainWindow->getDeviceManager(), *content);
@@ -196,44 +260,6 @@ namespace
             ::unsetenv ("HOME");
     }
 
-    // The window system is opened by the framework deep inside its start-up, which does not
-    // survive its absence. Asked here first, its absence is one line and status 1. The
-    // connection stays open: closing the last one would make a bare X server reset, and
-    // refuse the framework's own connection while it does. A server that is busy resetting
-    // (the previous program just left) is asked again for a second.
-    bool canOpenDisplay()
-    {
-        using OpenDisplay = void* (*) (const char*);
-
-        const char* name = std::getenv ("DISPLAY");
-        void* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-
-        if (x11 == nullptr)
-            x11 = ::dlopen ("libX11.so", RTLD_LAZY | RTLD_LOCAL);
-
-        auto open = x11 != nullptr ? reinterpret_cast<OpenDisplay> (::dlsym (x11, "XOpenDisplay")) : nullptr;
-        void* display = nullptr;
-
-        for (int attempt = 0; attempt < 20 && display == nullptr && open != nullptr && name != nullptr && *name != 0;
-             ++attempt)
-        {
-            if (attempt > 0)
-                ::usleep (50 * 1000);
-
-            display = open (nullptr);
-        }
-
-        if (display == nullptr)
-        {
-            std::cerr << "velmor: no X display is available ("
-                      << (name == nullptr || *name == 0 ? std::string ("DISPLAY is not set")
-                                                        : "cannot open display '" + std::string (name) + "'")
-                      << "); Velmor needs a graphical session" << std::endl;
-            return false;
-        }
-
-        return true;
-    }
 }
 
 // "velmor --version" answers without starting the GUI, so it works on a machine without a display.
@@ -247,7 +273,7 @@ extern "C" JUCE_MAIN_FUNCTION
 
     treatEmptyHomeAsUnset();
 
-    if (! canOpenDisplay())
+    if (! displayProbe.open())
         return 1;
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
