@@ -1,8 +1,8 @@
 #include "editor/PresetDialog.h"
 
-PresetDialog::PresetDialog (juce::String title, juce::String text, const juce::String* initialName, juce::String okText,
-                            std::function<void (bool, const juce::String&)> callback)
-    : okButton (std::move (okText)),
+PresetDialog::PresetDialog (juce::String title, juce::String text, const juce::String* initialName,
+                            const juce::String& okText, std::function<void (bool, const juce::String&)> callback)
+    : okButton (okText),
       titleText (std::move (title)),
       message (std::move (text)),
       onAnswer (std::move (callback))

@@ -11,7 +11,7 @@
 class PresetDialog : public juce::Component
 {
 public:
-    PresetDialog (juce::String title, juce::String message, const juce::String* initialName, juce::String okText,
+    PresetDialog (juce::String title, juce::String message, const juce::String* initialName, const juce::String& okText,
                   std::function<void (bool ok, const juce::String& name)> onAnswer);
 
     // Closes it with this answer (the buttons, Return and Escape come here).

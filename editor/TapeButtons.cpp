@@ -103,9 +103,10 @@ void TapeButtons::paint (juce::Graphics& g)
         return;
 
     const auto [gap, buttonWidth] = geometry();
-    const auto H = (float) getHeight();
-    const auto corner = 0.28f * H;
-    g.setFont (useCustomFont ? font.withHeight (0.52f * H) : BwCompat::defaultSansFont (0.52f * H, juce::Font::bold));
+    const auto height = (float) getHeight();
+    const auto corner = 0.28f * height;
+    g.setFont (useCustomFont ? font.withHeight (0.52f * height)
+                             : BwCompat::defaultSansFont (0.52f * height, juce::Font::bold));
 
     for (int i = 0; i < names.size(); ++i)
     {
@@ -113,17 +114,18 @@ void TapeButtons::paint (juce::Graphics& g)
         const auto x = (float) i * (buttonWidth + gap);
 
         g.setColour (juce::Colour (on ? 0xffe8973a : 0xff2a2420));
-        g.fillRoundedRectangle (x, 0.0f, buttonWidth, H, corner);
+        g.fillRoundedRectangle (x, 0.0f, buttonWidth, height, corner);
 
         g.setColour (juce::Colour (on ? 0xff2a1c0e : 0xffb8ad9a));
-        g.drawRoundedRectangle (x + 0.6f, 0.6f, juce::jmax (buttonWidth - 1.2f, 0.0f), juce::jmax (H - 1.2f, 0.0f),
+        g.drawRoundedRectangle (x + 0.6f, 0.6f, juce::jmax (buttonWidth - 1.2f, 0.0f), juce::jmax (height - 1.2f, 0.0f),
                                 corner, 1.0f);
 
         g.setColour (juce::Colour (on ? 0xff201408 : 0xffd9cdb6));
-        g.drawText (names[i], juce::Rectangle<float> (x, 0.0f, buttonWidth, H), juce::Justification::centred, false);
+        g.drawText (names[i], juce::Rectangle<float> (x, 0.0f, buttonWidth, height), juce::Justification::centred,
+                    false);
     }
 
     if (showsFocusRing())
         if (auto* kit = dynamic_cast<BwLookAndFeel*> (&getLookAndFeel()))
-            kit->drawFocusRing (g, { (float) selected * (buttonWidth + gap), 0.0f, buttonWidth, H }, corner);
+            kit->drawFocusRing (g, { (float) selected * (buttonWidth + gap), 0.0f, buttonWidth, height }, corner);
 }

@@ -167,14 +167,14 @@ namespace bwupdate
 
             void resized() override
             {
-                const auto W = getWidth();
-                const auto H = getHeight();
+                const auto panelWidth = getWidth();
+                const auto panelHeight = getHeight();
 
-                visibleNotes = juce::jmin (notes.size(), juce::jlimit (1, 6, (H - 138) / 16));
+                visibleNotes = juce::jmin (notes.size(), juce::jlimit (1, 6, (panelHeight - 138) / 16));
 
-                const auto cw = juce::jmin (W - 20, 340);
-                const auto ch = juce::jmin (H - 20, visibleNotes * 16 + 118);
-                card = { W / 2 - cw / 2, H / 2 - ch / 2, cw, ch };
+                const auto cw = juce::jmin (panelWidth - 20, 340);
+                const auto ch = juce::jmin (panelHeight - 20, visibleNotes * 16 + 118);
+                card = { panelWidth / 2 - cw / 2, panelHeight / 2 - ch / 2, cw, ch };
 
                 closeButton.setBounds (card.getX() + cw - 30, card.getY() + 6, 24, 20);
 

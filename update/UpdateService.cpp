@@ -16,7 +16,6 @@ namespace bwupdate
         constexpr int connectionTimeoutMs = 8000;
         constexpr int maxRedirects = 3;
         constexpr size_t maxFeedBytes = size_t { 1024 } * 1024;
-        constexpr int readChunkBytes = 8192;
 
         bool isRedirect (int status)
         {

@@ -387,7 +387,8 @@ namespace
     const LV2UI_Descriptor descriptor { VELMOR_LV2_URI "#ui", instantiate, cleanup, portEvent, extensionData };
 }
 
-extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
+// LV2_SYMBOL_EXPORT carries the C linkage.
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
 {
     return index == 0 ? &descriptor : nullptr;
 }

@@ -47,9 +47,10 @@ namespace
 
     // The window system is opened by the framework deep inside its start-up, which does not
     // survive its absence. Asked here first, its absence is one line and status 1. The probe's
-    // connection stays open until the framework has its own: closing the last one would make
-    // a bare X server reset, and refuse the framework's connection while it does. A server
+    // connection stays open while the application runs: closing the last one would make a
+    // bare X server reset, and refuse the framework's connection while it does. A server
     // that is busy resetting (the previous program just left) is asked again for a second.
+    // It is closed on the way out, while the framework's connection is still open.
     class DisplayProbe
     {
     public:
@@ -87,7 +88,6 @@ namespace
             return true;
         }
 
-        // Once the framework's window is up, its connection keeps the server from resetting.
         void close()
         {
             using CloseDisplay = int (*) (void*);
@@ -137,7 +137,6 @@ public:
             &settings->get());
 
         mainWindow->setVisible (true);
-        displayProbe.close();
 
         if (auto* content = mainWindow->getContentComponent())
             deviceNotice = std::make_unique<AudioDeviceNotice> (mainWindow->getDeviceManager(), *content);
@@ -180,6 +179,8 @@ public:
 
         if (settings != nullptr)
             settings->save();
+
+        displayProbe.close();
     }
 
     void systemRequestedQuit() override

@@ -126,7 +126,7 @@ namespace
     // vertically the face starts under the preset bar.
     int px (double designUnits)
     {
-        return (int) (designUnits * 0.75 + 0.5);
+        return (int) std::lround (designUnits * 0.75);
     }
 
     int py (double designUnits)
@@ -196,7 +196,9 @@ int main (int argc, char** argv)
     LV2UI_Resize resize { nullptr, hostResize };
     LV2UI_Widget widget = nullptr;
 
-    // A parent window that does not exist: no UI, and the host lives on.
+    // A parent window that does not exist: no UI, and the host lives on. LV2 hands the
+    // parent's X window id over as a pointer.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     const LV2_Feature bogusParent { LV2_UI__parent, (void*) (uintptr_t) 0x7ffffffe };
     const LV2_Feature* bogusFeatures[] = { &bogusParent, nullptr };
     check (ui.descriptor->instantiate (ui.descriptor, uri, bundle.c_str(), writeFunction, nullptr, &widget,
@@ -204,6 +206,7 @@ int main (int argc, char** argv)
            "a parent window that does not exist gives no UI, and no X error ends the host");
 
     // The idle interface is not listed as a feature (as Qtractor does), only asked for below.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the parent's window id, as LV2 passes it
     const LV2_Feature parentFeature { LV2_UI__parent, (void*) (uintptr_t) parent };
     const LV2_Feature resizeFeature { LV2_UI__resize, &resize };
     const LV2_Feature* features[] = { &parentFeature, &resizeFeature, nullptr };

@@ -32,13 +32,14 @@ namespace
         // This process knows an older feed, fetched 21 hours ago, and has just tried (so it
         // will not fetch itself).
         const auto now = juce::Time::currentTimeMillis();
-        env.writeCachedFeed (makeFeedJson ("1.0.0"), now - 21 * 60 * 60 * 1000, now);
+        constexpr juce::int64 hourMs = juce::int64 { 60 } * 60 * 1000;
+        env.writeCachedFeed (makeFeedJson ("1.0.0"), now - 21 * hourMs, now);
 
         auto service = Service::getShared();
         EXPECT_FALSE (service->findUpdate ("velmor", "1.0.0").isValid());
 
         // The other copy is due (its "last attempt" is rewound), fetches and writes the cache.
-        env.writeCachedFeed (makeFeedJson ("1.0.0"), now - 21 * 60 * 60 * 1000, now - 2 * 60 * 60 * 1000);
+        env.writeCachedFeed (makeFeedJson ("1.0.0"), now - 21 * hourMs, now - 2 * hourMs);
         EXPECT_TRUE (runHelper ({ "fetch" }).contains ("error: \n"));
         EXPECT_EQ (server.getRequestCount(), 1);
 

@@ -265,7 +265,7 @@ bool AudioOutput::write (const float* const* channelData, int frames)
 
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < frames; ++i)
-            interleaved[(size_t) (i * channels + c)] = channelData[c][i];
+            interleaved[(size_t) i * (size_t) channels + (size_t) c] = channelData[c][i];
 
     errno = 0;
 

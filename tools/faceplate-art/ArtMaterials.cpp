@@ -47,7 +47,7 @@ namespace ArtMaterials
             {
                 const auto v = sum * norm * 0.7f + rowTone;
                 pixels.setPixelColour (x, y, signedShade (v, strength));
-                sum += noise[(size_t) (x + streakLength)] - noise[(size_t) x];
+                sum += noise[(size_t) x + (size_t) streakLength] - noise[(size_t) x];
             }
         }
         return image;

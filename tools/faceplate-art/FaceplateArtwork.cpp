@@ -583,7 +583,7 @@ namespace FaceplateArtwork
         }
     }
 
-    juce::Image render (juce::Typeface::Ptr captionTypeface)
+    juce::Image render (const juce::Typeface::Ptr& captionTypeface)
     {
         juce::Image image (juce::Image::RGB, imageWidth, imageHeight, true, juce::SoftwareImageType());
 

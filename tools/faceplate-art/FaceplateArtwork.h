@@ -12,5 +12,5 @@ namespace FaceplateArtwork
 
     // Renders the picture. captionTypeface is the printed lettering's face; null means the
     // default sans-serif.
-    juce::Image render (juce::Typeface::Ptr captionTypeface);
+    juce::Image render (const juce::Typeface::Ptr& captionTypeface);
 }

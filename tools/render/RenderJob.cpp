@@ -109,6 +109,7 @@ RenderJob::Result RenderJob::run (const RenderOptions& options, Progress& progre
     std::vector<std::vector<float>> buffers ((std::size_t) channels,
                                              std::vector<float> ((std::size_t) options.blockSize));
     std::vector<float*> pointers;
+    pointers.reserve (buffers.size());
     for (auto& b : buffers)
         pointers.push_back (b.data());
 

@@ -32,7 +32,7 @@ namespace TapeMeasurements
             {
                 const double window = hann ? 0.5 - 0.5 * std::cos (2.0 * pi * (n + 0.5) / count) : 1.0;
                 windowSum += window;
-                sum += window * (double) x[(size_t) (from + n)] * std::polar (1.0, -w * (from + n));
+                sum += window * (double) x[(size_t) from + (size_t) n] * std::polar (1.0, -w * (from + n));
             }
 
             return sum;
@@ -155,6 +155,7 @@ namespace TapeMeasurements
     std::vector<double> logSpaced (double low, double high, int count)
     {
         std::vector<double> out;
+        out.reserve ((size_t) count);
         for (int i = 0; i < count; ++i)
             out.push_back (low * std::pow (high / low, (double) i / (count - 1)));
         return out;
@@ -360,7 +361,7 @@ namespace TapeMeasurements
 
         for (int n = samplesFor (settings, 1.0); n + span < total; n += step)
         {
-            const double slope = (phase[(size_t) (n + span)] - phase[(size_t) (n - span)]) / (2.0 * span);
+            const double slope = (phase[(size_t) n + (size_t) span] - phase[(size_t) (n - span)]) / (2.0 * span);
             const double frequency = tone + slope / (2.0 * pi) * fs;
             out.push_back ({ (double) n / fs - 1.0, (frequency / tone - 1.0) * 100.0 });
         }
