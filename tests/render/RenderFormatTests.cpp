@@ -196,11 +196,19 @@ TEST_F (RenderFormats, SeveralFilesRenderTogetherAndOneBadFileSpoilsOnlyItself)
     EXPECT_EQ (readSound (flacs.getChildFile ("take0.flac")).format, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
     EXPECT_EQ (readSound (flacs.getChildFile ("take1.flac")).frames, 31000);
 
-    // Two inputs of one name would overwrite each other: refused before anything is written.
+    // Two inputs of one name would overwrite each other: neither is written, the others still are.
+    const auto twins = dir.getChildFile ("twins");
+    ASSERT_TRUE (twins.createDirectory());
     const auto twin = writeSound ("take0.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 44100, 1000);
-    const auto clash = runRender ({ "-o", flacs.getFullPathName(), inputs[0], twin.getFullPathName() });
+    const auto clash =
+        runRender ({ "-o", twins.getFullPathName(), "--wear", "60", inputs[0], twin.getFullPathName(), inputs[1] });
     EXPECT_EQ (clash.exitCode, 1);
-    EXPECT_TRUE (clash.output.contains ("would both be written there")) << clash.output;
+    EXPECT_TRUE (clash.output.contains ("cannot write output '" + twins.getChildFile ("take0.wav").getFullPathName() +
+                                        "' for '" + twin.getFullPathName() + "': '" + inputs[0] +
+                                        "' would be written there too"))
+        << clash.output;
+    EXPECT_FALSE (twins.getChildFile ("take0.wav").exists());
+    EXPECT_TRUE (bytesOf (twins.getChildFile ("take1.wav")) == bytesOf (folder.getChildFile ("take1.wav")));
 }
 
 TEST_F (RenderFormats, VersionIsTheProjectVersion)

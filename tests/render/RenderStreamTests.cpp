@@ -55,6 +55,20 @@ TEST_F (RenderStreams, PipesLinksAndNames)
           "ls out; cat in.wav > fifo; wait; cat log; grep -q 'status 0' log",
           0, "a.wav\nb.wav\n" },
 
+        // Standard output, and the names of descriptors, whatever is behind them.
+        { "dash is standard output", "$R in.wav - | cat > o.wav", 0, "22050 frames", "o.wav" },
+        { "/dev/stdout into a pipe", "$R in.wav /dev/stdout | cat > o.wav", 0, "22050 frames", "o.wav" },
+        { "/proc/self/fd/N into a pipe", "$R in.wav /proc/self/fd/3 3>&1 >/dev/null | cat > o.wav", 0, "", "o.wav" },
+        { "/dev/stdout into a socket",
+          "python3 -c 'import socket, subprocess, sys\na, b = socket.socketpair()\n"
+          "p = subprocess.Popen(sys.argv[1:], stdout=b); b.close()\n"
+          "with open(\"o.wav\", \"wb\") as f:\n"
+          "    for d in iter(lambda: a.recv(65536), b\"\"): f.write(d)\n"
+          "sys.exit(p.wait())' \"$R\" in.wav /dev/stdout",
+          0, "22050 frames", "o.wav" },
+        { "--type names the type of standard output",
+          "$R in.wav - --type flac | cat > o.flac && $R in.wav p.flac && cmp o.flac p.flac", 0, "22050 frames" },
+
         // An output that is an input, however it is reached, is refused before anything is written.
         { "the output folder is a link to the input's",
           "cp in.wav out/x.wav && ln -s out outlink && $R -o outlink out/x.wav; s=$?; cmp in.wav out/x.wav && exit $s",

@@ -1,5 +1,6 @@
 #include "AudioOutput.h"
 
+#include "OutputNames.h"
 #include "TemporaryFiles.h"
 
 #include <sndfile.h>
@@ -70,9 +71,41 @@ namespace
         return name.substr (0, end);
     }
 
+    // Written into as a stream, never replaced.
+    bool isStreamKind (mode_t mode)
+    {
+        return S_ISCHR (mode) || S_ISFIFO (mode) || S_ISSOCK (mode);
+    }
+
+    bool resolveDescriptor (int descriptor, AudioOutput::Target& target, std::string& error)
+    {
+        struct stat info
+        {
+        };
+
+        if (::fstat (descriptor, &info) != 0)
+            return (error = descriptor == 1 ? "there is no standard output" : systemError(), false);
+
+        if (S_ISDIR (info.st_mode))
+            return (error = "it is a directory", false);
+
+        if (::isatty (descriptor) != 0)
+            return (error = "it is a terminal; send the audio into a file or a pipe", false);
+
+        target.kind = AudioOutput::Target::Kind::stream;
+        target.streamFd = ::fcntl (descriptor, F_DUPFD_CLOEXEC, 3);
+        return target.streamFd >= 0 || (error = systemError(), false);
+    }
+
     bool resolve (const std::string& path, AudioOutput::Target& target, std::string& error)
     {
         target.path = path;
+
+        // "-", /dev/stdout, /proc/self/fd/N: the descriptor itself, whatever is behind it (a
+        // pipe or socket has no name a link could lead to).
+        if (const auto descriptor = OutputNames::descriptorNamed (path))
+            return resolveDescriptor (*descriptor, target, error);
+
         struct stat info
         {
         };
@@ -93,22 +126,27 @@ namespace
 
         if (S_ISLNK (info.st_mode))
         {
-            char resolved[PATH_MAX];
-
-            if (::realpath (path.c_str(), resolved) == nullptr)
+            if (::stat (path.c_str(), &info) != 0)
                 return (error = errno == ENOENT ? "it is a symbolic link to a file that does not exist" : systemError(),
                         false);
 
-            target.path = resolved;
+            // A regular file is replaced under its real name; a stream is opened through the link.
+            char resolved[PATH_MAX];
 
-            if (::stat (resolved, &info) != 0)
+            if (! isStreamKind (info.st_mode) && ::realpath (path.c_str(), resolved) == nullptr)
                 return (error = systemError(), false);
+
+            if (! isStreamKind (info.st_mode))
+                target.path = resolved;
         }
 
         if (S_ISDIR (info.st_mode))
             return (error = "it is a directory", false);
 
-        if (S_ISCHR (info.st_mode) || S_ISFIFO (info.st_mode))
+        if (S_ISSOCK (info.st_mode))
+            return (error = "it is a socket; connect to it and write into the connection", false);
+
+        if (isStreamKind (info.st_mode))
         {
             target.kind = AudioOutput::Target::Kind::stream;
 
@@ -117,6 +155,9 @@ namespace
 
             if (target.streamFd < 0)
                 return (error = systemError(), false);
+
+            if (::isatty (target.streamFd) != 0)
+                return (error = "it is a terminal; send the audio into a file or a pipe", false);
 
             return true;
         }
