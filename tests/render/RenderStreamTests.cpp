@@ -54,6 +54,13 @@ TEST_F (RenderStreams, PipesLinksAndNames)
           "for i in $(seq 300); do [ -f out/a.wav ] && [ -f out/b.wav ] && break; sleep 0.1; done; "
           "ls out; cat in.wav > fifo; wait; cat log; grep -q 'status 0' log",
           0, "a.wav\nb.wav\n" },
+        // Rendered side by side at one sample per block, more than a fixed table of 64 would hold.
+        { "120 streams in a batch, each waiting for a slot under a low open-file limit",
+          "$R in.wav one.wav --block 1 >/dev/null && mkdir many && "
+          "for i in $(seq 120); do mkfifo f$i; (cat in.wav > f$i &); done; "
+          "(ulimit -n 200 && $R -o many --block 1 f[0-9]* > log 2>&1); s=$?; grep -v ' frames, ' log; "
+          "for i in $(seq 120); do cmp -s many/f$i.wav one.wav || exit 9; done; exit $s",
+          0, "" },
 
         // Standard output, and the names of descriptors, whatever is behind them.
         { "dash is standard output", "$R in.wav - | cat > o.wav", 0, "22050 frames", "o.wav" },
@@ -123,4 +130,18 @@ TEST_F (RenderStreams, PipesLinksAndNames)
 
     EXPECT_EQ (dir.getChildFile ("tmp").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0)
         << "no temporary file stays behind";
+}
+
+// A batch starts one rendering thread for each processor the process may run on, not for each
+// processor of the machine: under taskset, the process has its main thread and one more.
+TEST_F (RenderStreams, ABatchRunsOneThreadForEachProcessorItMayUse)
+{
+    const auto result =
+        shell ("mkdir batch && for i in 1 2 3 4; do cp in.wav t$i.wav; done; "
+               "taskset -c 0 $R -o batch --block 1 t1.wav t2.wav t3.wav t4.wav > log 2>&1 & pid=$!; most=0; "
+               "while [ -d /proc/$pid/task ]; do n=$(ls /proc/$pid/task 2>/dev/null | wc -l); "
+               "[ \"$n\" -gt \"$most\" ] && most=$n; sleep 0.01; done; wait $pid; s=$?; echo threads $most; exit $s");
+
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("threads 2")) << result.output;
 }
