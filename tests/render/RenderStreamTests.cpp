@@ -48,6 +48,9 @@ TEST_F (RenderStreams, PipesLinksAndNames)
         { "a FIFO", "(cat in.wav > fifo &) && $R fifo o.wav", 0, "22050 frames", "o.wav" },
         { "a format that seeks, from a pipe", "cat in.flac | $R - o.flac && $R in.flac p.flac && cmp o.flac p.flac", 0,
           "22050 frames" },
+        { "a stream that is not audio is refused after its first bytes, before it is copied",
+          "yes | head -c 20000000 | (ulimit -f 100 && $R - o.wav)", 1,
+          "cannot read input '-': not a readable audio file (format not recognised)" },
         { "Ogg from a pipe", "cat in.ogg | $R - o.wav && $R in.ogg p.wav && cmp o.wav p.wav", 0, "22050 frames" },
         { "a FIFO in a batch holds up no other file",
           "cp in.wav a.wav && cp in.wav b.wav && ($R -o out a.wav fifo b.wav > log 2>&1; echo status $? >> log) & "
