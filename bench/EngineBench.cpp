@@ -45,7 +45,10 @@ namespace
     void timeCore (benchmark::State& state, TapeEngineKind kind, std::int64_t target, int block, Settings settings)
     {
         const auto source = musicLike();
-        std::vector<float> left ((size_t) block), right ((size_t) block);
+        // The clock is read once per batch of blocks: reading a thread's CPU time costs about as
+        // much as a short block.
+        const int batch = std::max (block, 4096);
+        std::vector<float> left ((size_t) batch), right ((size_t) batch);
 
         VelmorCore core;
         core.engine.useKind (kind);
@@ -55,21 +58,26 @@ namespace
 
         int position = 0;
         double cpuNanoseconds = 0.0;
-        const float* inputs[] { left.data(), right.data() };
-        float* outputs[] { left.data(), right.data() };
 
         for (auto _ : state)
         {
-            std::copy_n (source.getReadPointer (0, position), block, left.begin());
-            std::copy_n (source.getReadPointer (1, position), block, right.begin());
+            std::copy_n (source.getReadPointer (0, position), batch, left.begin());
+            std::copy_n (source.getReadPointer (1, position), batch, right.begin());
             const double started = threadCpuNanoseconds();
-            core.process (inputs, outputs, 2, block, false);
+
+            for (int done = 0; done < batch; done += block)
+            {
+                const float* inputs[] { left.data() + done, right.data() + done };
+                float* outputs[] { left.data() + done, right.data() + done };
+                core.process (inputs, outputs, 2, block, false);
+            }
+
             benchmark::DoNotOptimize (left.data());
             cpuNanoseconds += threadCpuNanoseconds() - started;
-            position = (position + block) % (source.getNumSamples() - block);
+            position = (position + batch) % (source.getNumSamples() - batch);
         }
 
-        reportFigures (state, cpuNanoseconds, block);
+        reportFigures (state, cpuNanoseconds, batch);
     }
 
     // Heap bytes in use, from the C library's allocator.

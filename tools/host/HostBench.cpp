@@ -10,27 +10,25 @@ namespace
 {
     using namespace AudioBench;
 
-    // CPU time of one pass over the material, in ns per stereo frame.
+    // CPU time of one pass over the material, in ns per stereo frame. The blocks are processed
+    // in place in a copy of the material, and the clock is read once per pass: reading a
+    // thread's CPU time costs about as much as a short block.
     double timeOnePass (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& material, int blockLength)
     {
-        juce::AudioBuffer<float> block (2, blockLength);
+        juce::AudioBuffer<float> work (material);
         juce::MidiBuffer midi;
-        double cpuNanoseconds = 0.0;
-        int frames = 0;
+        const int frames = material.getNumSamples() / blockLength * blockLength;
 
-        for (int position = 0; position + blockLength <= material.getNumSamples(); position += blockLength)
+        const double started = threadCpuNanoseconds();
+
+        for (int position = 0; position < frames; position += blockLength)
         {
-            block.copyFrom (0, 0, material, 0, position, blockLength);
-            block.copyFrom (1, 0, material, 1, position, blockLength);
+            juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), 2, position, blockLength);
             midi.clear();
-
-            const double started = threadCpuNanoseconds();
             plugin.processBlock (block, midi);
-            cpuNanoseconds += threadCpuNanoseconds() - started;
-            frames += blockLength;
         }
 
-        return cpuNanoseconds / frames;
+        return (threadCpuNanoseconds() - started) / frames;
     }
 
     double median (std::vector<double> values)
