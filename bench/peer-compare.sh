@@ -47,7 +47,9 @@ if [[ -z "$bundle" ]]; then
     exit 2
 fi
 
-if ! dpkg-query -W -f='${Status}' calf-plugins 2>/dev/null | grep -q "install ok installed"; then
+# PEER_COMPARE_NO_INSTALL=1 (the test suite's run) leaves the system's packages alone.
+if [[ "${PEER_COMPARE_NO_INSTALL:-0}" != 1 ]] &&
+    ! dpkg-query -W -f='${Status}' calf-plugins 2>/dev/null | grep -q "install ok installed"; then
     echo "peer-compare: installing the peer (calf-plugins)" >&2
     SUDO=""
     if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

@@ -178,9 +178,10 @@ namespace velmor::HWY_NAMESPACE
                     const int n = lengthOf (next);
                     modulate (next, n);
                     modulation (next, n);
+                    const int first = next * chunkSize;
 
                     for (int c = 0; c < channelCount; ++c)
-                        readDelayLine (c, buffers[c] + next * chunkSize, n, next);
+                        readDelayLine (c, buffers[c] + first, n, next);
                 }
 
                 if (t >= 0 && t < count)
@@ -201,8 +202,12 @@ namespace velmor::HWY_NAMESPACE
                     serialStages<1> (t, bumpLength, followLength, outLength);
 
                 if (t >= 1)
+                {
+                    const int first = (t - 1) * chunkSize;
+
                     for (int c = 0; c < channelCount; ++c)
-                        output (c, buffers[c] + (t - 1) * chunkSize, lengthOf (t - 1), t - 1);
+                        output (c, buffers[c] + first, lengthOf (t - 1), t - 1);
+                }
 
                 if (t >= 0 && t < count)
                     for (int c = 0; c < channelCount; ++c)
@@ -651,7 +656,10 @@ namespace velmor::HWY_NAMESPACE
 
                 VELMOR_UNROLLED
                 for (int j = 0; j < count; ++j)
-                    u[j] = load (ch.compressed + upHistory + i + j * lanes - k);
+                {
+                    const int at = upHistory + i + j * lanes - k;
+                    u[j] = load (ch.compressed + at);
+                }
 
                 VELMOR_UNROLLED
                 for (int p = 0; p < factor; ++p)
@@ -667,11 +675,12 @@ namespace velmor::HWY_NAMESPACE
             VELMOR_UNROLLED
             for (int j = 0; j < count; ++j)
             {
-                const auto gain = load (preGain + i + j * lanes);
+                const int at = i + j * lanes;
+                const auto gain = load (preGain + at);
 
                 VELMOR_UNROLLED
                 for (int p = 0; p < factor; ++p)
-                    store (s.driven[c][p] + 1 + i + j * lanes, hn::Mul (gain, sums[j][p]));
+                    store (s.driven[c][p] + 1 + at, hn::Mul (gain, sums[j][p]));
             }
         }
 
@@ -769,14 +778,19 @@ namespace velmor::HWY_NAMESPACE
 
                     VELMOR_UNROLLED
                     for (int j = 0; j < count; ++j)
-                        sums[j][p] = hn::MulAdd (tap, load (newest + j * lanes), sums[j][p]);
+                    {
+                        const int at = j * lanes;
+                        sums[j][p] = hn::MulAdd (tap, load (newest + at), sums[j][p]);
+                    }
                 }
             }
 
             VELMOR_UNROLLED
             for (int j = 0; j < count; ++j)
-                store (decimated + i + j * lanes,
-                       hn::Add (hn::Add (sums[j][0], sums[j][1]), hn::Add (sums[j][2], sums[j][3])));
+            {
+                const int at = i + j * lanes;
+                store (decimated + at, hn::Add (hn::Add (sums[j][0], sums[j][1]), hn::Add (sums[j][2], sums[j][3])));
+            }
         }
 
         // Two vectors at a time and an odd last one alone; then the newest 15 samples of each
