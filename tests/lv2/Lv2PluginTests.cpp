@@ -2,8 +2,8 @@
 // memory): what it does with odd control values, the enable port, long blocks and in-place
 // buffers, and that run() allocates nothing.
 
-#include "processor/ParameterTable.h"
-#include "processor/lv2/VelmorLv2Ports.h"
+#include "model/ParameterTable.h"
+#include "plugins/lv2/VelmorLv2Ports.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 //
 // usage: velmor-lv2-ui-probe BUNDLE-DIR   (needs an X server; run it under Xvfb)
 
-#include "processor/lv2/VelmorLv2Ports.h"
+#include "plugins/lv2/VelmorLv2Ports.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/ui/ui.h>
