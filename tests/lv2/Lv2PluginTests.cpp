@@ -168,7 +168,7 @@ namespace
 TEST (Lv2Plugin, LoadsWithoutAnyHostFeature)
 {
     ASSERT_NE (descriptor(), nullptr);
-    EXPECT_STREQ (descriptor()->URI, "https://brimwold.audio/plugins/velmor");
+    EXPECT_STREQ (descriptor()->URI, VELMOR_LV2_URI);
     EXPECT_EQ (descriptor()->extension_data ("http://lv2plug.in/ns/ext/state#interface"), nullptr)
         << "the state is the ports";
 }
