@@ -20,6 +20,7 @@
 #include "plugins/standalone/AudioBlockCounter.h"
 #include "plugins/standalone/VelmorMainWindow.h"
 #include "plugins/standalone/VelmorSettingsFile.h"
+#include "kit/BwAssets.h"
 #include "velmor/Version.h"
 
 #include <atomic>
@@ -130,6 +131,10 @@ public:
 #endif
 
         settings = std::make_unique<VelmorSettingsFile> (options);
+
+        // The title bar, the Options menu and the dialogs draw in the kit's typeface, which
+        // the program carries: no text waits on the system's fonts.
+        BwAssets::useKitTypefaceByDefault();
 
         mainWindow = std::make_unique<VelmorMainWindow> (
             getApplicationName(),
