@@ -11,7 +11,7 @@
 #include "AudioBenchSupport.h"
 
 #include "core/VelmorCore.h"
-#include "processor/ParameterTable.h"
+#include "model/ParameterTable.h"
 
 #include <malloc.h>
 
