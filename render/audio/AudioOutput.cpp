@@ -1,6 +1,8 @@
 #include "AudioOutput.h"
 
 #include "OutputNames.h"
+#include "StreamingWav.h"
+#include "SystemErrors.h"
 #include "TemporaryFiles.h"
 
 #include <sndfile.h>
@@ -29,6 +31,14 @@ struct AudioOutput::Target
     };
     int streamFd = -1; // the device or FIFO, open for writing
 
+    // A WAV going into the stream as it renders: what libsndfile has written into it.
+    struct Live
+    {
+        int fd = -1;
+        sf_count_t written = 0;
+        int error = 0; // errno of a write that failed
+    } live;
+
     ~Target()
     {
         if (streamFd >= 0)
@@ -40,7 +50,7 @@ namespace
 {
     std::string systemError (int code = errno)
     {
-        return std::strerror (code);
+        return SystemErrors::describe (code);
     }
 
     std::string folderOf (const std::string& path)
@@ -194,6 +204,53 @@ namespace
 
         return true;
     }
+
+    // libsndfile's writes into a live stream: forward only, nothing to seek back to.
+    sf_count_t liveLength (void* user)
+    {
+        return static_cast<AudioOutput::Target::Live*> (user)->written;
+    }
+
+    sf_count_t liveSeek (sf_count_t offset, int whence, void* user)
+    {
+        const auto& live = *static_cast<AudioOutput::Target::Live*> (user);
+        const auto to = whence == SEEK_CUR   ? live.written + offset
+                        : whence == SEEK_END ? live.written + offset
+                                             : offset;
+        return to == live.written ? to : -1;
+    }
+
+    sf_count_t liveRead (void*, sf_count_t, void*)
+    {
+        return 0;
+    }
+
+    sf_count_t liveWrite (const void* data, sf_count_t count, void* user)
+    {
+        auto& live = *static_cast<AudioOutput::Target::Live*> (user);
+
+        if (live.error != 0 || ! writeAll (live.fd, static_cast<const char*> (data), (std::size_t) count))
+        {
+            live.error = live.error != 0 ? live.error : errno;
+            return 0;
+        }
+
+        live.written += count;
+        return count;
+    }
+
+    sf_count_t liveTell (void* user)
+    {
+        return static_cast<AudioOutput::Target::Live*> (user)->written;
+    }
+
+    SF_VIRTUAL_IO liveIo { liveLength, liveSeek, liveRead, liveWrite, liveTell };
+
+    std::string streamWriteError (int code)
+    {
+        return code == EPIPE ? "the reading end of the pipe was closed before the end" : systemError (code);
+    }
+
 }
 
 std::unique_ptr<AudioOutput> AudioOutput::create (const std::string& path, int format, int channels, double sampleRate,
@@ -207,6 +264,35 @@ std::unique_ptr<AudioOutput> AudioOutput::create (const std::string& path, int f
     if (! resolve (path, target, error))
         return {};
 
+    // A WAV goes into a stream as it renders, in the form of unknown length.
+    if (target.kind == Target::Kind::stream && StreamingWav::streams (format))
+    {
+        const auto header = StreamingWav::header (format, channels, (int) sampleRate);
+
+        if (! writeAll (target.streamFd, reinterpret_cast<const char*> (header.data()), header.size()))
+        {
+            error = streamWriteError (errno);
+            return {};
+        }
+
+        target.live.fd = target.streamFd;
+        SF_INFO info {};
+        info.samplerate = (int) sampleRate;
+        info.channels = channels;
+        info.format = StreamingWav::rawFormat (format);
+        output->file = sf_open_virtual (&liveIo, SFM_WRITE, &info, &target.live);
+
+        if (output->file == nullptr)
+        {
+            error = std::string ("cannot write this format (") + sf_strerror (nullptr) + ")";
+            return {};
+        }
+
+        sf_command (output->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        return output;
+    }
+
+    // Other types complete their headers at the end: put together in $TMPDIR, then copied.
     if (target.kind == Target::Kind::stream)
     {
         output->fd = TemporaryFiles::createAnonymous (output->temporaryFolder);
@@ -285,6 +371,9 @@ bool AudioOutput::fail (const std::string& reason)
 
 std::string AudioOutput::writeFailure (const std::string& libraryReason, int code) const
 {
+    if (target != nullptr && target->live.fd >= 0)
+        return streamWriteError (target->live.error != 0 ? target->live.error : code);
+
     // The stream's copy is made in $TMPDIR: a full disk there is not the device's fault.
     if (target != nullptr && target->kind == Target::Kind::stream)
         return "cannot write the temporary copy in '" + temporaryFolder + "' (" +
@@ -340,6 +429,9 @@ bool AudioOutput::commit()
         return fail ("write failed");
 
     auto& t = *target;
+
+    if (t.live.fd >= 0)
+        return true;
 
     if (t.kind == Target::Kind::stream)
     {

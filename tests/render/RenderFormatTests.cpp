@@ -96,6 +96,29 @@ TEST_F (RenderFormats, TheOutputsExtensionChoosesItsType)
         { "out.ogg", { "--bits", "16" }, "--bits 16: Ogg Vorbis has no bit depth to choose" },
     };
 
+    // The formats' own limits on the sample rate, found once the input's rate is known.
+    const auto fast = writeSound ("fast.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 384000, 1000);
+    const auto odd = writeSound ("odd.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 100001, 1000);
+    const std::tuple<juce::File, const char*, const char*> rates[] {
+        { fast, "fast.ogg",
+          "Ogg Vorbis holds sample rates up to 200000 Hz, and the input runs at 384000 Hz (write WAV, AIFF or FLAC)" },
+        { odd, "odd.flac",
+          "FLAC holds sample rates above 65535 Hz only in steps of 10 Hz, and the input runs at 100001 Hz (write WAV, "
+          "AIFF or Ogg Vorbis)" },
+    };
+
+    for (const auto& [in, name, message] : rates)
+    {
+        SCOPED_TRACE (name);
+        const auto out = dir.getChildFile (name);
+        const auto run = runRender ({ in.getFullPathName(), out.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.output.contains (message)) << run.output;
+        EXPECT_FALSE (out.exists());
+    }
+
+    EXPECT_EQ (runRender ({ fast.getFullPathName(), dir.getChildFile ("fast.flac").getFullPathName() }).exitCode, 0);
+
     for (const auto& c : refused)
     {
         SCOPED_TRACE (c.name);

@@ -4,6 +4,7 @@
 #include "RenderTestSupport.h"
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -36,26 +37,46 @@ namespace
 
 TEST_F (RenderOutput, DevicesAndFifosAreWrittenIntoNotReplaced)
 {
-    // A FIFO with a reader on the other end gets the complete file.
-    const auto fifo = dir.getChildFile ("pipe");
-    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    // A FIFO with a reader on the other end: a WAV goes in as it renders, its header saying
+    // "length unknown" as a stream's does, with the samples of a file render; a type that
+    // completes its header at the end (AIFF) arrives whole, the same bytes as a file render.
+    const auto aiffReference = dir.getChildFile ("reference.aiff");
+    ASSERT_EQ (runRender ({ input.getFullPathName(), aiffReference.getFullPathName() }).exitCode, 0);
 
-    juce::MemoryBlock received;
-    std::thread reader (
-        [&]
+    for (const auto* name : { "pipe", "pipe.aiff" })
+    {
+        SCOPED_TRACE (name);
+        const auto fifo = dir.getChildFile (name);
+        ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+        juce::MemoryBlock received;
+        std::thread reader (
+            [&]
+            {
+                const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_RDONLY);
+                char buffer[4096];
+                for (ssize_t n; (n = ::read (fd, buffer, sizeof (buffer))) > 0;)
+                    received.append (buffer, (size_t) n);
+                ::close (fd);
+            });
+
+        const auto run = runRender ({ input.getFullPathName(), fifo.getFullPathName() });
+        reader.join();
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (S_ISFIFO (statOf (fifo).st_mode));
+
+        if (fifo.hasFileExtension ("aiff"))
         {
-            const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_RDONLY);
-            char buffer[4096];
-            for (ssize_t n; (n = ::read (fd, buffer, sizeof (buffer))) > 0;)
-                received.append (buffer, (size_t) n);
-            ::close (fd);
-        });
+            EXPECT_TRUE (received == bytesOf (aiffReference));
+            continue;
+        }
 
-    const auto run = runRender ({ input.getFullPathName(), fifo.getFullPathName() });
-    reader.join();
-    EXPECT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_TRUE (S_ISFIFO (statOf (fifo).st_mode));
-    EXPECT_TRUE (received == bytesOf (reference));
+        ASSERT_GT (received.getSize(), 44u);
+        const auto* header = static_cast<const unsigned char*> (received.getData());
+        EXPECT_EQ (std::memcmp (header, "RIFF\xff\xff\xff\xffWAVE", 12), 0);
+        const auto streamed = writeBytes ("streamed.wav", received);
+        EXPECT_TRUE (sameSamples (streamed, reference));
+    }
 
     // A null device of our own, made like /dev/null (character device 1, 3).
     const auto device = dir.getChildFile ("null");
@@ -65,7 +86,9 @@ TEST_F (RenderOutput, DevicesAndFifosAreWrittenIntoNotReplaced)
     const auto toDevice = runRender ({ input.getFullPathName(), device.getFullPathName() });
     EXPECT_EQ (toDevice.exitCode, 0) << toDevice.output;
     EXPECT_TRUE (S_ISCHR (statOf (device).st_mode));
-    EXPECT_EQ (strayFiles ({ "in.wav", "reference.wav", "pipe", "null" }), juce::StringArray());
+    EXPECT_EQ (
+        strayFiles ({ "in.wav", "reference.wav", "reference.aiff", "pipe", "pipe.aiff", "streamed.wav", "null" }),
+        juce::StringArray());
 }
 
 TEST_F (RenderOutput, FilesAndLinksBehindTheName)

@@ -39,6 +39,7 @@ TEST_F (RenderStreams, PipesLinksAndNames)
         int status;
         const char* printed;                   // a piece of what it prints; "" for anything
         const char* sameAsReference = nullptr; // an output that must equal reference.wav
+        const char* sameSamples = nullptr;     // an output that must hold reference.wav's samples
     };
 
     const Case cases[] {
@@ -66,16 +67,17 @@ TEST_F (RenderStreams, PipesLinksAndNames)
           0, "" },
 
         // Standard output, and the names of descriptors, whatever is behind them.
-        { "dash is standard output", "$R in.wav - | cat > o.wav", 0, "22050 frames", "o.wav" },
-        { "/dev/stdout into a pipe", "$R in.wav /dev/stdout | cat > o.wav", 0, "22050 frames", "o.wav" },
-        { "/proc/self/fd/N into a pipe", "$R in.wav /proc/self/fd/3 3>&1 >/dev/null | cat > o.wav", 0, "", "o.wav" },
+        { "dash is standard output", "$R in.wav - | cat > o.wav", 0, "22050 frames", nullptr, "o.wav" },
+        { "/dev/stdout into a pipe", "$R in.wav /dev/stdout | cat > o.wav", 0, "22050 frames", nullptr, "o.wav" },
+        { "/proc/self/fd/N into a pipe", "$R in.wav /proc/self/fd/3 3>&1 >/dev/null | cat > o.wav", 0, "", nullptr,
+          "o.wav" },
         { "/dev/stdout into a socket",
           "python3 -c 'import socket, subprocess, sys\na, b = socket.socketpair()\n"
           "p = subprocess.Popen(sys.argv[1:], stdout=b); b.close()\n"
           "with open(\"o.wav\", \"wb\") as f:\n"
           "    for d in iter(lambda: a.recv(65536), b\"\"): f.write(d)\n"
           "sys.exit(p.wait())' \"$R\" in.wav /dev/stdout",
-          0, "22050 frames", "o.wav" },
+          0, "22050 frames", nullptr, "o.wav" },
         { "--type names the type of standard output",
           "$R in.wav - --type flac | cat > o.flac && $R in.wav p.flac && cmp o.flac p.flac", 0, "22050 frames" },
 
@@ -101,8 +103,9 @@ TEST_F (RenderStreams, PipesLinksAndNames)
         // Where the bytes go cannot take them.
         { "a FIFO output whose reader quits", "(head -c 100 fifo > /dev/null &) && $R in.wav fifo", 1,
           "cannot write output 'fifo': the reading end of the pipe was closed before the end" },
-        { "a full $TMPDIR behind a FIFO output", "(cat fifo > /dev/null &) && (ulimit -f 40 && $R in.wav fifo)", 1,
-          "cannot write output 'fifo': cannot write the temporary copy in '" },
+        { "a full $TMPDIR behind a FIFO output that is put together first",
+          "mkfifo f.aiff && (cat f.aiff > /dev/null &) && (ulimit -f 40 && $R in.wav f.aiff)", 1,
+          "cannot write output 'f.aiff': cannot write the temporary copy in '" },
         { "a full $TMPDIR behind standard input", "cat in.wav | (ulimit -f 40 && $R - o.wav)", 1,
           "cannot read input '-': cannot make a temporary copy of the stream in '" },
     };
@@ -126,6 +129,11 @@ TEST_F (RenderStreams, PipesLinksAndNames)
         if (c.sameAsReference != nullptr)
         {
             EXPECT_TRUE (bytesOf (dir.getChildFile (c.sameAsReference)) == bytesOf (reference));
+        }
+
+        if (c.sameSamples != nullptr)
+        {
+            EXPECT_TRUE (sameSamples (dir.getChildFile (c.sameSamples), reference));
         }
 
         dir.getChildFile ("o.wav").deleteFile();
