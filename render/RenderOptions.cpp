@@ -248,9 +248,10 @@ std::string renderUsage()
                         "OUT: at the input's sample rate, of the type its extension names (" +
                         knownOutputExtensions() +
                         ";\n"
-                        "WAV without one); a device or FIFO is written into. With -o, each input becomes a file\n"
-                        "of the same name in FOLDER, several at a time on all cores; the exit status is 0 only\n"
-                        "when every file was rendered. An output that is one of the inputs is refused.\n"
+                        "WAV without one); - is the standard output, and a pipe, FIFO or device is written into\n"
+                        "(a WAV as it renders, its length unknown). With -o, each input becomes a file of the same\n"
+                        "name in FOLDER, one at a time on each processor; the exit status is 0 only when every\n"
+                        "file was rendered. An output that is one of the inputs is refused.\n"
                         "\n"
                         "Options (percentages 0 to 100):\n";
 

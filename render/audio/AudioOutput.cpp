@@ -29,7 +29,8 @@ struct AudioOutput::Target
     struct stat existing
     {
     };
-    int streamFd = -1; // the device or FIFO, open for writing
+    int streamFd = -1;         // the device or FIFO, open for writing
+    bool streamIsFile = false; // a regular file behind a descriptor's name, such as "-"
 
     // A WAV going into the stream as it renders: what libsndfile has written into it.
     struct Live
@@ -103,6 +104,7 @@ namespace
             return (error = "it is a terminal; send the audio into a file or a pipe", false);
 
         target.kind = AudioOutput::Target::Kind::stream;
+        target.streamIsFile = S_ISREG (info.st_mode);
         target.streamFd = ::fcntl (descriptor, F_DUPFD_CLOEXEC, 3);
         return target.streamFd >= 0 || (error = systemError(), false);
     }
@@ -264,8 +266,9 @@ std::unique_ptr<AudioOutput> AudioOutput::create (const std::string& path, int f
     if (! resolve (path, target, error))
         return {};
 
-    // A WAV goes into a stream as it renders, in the form of unknown length.
-    if (target.kind == Target::Kind::stream && StreamingWav::streams (format))
+    // A WAV goes into a stream as it renders, in the form of unknown length; a file behind a
+    // descriptor gets a complete one, from where the descriptor stands.
+    if (target.kind == Target::Kind::stream && ! target.streamIsFile && StreamingWav::streams (format))
     {
         const auto header = StreamingWav::header (format, channels, (int) sampleRate);
 
