@@ -4,7 +4,7 @@
 #include "ProcessorTestSupport.h"
 #include "processor/PresetManager.h"
 #include "processor/PresetTable.h"
-#include "processor/StateXml.h"
+#include "state/PresetNames.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,8 @@ TEST (FactoryPresets, AreEightToTwelveDistinctLegalSettings)
     {
         SCOPED_TRACE (preset.name);
         EXPECT_TRUE (names.insert (juce::String (preset.name).toLowerCase().toStdString()).second);
-        EXPECT_TRUE (presetNameProblem (preset.name).contains ("factory preset")); // usable as a name, and taken
+        EXPECT_NE (presetNameProblem (preset.name).find ("factory preset"),
+                   std::string::npos); // usable as a name, and taken
 
         std::vector<float> values;
         for (const auto& info : parameterTable)
@@ -137,7 +138,7 @@ TEST (PresetManager, TheFactoryBankIsThePluginsPrograms)
 
     processor.setCurrentProgram (6);
     EXPECT_EQ (processor.getCurrentProgram(), 6);
-    EXPECT_FLOAT_EQ (plain (processor, "drive"), factoryPresets[6].drive);
+    EXPECT_FLOAT_EQ (plain (processor, "drive"), presetValue (factoryPresets[6], "drive"));
     EXPECT_EQ (processor.presets.currentName(), factoryPresets[6].name);
 
     processor.setCurrentProgram (-1); // out of range: nothing
@@ -320,27 +321,16 @@ TEST (PresetManager, ABKeepsTwoSettingsAndCopiesTheActiveOne)
     presets.loadFactory (8);
     presets.switchSlot();
     EXPECT_EQ (presets.activeSlot(), 0);
-    EXPECT_FLOAT_EQ (plain (processor, "wobble"), factoryPresets[4].wobble);
+    EXPECT_FLOAT_EQ (plain (processor, "wobble"), presetValue (factoryPresets[4], "wobble"));
     EXPECT_EQ (presets.currentName(), factoryPresets[4].name);
 
     presets.switchSlot();
-    EXPECT_FLOAT_EQ (plain (processor, "wobble"), factoryPresets[8].wobble);
+    EXPECT_FLOAT_EQ (plain (processor, "wobble"), presetValue (factoryPresets[8], "wobble"));
     EXPECT_EQ (presets.currentName(), factoryPresets[8].name);
 
     // A's settings onto B: switching back and forth then changes nothing.
     presets.switchSlot();
     presets.copyToOtherSlot();
     presets.switchSlot();
-    EXPECT_FLOAT_EQ (plain (processor, "wobble"), factoryPresets[4].wobble);
-}
-
-TEST (StateXml, TheStrictReaderTakesOnlyTheStatesDocument)
-{
-    const auto good = stateXmlOf ({ 1.0f, 2.0f, 3.0f, 0.0f, 4.0f });
-    EXPECT_NE (readStrictStateXml (good.data(), good.size()), nullptr);
-
-    for (const std::string& text :
-         { std::string(), std::string ("<PARAMS"), std::string ("<OTHER/>"), std::string ("<PARAMS a=\"1\" a=\"2\"/>"),
-           std::string ("<PARAMS>\xc0\xaf</PARAMS>"), std::string ("<PARAMS><?pi x?>text</PARAMS>") })
-        EXPECT_EQ (readStrictStateXml (text.data(), text.size()), nullptr) << text;
+    EXPECT_FLOAT_EQ (plain (processor, "wobble"), presetValue (factoryPresets[4], "wobble"));
 }
