@@ -20,6 +20,7 @@
 #include "processor/standalone/AudioBlockCounter.h"
 #include "processor/standalone/VelmorMainWindow.h"
 #include "processor/standalone/VelmorSettingsFile.h"
+#include "kit/BwAssets.h"
 #include "state/SafeFiles.h"
 #include "velmor/Version.h"
 
@@ -131,6 +132,10 @@ public:
 #endif
 
         settings = std::make_unique<VelmorSettingsFile> (options);
+
+        // The title bar, the Options menu and the dialogs draw in the kit's typeface, which
+        // the program carries: no text waits on the system's fonts.
+        BwAssets::useKitTypefaceByDefault();
 
         mainWindow = std::make_unique<VelmorMainWindow> (
             getApplicationName(),
