@@ -1,6 +1,6 @@
 #include "state/PresetNames.h"
 
-#include "processor/PresetTable.h"
+#include "model/PresetTable.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "state/StateDocument.h"
 
-#include "processor/XmlCheck.h"
+#include "model/XmlCheck.h"
 
 #include <charconv>
 #include <cmath>
