@@ -200,7 +200,10 @@ std::string finalLinkTarget (const std::string& path)
             return current;
 
         target.resize ((std::size_t) length);
-        current = target[0] == '/' ? target : folderOf (current) + "/" + target;
+        if (target[0] == '/')
+            current = target;
+        else
+            current = folderOf (current).append ("/").append (target);
     }
 
     return current;

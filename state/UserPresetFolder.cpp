@@ -94,7 +94,7 @@ namespace
     {
         for (const auto& fileName : presetFileNames (folder))
         {
-            const auto other = withoutExtension (fileName);
+            auto other = withoutExtension (fileName);
 
             if (other != name && other != except && sameNameIgnoringCase (other, name))
                 return other;
@@ -150,7 +150,7 @@ UserPresetListing listUserPresets (const std::string& folder)
     for (const auto& fileName : presetFileNames (folder))
     {
         const auto name = withoutExtension (fileName);
-        const auto path = folder + "/" + fileName;
+        const auto path = std::string (folder).append ("/").append (fileName);
         auto problem = presetNameProblem (name);
 
         if (problem.empty())
@@ -162,7 +162,7 @@ UserPresetListing listUserPresets (const std::string& folder)
             }
         }
 
-        listing.problems.push_back (path + ": skipped, " + problem);
+        listing.problems.push_back (std::string (path).append (": skipped, ").append (problem));
     }
 
     std::sort (listing.presets.begin(), listing.presets.end(),

@@ -9,7 +9,7 @@
 namespace
 {
     // Far more than the device set-up and a state take.
-    constexpr std::size_t largestSettingsFile = 4 * 1024 * 1024;
+    constexpr std::size_t largestSettingsFile = std::size_t { 4 } * 1024 * 1024;
 
     // How often pending changes are written: a crash loses seconds, not the session.
     constexpr int saveIntervalMs = 2000;

@@ -4,6 +4,8 @@
 // (the state module, the application's preset manager, the renderer), so that all read one
 // file alike and take or refuse one name alike. Plain C++: the framework-free suites use it.
 
+#include <string>
+
 namespace PresetFileCases
 {
     // A "value" attribute as a preset file may hold it, and the plain value the parameter then
@@ -48,7 +50,16 @@ namespace PresetFileCases
         const char* refusal;
     };
 
-    inline constexpr Name names[] = {
+    // 63 characters, within the 64 allowed, but 252 bytes of UTF-8: with ".xml" past 255.
+    inline const std::string sixtyThreeNotes = []
+    {
+        std::string notes;
+        for (int i = 0; i < 63; ++i)
+            notes += "\xf0\x9f\x8e\xb5"; // U+1F3B5
+        return notes;
+    }();
+
+    inline const Name names[] = {
         { "empty", "", "empty" },
         { "only spaces", "   ", "empty" },
         { "leading space", " Spaced", "starts or ends" },
@@ -101,26 +112,7 @@ namespace PresetFileCases
         { "not UTF-8", "bad\xff", "UTF-8" },
         { "overlong UTF-8", "a\xc0\xaf", "UTF-8" },
         { "65 characters", "01234567890123456789012345678901234567890123456789012345678901234", "longer than 64" },
-        { "63 four-byte characters",
-          "\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e"
-          "\xb5"
-          "\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e"
-          "\xb5"
-          "\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e"
-          "\xb5"
-          "\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e"
-          "\xb5"
-          "\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e"
-          "\xb5"
-          "\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e"
-          "\xb5"
-          "\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e"
-          "\xb5"
-          "\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e"
-          "\xb5"
-          "\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xf0\x9f\x8e"
-          "\xb5",
-          "too long for a file name" },
+        { "63 four-byte characters", sixtyThreeNotes.c_str(), "too long for a file name" },
         { "a factory preset in another case", "lo-fi HAZE", "factory preset" },
         { "default", "default", "factory preset" },
         { "a tilde alone", "~", nullptr },
