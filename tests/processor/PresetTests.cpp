@@ -261,7 +261,8 @@ TEST (UserPresets, EveryKindOfNameIsTakenOrRefusedAndNoneLeavesTheFolder)
     }
 
     previous.setAsCurrentWorkingDirectory();
-    EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 0);
+    EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles),
+               0);
     EXPECT_EQ (juce::File (elsewhere.folder.getFullPathName() + "/~z.xml").loadFileAsString(), "decoy");
 }
 
@@ -285,7 +286,8 @@ TEST (UserPresets, OddValuesReadAsEveryProductReadsThem)
     {
         SCOPED_TRACE (c.label);
         const auto& entries = presets.entries();
-        const auto entry = std::find_if (entries.begin(), entries.end(), [&] (const auto& e) { return e.name == c.label; });
+        const auto entry =
+            std::find_if (entries.begin(), entries.end(), [&] (const auto& e) { return e.name == c.label; });
         ASSERT_NE (entry, entries.end());
 
         // As a user preset: every parameter it does not name at its default.

@@ -469,7 +469,8 @@ TEST_F (RenderTool, ListsAndReadsTheUserPresetsThePresetBarDoes)
 
     for (const auto& c : PresetFileCases::oddValues)
         put (c.label, std::string ("<PARAMS><PARAM id=\"") + c.id + "\"" +
-                          (c.text != nullptr ? std::string (" value=\"") + c.text + "\"" : std::string()) + "/></PARAMS>");
+                          (c.text != nullptr ? std::string (" value=\"") + c.text + "\"" : std::string()) +
+                          "/></PARAMS>");
 
     // Every name a file can have, whether the rule takes it or not; twins made outside.
     const auto someState = presetXmlText (factoryPresetValues (factoryPresets[3])).toStdString();
