@@ -6,7 +6,7 @@
 // the MIDI inputs, which nothing here uses; and "Save current state" proposes Velmor.xml in
 // the documents folder and writes the state's XML, which "Load a saved state" reads as well
 // as the framework's binary state files of earlier versions. The menu also switches the
-// processor's latency compensation.
+// processor's latency compensation and whether the update checker looks for releases.
 //
 // Included by the application's one source file after the framework's standalone headers,
 // which define the macro Component as juce::Component: here it is written without "juce::".
@@ -14,6 +14,8 @@
 #include "processor/StateXml.h"
 #include "processor/VelmorProcessor.h"
 #include "plugins/standalone/WindowPlacement.h"
+#include "update/BuildSettings.h"
+#include "update/UpdateService.h"
 
 #include <memory>
 
@@ -33,6 +35,14 @@ public:
 
         if (auto* original = notificationButton.getComponent())
             original->removeComponentListener (this);
+    }
+
+    // Whether the update checker may look for releases: on unless the user turned it off.
+    static constexpr const char* checkForUpdatesKey = "checkForUpdates";
+
+    static bool checkForUpdates (const juce::PropertySet* props)
+    {
+        return props == nullptr || props->getBoolValue (checkForUpdatesKey, true);
     }
 
     static constexpr const char* widthKey = "windowWidth";
@@ -89,6 +99,12 @@ private:
             menu.addItem (5, "Latency compensation", true, velmor->getLatencyCompensation());
         }
 
+        if (bwupdate::checksBuiltIn)
+        {
+            menu.addSeparator();
+            menu.addItem (6, "Check for updates", true, checkForUpdates (settings()));
+        }
+
         menu.showMenuAsync (juce::PopupMenu::Options(),
                             [safe = Component::SafePointer<VelmorMainWindow> (this)] (int result)
                             {
@@ -117,6 +133,13 @@ private:
             case 5:
                 if (auto* velmor = dynamic_cast<VelmorProcessor*> (getAudioProcessor()))
                     velmor->setLatencyCompensation (! velmor->getLatencyCompensation());
+                break;
+            case 6:
+                if (auto* props = settings())
+                {
+                    props->setValue (checkForUpdatesKey, ! checkForUpdates (props));
+                    bwupdate::Service::allowChecks (checkForUpdates (props));
+                }
                 break;
             default:
                 break;
@@ -256,12 +279,17 @@ private:
         if (auto* props = settings())
             last = juce::File (props->getValue ("lastStateFile"));
 
-        if (last != juce::File() && ! last.isDirectory())
+        if (last != juce::File() && ! last.isDirectory() && last.getParentDirectory().isDirectory())
             return last;
 
-        const auto folder =
-            last.isDirectory() ? last : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-        return folder.getChildFile ("Velmor.xml");
+        // A folder that exists: the last one used, the documents folder, or else the home
+        // folder (a system without ~/Documents would otherwise get a name it cannot write).
+        for (const auto& folder : { last, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                    juce::File::getSpecialLocation (juce::File::userHomeDirectory) })
+            if (folder != juce::File() && folder.isDirectory())
+                return folder.getChildFile ("Velmor.xml");
+
+        return juce::File::getCurrentWorkingDirectory().getChildFile ("Velmor.xml");
     }
 
     void rememberStateFile (const juce::File& file)

@@ -110,7 +110,7 @@ namespace
     DisplayProbe displayProbe;
 }
 
-class VelmorStandaloneApp : public juce::JUCEApplication, private juce::Timer
+class VelmorStandaloneApp : public juce::JUCEApplication, private juce::Timer, private juce::ChangeListener
 {
 public:
     const juce::String getApplicationName() override { return VelmorProduct::name; }
@@ -136,6 +136,9 @@ public:
         // the program carries: no text waits on the system's fonts.
         BwAssets::useKitTypefaceByDefault();
 
+        // Before the window (and its update pill) exists: the user's choice of update checks.
+        bwupdate::Service::allowChecks (VelmorMainWindow::checkForUpdates (&settings->get()));
+
         mainWindow = std::make_unique<VelmorMainWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
@@ -145,6 +148,10 @@ public:
 
         if (auto* content = mainWindow->getContentComponent())
             deviceNotice = std::make_unique<AudioDeviceNotice> (mainWindow->getDeviceManager(), *content);
+
+        // A device chosen in the audio settings goes to the settings file at once (which
+        // writes itself a few seconds later), not only on the way out: a crash keeps it.
+        mainWindow->getDeviceManager().addChangeListener (this);
 
         blockReport = juce::SystemStats::getEnvironmentVariable (blockReportVariable, {});
 
@@ -168,6 +175,8 @@ public:
 
         if (mainWindow != nullptr)
         {
+            mainWindow->getDeviceManager().removeChangeListener (this);
+
             // Every quit ends here, also one the window never saw (an interrupt from the
             // terminal quits the message loop directly), so the state is saved here too.
             mainWindow->pluginHolder->savePluginState();
@@ -209,6 +218,12 @@ public:
     }
 
 private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        if (mainWindow != nullptr)
+            mainWindow->pluginHolder->saveAudioDeviceState();
+    }
+
     void timerCallback() override
     {
         if (terminationRequested.exchange (false))
