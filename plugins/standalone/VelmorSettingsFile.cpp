@@ -54,12 +54,12 @@ namespace
         if (! isRegularFile (file))
             return {};
 
-        const auto from = file.getFullPathName();
+        const auto& from = file.getFullPathName();
         const auto base = from + ".bad-" + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
 
         for (int n = 1; n <= 100; ++n)
         {
-            const auto kept = n == 1 ? base : base + "-" + juce::String (n);
+            auto kept = n == 1 ? base : base + "-" + juce::String (n);
 
             if (::renameat2 (AT_FDCWD, from.toRawUTF8(), AT_FDCWD, kept.toRawUTF8(), RENAME_NOREPLACE) == 0)
                 return kept;
