@@ -1,6 +1,6 @@
-#include "RenderJob.h"
+#include "render/RenderJob.h"
 
-#include "OutputFormat.h"
+#include "render/OutputFormat.h"
 
 #include "render/audio/AudioInput.h"
 #include "render/audio/AudioOutput.h"

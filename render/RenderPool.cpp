@@ -1,4 +1,4 @@
-#include "RenderPool.h"
+#include "render/RenderPool.h"
 
 #include <algorithm>
 #include <sched.h>

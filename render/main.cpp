@@ -1,9 +1,9 @@
 // velmor-render: runs audio files through the same audio core the application hosts.
 
-#include "OutputFormat.h"
-#include "RenderJob.h"
-#include "RenderOptions.h"
-#include "RenderPool.h"
+#include "render/OutputFormat.h"
+#include "render/RenderJob.h"
+#include "render/RenderOptions.h"
+#include "render/RenderPool.h"
 
 #include "render/audio/OutputNames.h"
 #include "render/audio/PrintableText.h"

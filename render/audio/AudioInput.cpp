@@ -1,7 +1,7 @@
-#include "AudioInput.h"
+#include "render/audio/AudioInput.h"
 
-#include "InputDamage.h"
-#include "StderrCapture.h"
+#include "render/audio/InputDamage.h"
+#include "render/audio/StderrCapture.h"
 
 #include <sndfile.h>
 

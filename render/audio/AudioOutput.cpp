@@ -1,9 +1,9 @@
-#include "AudioOutput.h"
+#include "render/audio/AudioOutput.h"
 
-#include "OutputNames.h"
-#include "StreamingWav.h"
-#include "SystemErrors.h"
-#include "TemporaryFiles.h"
+#include "render/audio/OutputNames.h"
+#include "render/audio/StreamingWav.h"
+#include "render/audio/SystemErrors.h"
+#include "render/audio/TemporaryFiles.h"
 
 #include <sndfile.h>
 

@@ -1,7 +1,7 @@
-#include "InputBytes.h"
+#include "render/audio/InputBytes.h"
 
-#include "SystemErrors.h"
-#include "TemporaryFiles.h"
+#include "render/audio/SystemErrors.h"
+#include "render/audio/TemporaryFiles.h"
 
 #include <algorithm>
 #include <cerrno>

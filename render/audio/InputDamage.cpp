@@ -1,6 +1,6 @@
-#include "InputDamage.h"
+#include "render/audio/InputDamage.h"
 
-#include "ContainerChecks.h"
+#include "render/audio/ContainerChecks.h"
 
 #include <sndfile.h>
 

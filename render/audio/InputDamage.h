@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InputBytes.h"
+#include "render/audio/InputBytes.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "OutputNames.h"
+#include "render/audio/OutputNames.h"
 
 #include <cctype>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "StreamingWav.h"
+#include "render/audio/StreamingWav.h"
 
 #include <sndfile.h>
 

@@ -1,4 +1,4 @@
-#include "SystemErrors.h"
+#include "render/audio/SystemErrors.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "RenderTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 
 #include "processor/VelmorParameters.h"
 #include "processor/UserPresets.h"
 #include "processor/VelmorProcessor.h"
+#include "tests/support/PresetFileCases.h"
 #include "velmor/Version.h"
-#include "support/PresetFileCases.h"
 
 #include <cstring>
 #include <fstream>
