@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 
 // Parameter IDs: the editor and the tools address parameters only by these.
 namespace VelmorParameterIds
@@ -57,6 +58,8 @@ inline constexpr ParameterInfo parameterTable[] = {
     choiceParameter (VelmorParameterIds::tape, "Tape Type", tapeTypeNames, 0),
     percentParameter (VelmorParameterIds::drive, "Drive", 0.0f),
 };
+
+inline constexpr int numParameters = (int) std::size (parameterTable);
 
 // The row with this ID, or null.
 constexpr const ParameterInfo* findParameterInfo (const char* id)
