@@ -57,6 +57,8 @@ namespace
 void VelmorProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
+
+    // Also where versions before the switch was a parameter look for it.
     state.setProperty (latencyCompensationId, getLatencyCompensation(), nullptr);
 
     if (auto xml = state.createXml())
@@ -82,6 +84,24 @@ void VelmorProcessor::setStateInformation (const void* data, int sizeInBytes)
                 child.setProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
     }
 
+    // Saved before the switch was a parameter, the setting is an attribute of the root; a
+    // block without either leaves it as it is (below).
+    if (newState.hasProperty (latencyCompensationId))
+    {
+        auto child = newState.getChildWithProperty ("id", VelmorParameterIds::latencyCompensation);
+
+        if (! child.isValid())
+        {
+            child = juce::ValueTree ("PARAM", { { "id", VelmorParameterIds::latencyCompensation } });
+            newState.appendChild (child, nullptr);
+        }
+
+        if (! child.hasProperty ("value"))
+            child.setProperty ("value", (bool) newState.getProperty (latencyCompensationId) ? 1.0f : 0.0f, nullptr);
+
+        newState.removeProperty (latencyCompensationId, nullptr);
+    }
+
     // A parameter the block does not mention keeps its current value; left alone, the
     // container would give it a fresh child and with that its default.
     for (auto* parameter : getParameters())
@@ -94,12 +114,6 @@ void VelmorProcessor::setStateInformation (const void* data, int sizeInBytes)
                 nullptr);
     }
 
-    // A block without the setting (saved before it existed) leaves it as it is.
-    if (newState.hasProperty (latencyCompensationId))
-    {
-        setLatencyCompensation ((bool) newState.getProperty (latencyCompensationId));
-        newState.removeProperty (latencyCompensationId, nullptr);
-    }
-
     parameters.replaceState (newState);
+    reportLatency();
 }

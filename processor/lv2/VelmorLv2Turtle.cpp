@@ -257,15 +257,6 @@ namespace
                 << "        units:unit units:coef\n";
 
         out << "    ] , [\n"
-            << "        a lv2:ControlPort , lv2:InputPort ;\n"
-            << "        lv2:index " << VelmorLv2Ports::latencyCompensation (n) << " ;\n"
-            << "        lv2:symbol \"" << VelmorLv2Ports::latencyCompensationSymbol << "\" ;\n"
-            << "        lv2:name \"Latency Compensation\" ;\n"
-            << "        lv2:portProperty lv2:toggled , lv2:integer , lv2:connectionOptional ;\n"
-            << "        lv2:default 0 ;\n"
-            << "        lv2:minimum 0 ;\n"
-            << "        lv2:maximum 1\n"
-            << "    ] , [\n"
             << "        a lv2:ControlPort , lv2:OutputPort ;\n"
             << "        lv2:index " << VelmorLv2Ports::latency (n) << " ;\n"
             << "        lv2:symbol \"" << VelmorLv2Ports::latencySymbol << "\" ;\n"
@@ -275,6 +266,17 @@ namespace
             << "        lv2:minimum 0 ;\n"
             << "        lv2:maximum 8192 ;\n"
             << "        units:unit units:frame\n";
+
+        for (int i = 0; i < numSwitches; ++i)
+            out << "    ] , [\n"
+                << "        a lv2:ControlPort , lv2:InputPort ;\n"
+                << "        lv2:index " << VelmorLv2Ports::switchPort (n, i) << " ;\n"
+                << "        lv2:symbol " << quoted (switchTable[i].id) << " ;\n"
+                << "        lv2:name " << quoted (switchTable[i].name) << " ;\n"
+                << "        lv2:portProperty lv2:toggled , lv2:integer , lv2:connectionOptional ;\n"
+                << "        lv2:default " << (switchTable[i].defaultValue > 0.5f ? 1 : 0) << " ;\n"
+                << "        lv2:minimum 0 ;\n"
+                << "        lv2:maximum 1\n";
 
         out << "    ] .\n\n";
 
@@ -294,7 +296,8 @@ namespace
         {
             out << "\n<" << b.uiUri() << ">\n"
                 << "    a ui:X11UI ;\n"
-                << "    lv2:optionalFeature ui:resize ;\n"
+                << "    lv2:optionalFeature ui:resize , opts:options , urid:map ;\n"
+                << "    opts:supportedOption ui:scaleFactor ;\n"
                 << "    lv2:optionalFeature ui:idleInterface ;\n"
                 << "    lv2:extensionData ui:idleInterface ;\n"
                 << "    ui:portNotification ";

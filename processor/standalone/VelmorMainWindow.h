@@ -6,7 +6,7 @@
 // the MIDI inputs, which nothing here uses; and "Save current state" proposes Velmor.xml in
 // the documents folder and writes the state's XML, which "Load a saved state" reads as well
 // as the framework's binary state files of earlier versions. The menu also switches the
-// processor's latency compensation.
+// processor's latency compensation and its bypass, each ticked while on.
 //
 // Included by the application's one source file after the framework's standalone headers,
 // which define the macro Component as juce::Component: here it is written without "juce::".
@@ -87,6 +87,7 @@ private:
         {
             menu.addSeparator();
             menu.addItem (5, "Latency compensation", true, velmor->getLatencyCompensation());
+            menu.addItem (6, "Bypass", true, velmor->isBypassed());
         }
 
         menu.showMenuAsync (juce::PopupMenu::Options(),
@@ -117,6 +118,10 @@ private:
             case 5:
                 if (auto* velmor = dynamic_cast<VelmorProcessor*> (getAudioProcessor()))
                     velmor->setLatencyCompensation (! velmor->getLatencyCompensation());
+                break;
+            case 6:
+                if (auto* velmor = dynamic_cast<VelmorProcessor*> (getAudioProcessor()))
+                    velmor->setBypassed (! velmor->isBypassed());
                 break;
             default:
                 break;
