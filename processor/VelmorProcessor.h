@@ -8,6 +8,8 @@
 
 #include <atomic>
 
+struct StateDocument;
+
 // The product's one audio processor: the framework's parameters, state and editor around the
 // audio core, which runs the tape engine over every block; the block's input and output RMS
 // are published for the meters.
@@ -52,6 +54,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // A saved state file's contents: the state's XML as it is, or the framework's binary block
+    // (files of earlier versions). False, with nothing changed, when it is neither.
+    bool restoreStateFile (const void* data, size_t numBytes);
+
     // Latency compensation: a switch parameter, saved in the state. When on, the dry path is
     // delayed to meet the tape and the host is told the latency (a change from the host reaches
     // the reported latency on the message thread). Message thread.
@@ -70,6 +76,7 @@ public:
     TapeEngine& engine { core.engine }; // the fast engine unless a tool asks for the reference one
 
 private:
+    void restoreState (const StateDocument& document);
     void runCore (juce::AudioBuffer<float>& buffer, bool bypassed);
     void reportLatency();
 
