@@ -242,7 +242,7 @@ std::string presetListing()
         listing += presetLine (preset.name, preset.values.plain, true);
 
     for (const auto& problem : user.problems)
-        std::fprintf (stderr, "velmor-render: preset %s\n", printable (problem).c_str());
+        std::fprintf (stderr, "velmor-render: preset %s\n", problem.c_str()); // shown safely already
 
     return listing;
 }

@@ -261,6 +261,59 @@ std::string presetNameProblem (const std::string& name)
     return {};
 }
 
+std::string printableName (const std::string& text)
+{
+    std::string shown;
+    char escape[16];
+
+    for (std::size_t i = 0; i < text.size();)
+    {
+        // One character at a time, so that a bad byte spoils nothing after it.
+        std::size_t length = 1;
+        const auto lead = (unsigned char) text[i];
+
+        if (lead >= 0xc2 && lead <= 0xf4)
+            length = lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+
+        std::u32string point;
+
+        if (i + length > text.size() || ! decodeUtf8 (text.substr (i, length), point) || point.size() != 1)
+        {
+            std::snprintf (escape, sizeof (escape), "\\x%02x", lead);
+            shown += escape;
+            ++i;
+            continue;
+        }
+
+        const auto c = point.front();
+
+        if (c == '\\')
+            shown += "\\\\";
+        else if (c == '\n')
+            shown += "\\n";
+        else if (c == '\t')
+            shown += "\\t";
+        else if (c == '\r')
+            shown += "\\r";
+        else if (c < 0x20 || c == 0x7f)
+        {
+            std::snprintf (escape, sizeof (escape), "\\x%02x", (unsigned) c);
+            shown += escape;
+        }
+        else if (isControl (c) || isFormat (c) || isInvisible (c) || c == 0x2028 || c == 0x2029)
+        {
+            std::snprintf (escape, sizeof (escape), "\\u%04x", (unsigned) c);
+            shown += escape;
+        }
+        else
+            shown.append (text, i, length);
+
+        i += length;
+    }
+
+    return shown;
+}
+
 bool sameNameIgnoringCase (const std::string& a, const std::string& b)
 {
     return a == b || folded (a) == folded (b);

@@ -27,6 +27,11 @@ bool sameNameIgnoringCase (const std::string& a, const std::string& b);
 // "Take 10"); names equal in that order go by their bytes.
 bool presetNameBefore (const std::string& a, const std::string& b);
 
+// A file name or other outside text made safe to show in one line (stderr, a menu): control,
+// formatting and invisible characters, separators and bytes that are not UTF-8 become escapes
+// (\n, \x1b, \xff, \u202e), a backslash becomes \\.
+std::string printableName (const std::string& text);
+
 struct PresetNameMatch
 {
     int index = -1;      // into the names given, or -1

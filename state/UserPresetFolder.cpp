@@ -162,7 +162,7 @@ UserPresetListing listUserPresets (const std::string& folder)
             }
         }
 
-        listing.problems.push_back (std::string (path).append (": skipped, ").append (problem));
+        listing.problems.push_back (printableName (path).append (": skipped, ").append (problem));
     }
 
     std::sort (listing.presets.begin(), listing.presets.end(),

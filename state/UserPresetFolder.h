@@ -30,7 +30,7 @@ struct UserPresetFile
 struct UserPresetListing
 {
     std::vector<UserPresetFile> presets; // in presetNameBefore order
-    std::vector<std::string> problems;   // "PATH: skipped, REASON", one per file left out
+    std::vector<std::string> problems;   // "PATH: skipped, REASON", one per file left out (printableName)
 };
 
 // Every "NAME.xml" in the folder whose name passes the name rule and which holds a state

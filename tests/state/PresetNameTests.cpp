@@ -71,3 +71,24 @@ TEST (PresetNames, TheExactNameFirstThenTheOneTwinTwinsRefusedSlipsAnswered)
 
     EXPECT_FALSE (contains (findPresetName (names, "Zebra").problem, "did you mean"));
 }
+
+TEST (PresetNames, OutsideNamesAreShownSafelyInOneLine)
+{
+    const struct
+    {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        { "Tape \xe2\x80\x94 \xc3\xbcn\xc3\xaf", "Tape \xe2\x80\x94 \xc3\xbcn\xc3\xaf" },
+        { "abc\xe2\x80\xae"
+          "gpj.exe",
+          "abc\\u202egpj.exe" },
+        { "two\nlines\x1b[2J", "two\\nlines\\x1b[2J" },
+        { "bad\xff\xc0\xaf", "bad\\xff\\xc0\\xaf" },
+        { "a\\b", "a\\\\b" },
+        { "zero\xe2\x80\x8bwidth", "zero\\u200bwidth" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (printableName (c.text), c.shown);
+}
