@@ -79,7 +79,9 @@ void BwLookAndFeel::drawButtonBackground (Graphics& g, Button& button, const Col
     const auto t = down ? 2.0f : 1.0f; // the key sinks by a pixel while pressed
     const Rectangle<float> box (1.0f, t, jmax (0.0f, w - 2.0f), jmax (0.0f, h - 2.0f));
 
-    const auto enabledAlpha = button.isEnabled() ? 1.0f : 0.45f;
+    // A disabled key sits nearly flat in the bar, so its dimmed label still stands out from it
+    // (on a face of the usual strength it read grey on grey).
+    const auto enabledAlpha = button.isEnabled() ? 1.0f : 0.25f;
     const auto on = button.getToggleState();
 
     auto accent = BwPalette::accent;
@@ -129,12 +131,14 @@ void BwLookAndFeel::drawButtonBackground (Graphics& g, Button& button, const Col
 
 Font BwLookAndFeel::getTextButtonFont (TextButton&, int buttonHeight)
 {
-    return BwAssets::spaceMonoBold (jlimit (9.0f, 11.0f, (float) buttonHeight * 0.42f));
+    // Three quarters of the key: Space Mono's capitals are half its height, so a key of the
+    // preset bar (20 high) carries capitals of 7 px at the smallest window.
+    return BwAssets::spaceMonoBold (jlimit (9.0f, 15.0f, (float) buttonHeight * 0.75f));
 }
 
 void BwLookAndFeel::drawButtonText (Graphics& g, TextButton& button, bool, bool)
 {
-    const auto alpha = button.isEnabled() ? 1.0f : 0.5f;
+    const auto alpha = button.isEnabled() ? 1.0f : 0.55f;
     const auto colour = button.getToggleState() ? Colours::white : Colour (0xffe4e4e8);
     const auto w = button.getWidth(), h = button.getHeight();
 
@@ -317,7 +321,7 @@ void BwLookAndFeel::drawPresetBar (Graphics& g, Rectangle<float> area)
 
 Font BwLookAndFeel::getPresetNameFont (float height) const
 {
-    return BwAssets::spaceMonoBold (jlimit (9.0f, 12.0f, height * 0.55f));
+    return BwAssets::spaceMonoBold (jlimit (9.0f, 15.0f, height * 0.75f));
 }
 
 void BwLookAndFeel::drawPresetName (Graphics& g, Rectangle<float> area, const String& name, bool modified,

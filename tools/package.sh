@@ -93,7 +93,8 @@ if [ $build -eq 1 ]; then
         echo "$flags" > "$native_build/.package-flags"
     fi
     [ -f "$native_build/CMakeCache.txt" ] || ./tools/build.sh --target velmor-lv2-turtle > /dev/null
-    nice -n 5 cmake --build "$native_build" -j"${VELMOR_PACKAGE_JOBS:-2}" --target "${native_targets[@]}"
+    # (Its progress goes to stderr: the last line of stdout is the package's path.)
+    nice -n 5 cmake --build "$native_build" -j"${VELMOR_PACKAGE_JOBS:-2}" --target "${native_targets[@]}" >&2
 fi
 [ -f "$native_build/packaging/debian/control" ] || die "$native_build is not a configured build tree of this project"
 version="$(sed -n '1s/^velmor (\([^)]*\)).*/\1/p' "$native_build/packaging/debian/changelog")"
