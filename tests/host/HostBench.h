@@ -13,9 +13,19 @@ struct BenchSubject
 };
 
 // Times ours and, when it is there, the peer in this one process: both fed the same
-// music-like stereo material at 48 kHz in 512-sample blocks, in turns, repetitions times.
+// music-like stereo material at 48 kHz in blocks of each of blockSizes, in turns, repetitions
+// times.
 // Prints ns of CPU per stereo frame and the realtime factor (medians) for each, and the
 // ratio peer / ours. settings are "name=value" assignments for ours, each set timed in turn
 // (the peer runs at its own defaults). Returns a process exit code.
-int runPeerBench (BenchSubject& ours, BenchSubject* peer, const std::vector<juce::StringArray>& settings,
-                  const juce::StringArray& settingNames, int repetitions);
+struct BenchSettings
+{
+    juce::String name;
+    juce::StringArray assignments;
+    // Switched on where the plug-in has it as a parameter (the LV2's port; the VST3 keeps it in
+    // its state).
+    bool latencyCompensation = false;
+};
+
+int runPeerBench (BenchSubject& ours, BenchSubject* peer, const std::vector<BenchSettings>& settings,
+                  const std::vector<int>& blockSizes, int repetitions);

@@ -22,7 +22,7 @@ namespace
         "  velmor-host render FORMAT BUNDLE IN OUT [--block N] [NAME=VALUE ...]\n"
         "  velmor-host check FORMAT BUNDLE\n"
         "  velmor-host compare A.wav B.wav\n"
-        "  velmor-host bench FORMAT BUNDLE [--repetitions N] [--peer URI] [--peer-path DIR]\n"
+        "  velmor-host bench FORMAT BUNDLE [--repetitions N] [--blocks N,N...] [--peer URI] [--peer-path DIR]\n"
         "\n"
         "FORMAT is lv2 or vst3; BUNDLE the built .lv2 or .vst3 folder. Parameters are named by\n"
         "name or first word (wobble, wear, mix, tape, drive) and set from text as a host's\n"
@@ -30,7 +30,7 @@ namespace
         "render reads and writes files as velmor-render does and writes 32-bit float WAV;\n"
         "compare exits 0 only when both files hold the same samples bit for bit. bench times the\n"
         "plug-in against a peer LV2 plug-in (by default the Calf Tape Simulator from /usr/lib/lv2)\n"
-        "in this process.\n";
+        "in this process, in blocks of 16, 64, 512 and 4096 frames unless --blocks names others.\n";
 
     const char* const calfTapeSimulator = "http://calf.sourceforge.net/plugins/TapeSimulator";
 
@@ -39,6 +39,7 @@ namespace
                const juce::StringArray& options)
     {
         int repetitions = 7;
+        std::vector<int> blockSizes { 16, 64, 512, 4096 };
         juce::String peerUri = calfTapeSimulator;
         juce::String peerPath = "/usr/lib/lv2";
 
@@ -46,6 +47,13 @@ namespace
         {
             if (options[i] == "--repetitions")
                 repetitions = juce::jlimit (1, 1000, options[i + 1].getIntValue());
+            else if (options[i] == "--blocks")
+            {
+                blockSizes.clear();
+
+                for (const auto& size : juce::StringArray::fromTokens (options[i + 1], ",", ""))
+                    blockSizes.push_back (juce::jlimit (1, 65536, size.getIntValue()));
+            }
             else if (options[i] == "--peer")
                 peerUri = options[i + 1];
             else if (options[i] == "--peer-path")
@@ -62,9 +70,9 @@ namespace
                       << " (the Calf Tape Simulator comes with the calf-plugins package)\n";
 
         return runPeerBench (ours, peer.plugin != nullptr ? &peer : nullptr,
-                             { juce::StringArray { "wobble=25", "wear=30", "mix=100", "drive=0", "tape=Ferric" },
-                               juce::StringArray { "wobble=100", "wear=100", "mix=100", "drive=100", "tape=Metal" } },
-                             { "default", "worst" }, repetitions);
+                             { { "default", { "wobble=25", "wear=30", "mix=100", "drive=0", "tape=Ferric" }, false },
+                               { "worst", { "wobble=100", "wear=100", "mix=100", "drive=100", "tape=Ferric" }, true } },
+                             blockSizes, repetitions);
     }
 
     constexpr int exitUsage = 2;
