@@ -149,6 +149,56 @@ void BwLookAndFeel::drawButtonText (Graphics& g, TextButton& button, bool, bool)
 }
 
 //==============================================================================
+void BwLookAndFeel::drawAlertBox (Graphics& g, AlertWindow& alert, const Rectangle<int>&, TextLayout& textLayout)
+{
+    drawAlertBoxWithIconInside (g, alert, textLayout, getAlertWindowButtonHeight());
+}
+
+void BwLookAndFeel::drawAlertBoxWithIconInside (Graphics& g, AlertWindow& alert, TextLayout& textLayout,
+                                                int buttonHeight)
+{
+    // The framework's box, with the icon whole inside the column the window keeps for it, left
+    // of the text (the framework's own reaches past the box's corner and is cut off there).
+    constexpr int iconColumn = 80;
+    constexpr float cornerSize = 4.0f;
+    const auto bounds = alert.getLocalBounds().reduced (1);
+
+    g.setColour (alert.findColour (AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), cornerSize, 2.0f);
+    g.setColour (alert.findColour (AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), cornerSize);
+
+    auto textLeft = bounds.getX();
+
+    if (alert.getAlertType() != MessageBoxIconType::NoIcon)
+    {
+        const auto size = (float) jmax (0, jmin (iconColumn - 24, bounds.getHeight() - 28));
+        const Rectangle<float> iconArea (12.0f, 14.0f, size, size);
+        const auto warning = alert.getAlertType() == MessageBoxIconType::WarningIcon;
+        Path icon;
+
+        if (warning)
+            icon.addTriangle (iconArea.getCentreX(), iconArea.getY(), iconArea.getRight(), iconArea.getBottom(),
+                              iconArea.getX(), iconArea.getBottom());
+        else
+            icon.addEllipse (iconArea);
+
+        g.setColour (warning ? BwPalette::accent : Colour (0xff00b0b9).withAlpha (0.6f));
+        g.fillPath (icon.createPathWithRoundedCorners (3.0f));
+
+        const auto mark = warning ? "!" : (alert.getAlertType() == MessageBoxIconType::InfoIcon ? "i" : "?");
+        g.setColour (BwPalette::windowBackground);
+        g.setFont (BwAssets::oswald (size * (warning ? 0.62f : 0.7f)));
+        g.drawText (mark, iconArea.withTrimmedTop (warning ? size * 0.22f : 0.0f), Justification::centred, false);
+
+        textLeft += iconColumn;
+    }
+
+    g.setColour (alert.findColour (AlertWindow::textColourId));
+    textLayout.draw (
+        g, Rectangle<int> (textLeft, 30, bounds.getWidth(), bounds.getHeight() - buttonHeight - 20).toFloat());
+}
+
 Font BwLookAndFeel::getAlertWindowTitleFont()
 {
     return BwAssets::righteous (19.0f);

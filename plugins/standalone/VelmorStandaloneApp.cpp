@@ -21,6 +21,7 @@
 #include "plugins/standalone/VelmorMainWindow.h"
 #include "plugins/standalone/VelmorSettingsFile.h"
 #include "kit/BwAssets.h"
+#include "kit/BwLookAndFeel.h"
 #include "state/SafeFiles.h"
 #include "velmor/Version.h"
 
@@ -176,7 +177,9 @@ public:
         settings = std::make_unique<VelmorSettingsFile> (options);
 
         // The title bar, the Options menu and the dialogs draw in the kit's typeface, which
-        // the program carries: no text waits on the system's fonts.
+        // the program carries: no text waits on the system's fonts; alerts show their icons
+        // whole.
+        juce::LookAndFeel::setDefaultLookAndFeel (&applicationLook);
         BwAssets::useKitTypefaceByDefault();
 
         followDesktopScale();
@@ -247,6 +250,8 @@ public:
         if (settings != nullptr)
             settings->save();
 
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
         displayProbe.close();
     }
 
@@ -314,6 +319,17 @@ private:
             std::cerr << "Velmor: Not saved: " << blockReport << " " << problem << std::endl;
     }
 
+    // The framework's look, with alert boxes whose icons fit.
+    struct ApplicationLook : public juce::LookAndFeel_V4
+    {
+        void drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                           juce::TextLayout& layout) override
+        {
+            BwLookAndFeel::drawAlertBoxWithIconInside (g, alert, layout, getAlertWindowButtonHeight());
+        }
+    };
+
+    ApplicationLook applicationLook;
     std::unique_ptr<VelmorSettingsFile> settings;
     AudioBlockCounter blockCounter;
     juce::String blockReport;
