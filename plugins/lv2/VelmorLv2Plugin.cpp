@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <new>
 
 namespace
 {
@@ -68,15 +70,29 @@ namespace
                 meterIn = static_cast<float*> (data);
             else if (port == VelmorLv2Ports::meterOut (numParameters))
                 meterOut = static_cast<float*> (data);
-            else if (port == VelmorLv2Ports::latencyCompensation (numParameters))
-                compensate = static_cast<const float*> (data);
             else if (port == VelmorLv2Ports::latency (numParameters))
                 latency = static_cast<float*> (data);
+            else if (const auto row = VelmorLv2Ports::switchIndex (numParameters, numSwitches, port); row >= 0)
+                switches[(size_t) row] = static_cast<const float*> (data);
         }
 
         // Every activation starts from scratch, as a new instance would: a host that
-        // deactivates and activates before an export gets the same export every time.
-        void activate() { core.prepare (sampleRate, maximumBlock); }
+        // deactivates and activates before an export gets the same export every time. Out
+        // of memory, the plug-in stays silent until an activation succeeds: LV2 has no way
+        // to report it, and no exception may reach the host's C code.
+        void activate()
+        {
+            prepared = false;
+
+            try
+            {
+                core.prepare (sampleRate, maximumBlock);
+                prepared = true;
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+        }
 
         void run (uint32_t numSamples)
         {
@@ -90,14 +106,26 @@ namespace
             // leaves the effect on.
             const bool bypassed = enabled != nullptr && std::isfinite (*enabled) && *enabled <= 0.5f;
 
-            // Off unless switched on; hosts read the latency port after every run.
-            core.setLatencyCompensation (compensate != nullptr && std::isfinite (*compensate) && *compensate > 0.5f);
+            // Hosts read the latency port after every run.
+            core.setLatencyCompensation (switchOn (switchIndex (VelmorParameterIds::latencyCompensation)));
 
             if (latency != nullptr)
                 *latency = (float) core.getLatencySamples();
 
             if (inputs[0] == nullptr || inputs[1] == nullptr || outputs[0] == nullptr || outputs[1] == nullptr)
                 return;
+
+            if (! prepared)
+            {
+                for (auto* output : outputs)
+                    std::fill (output, output + numSamples, 0.0f);
+
+                for (auto* meter : { meterIn, meterOut })
+                    if (meter != nullptr)
+                        *meter = 0.0f;
+
+                return;
+            }
 
             core.process (inputs.data(), outputs.data(), 2, (int) std::min<uint32_t> (numSamples, INT32_MAX), bypassed);
 
@@ -109,6 +137,13 @@ namespace
         }
 
     private:
+        // An unconnected switch, or one whose value is no number, keeps its default.
+        bool switchOn (int row) const
+        {
+            const auto* value = switches[(size_t) row];
+            return value != nullptr && std::isfinite (*value) ? *value > 0.5f : switchTable[row].defaultValue > 0.5f;
+        }
+
         VelmorCore core;
         const double sampleRate;
         const int maximumBlock;
@@ -118,8 +153,9 @@ namespace
         const float* enabled = nullptr;
         float* meterIn = nullptr;
         float* meterOut = nullptr;
-        const float* compensate = nullptr;
+        std::array<const float*, numSwitches> switches {};
         float* latency = nullptr;
+        bool prepared = false;
     };
 
     LV2_Handle instantiate (const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const* features)
@@ -127,7 +163,14 @@ namespace
         if (! (rate >= 8000.0 && rate <= 768000.0))
             return nullptr;
 
-        return new VelmorLv2Plugin (rate, hostMaximumBlockLength (features));
+        try
+        {
+            return new VelmorLv2Plugin (rate, hostMaximumBlockLength (features));
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
     }
 
     void connectPort (LV2_Handle handle, uint32_t port, void* data)
