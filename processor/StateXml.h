@@ -9,7 +9,7 @@
 // per parameter. State blocks and user preset files hold the same document.
 inline constexpr const char* stateRootName = "PARAMS";
 
-// The state's XML text read strictly: null unless it passes findXmlProblem (processor/XmlCheck.h:
+// The state's XML text read strictly: null unless it passes findXmlProblem (model/XmlCheck.h:
 // well-formed UTF-8, nested no deeper than the state ever is, no attribute named twice in an
 // element), parses, and has the state's root element (in any case). Used for every state or
 // preset that comes from outside.

@@ -1,7 +1,7 @@
 #include "processor/VelmorProcessor.h"
 
 #include "processor/StateXml.h"
-#include "processor/XmlCheck.h"
+#include "model/XmlCheck.h"
 
 #include <cmath>
 #include <limits>

@@ -7,7 +7,7 @@
 //
 // usage: velmor-lv2-ui-probe BUNDLE-DIR   (needs an X server; run it under Xvfb)
 
-#include "processor/lv2/VelmorLv2Ports.h"
+#include "plugins/lv2/VelmorLv2Ports.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/ui/ui.h>
@@ -35,7 +35,7 @@ namespace
     constexpr uint32_t wearPort = VelmorLv2Ports::parameter (1);
     constexpr uint32_t tapePort = VelmorLv2Ports::parameter (3);
     constexpr int presetBarHeight = 26; // above the faceplate
-    const char* const uri = "https://brimwold.audio/plugins/velmor";
+    const char* const uri = VELMOR_LV2_URI;
 
     struct Written
     {

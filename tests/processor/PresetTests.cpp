@@ -3,7 +3,7 @@
 
 #include "ProcessorTestSupport.h"
 #include "processor/PresetManager.h"
-#include "processor/PresetTable.h"
+#include "model/PresetTable.h"
 #include "processor/StateXml.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 //   velmor-settings-probe preset-file <user preset file>
 //       print "id=value" for every parameter of a factory preset, or of a user preset file
 
-#include "processor/ParameterTable.h"
+#include "model/ParameterTable.h"
 #include "processor/UserPresets.h"
 #include "processor/VelmorProcessor.h"
 
