@@ -120,6 +120,13 @@ VelmorEditor::VelmorEditor (VelmorProcessor& processorToShow)
     setMouseClickGrabsKeyboardFocus (false);
     juce::Desktop::getInstance().addFocusChangeListener (this);
 
+    // A click on what takes no keys (the bare faceplate, the bar) gives them to the editor,
+    // in a plug-in host's window too: Tab then starts from the first control.
+    addMouseListener (this, true);
+    for (auto* c : { (juce::Component*) &rack, (juce::Component*) &face, (juce::Component*) &presetBar,
+                     (juce::Component*) &vuIn, (juce::Component*) &vuOut })
+        c->setMouseClickGrabsKeyboardFocus (false);
+
     rack.addAndMakeVisible (presetBar);
 
     updatePill = std::make_unique<bwupdate::UpdatePill> (product.updateKey, product.version, kitPillStyle());
@@ -189,12 +196,44 @@ void VelmorEditor::claimFocus()
     grabKeyboardFocus();
 }
 
+void VelmorEditor::mouseDown (const juce::MouseEvent& e)
+{
+    auto* clicked = e.eventComponent;
+
+    if (clicked == nullptr || presetBar.dialog != nullptr)
+        return;
+
+    if (! clicked->getWantsKeyboardFocus())
+        grabKeyboardFocus();
+
+    // The keys stay where the click put them, if the host's window hands its focus round
+    // just after (its own widget first, then ours back, with the focus we had before).
+    clickedFocus = clicked->getWantsKeyboardFocus() && clicked->getMouseClickGrabsKeyboardFocus()
+                       ? clicked
+                       : (clicked->getWantsKeyboardFocus() ? nullptr : this);
+    clickTime = juce::Time::getMillisecondCounter();
+}
+
 void VelmorEditor::globalFocusChanged (juce::Component* focused)
 {
     // A window of the framework takes the keys itself whenever it gains the focus; in ours
     // they belong to the editor, which hands them on with Tab.
     if (focused != nullptr && focused != this && focused == getTopLevelComponent() && isShowing())
+    {
         grabKeyboardFocus();
+        return;
+    }
+
+    auto* owner = clickedFocus.getComponent();
+
+    if (owner != nullptr && focused != owner && juce::Time::getMillisecondCounter() - clickTime < clickFocusMs &&
+        (focused == nullptr || focused == this || isParentOf (focused)) && owner->isShowing())
+    {
+        owner->grabKeyboardFocus();
+
+        if (auto* knob = dynamic_cast<VelmorKnob*> (owner))
+            knob->hideFocusRing();
+    }
 }
 
 std::vector<juce::Component*> VelmorEditor::tabOrder()
@@ -232,6 +271,8 @@ bool VelmorEditor::keyPressed (const juce::KeyPress& key)
         }
     }
 
+    // The keys move the focus themselves now.
+    clickedFocus = nullptr;
     return BwKeyboardFocus::handleKey (*this, tabOrder(), key);
 }
 

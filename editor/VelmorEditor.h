@@ -30,6 +30,7 @@ public:
     // Tab and Shift+Tab through the controls, Space and Return on a focused button, and the
     // edit history's keys: Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo.
     bool keyPressed (const juce::KeyPress& key) override;
+    void mouseDown (const juce::MouseEvent& e) override;
 
     // The controls in Tab order: the preset bar's, then the face's from left to right.
     std::vector<juce::Component*> tabOrder();
@@ -56,6 +57,9 @@ private:
     void globalFocusChanged (juce::Component* focusedComponent) override;
 
     bool focusClaimed = false;
+    juce::Component::SafePointer<juce::Component> clickedFocus;
+    juce::uint32 clickTime = 0;
+    static constexpr juce::uint32 clickFocusMs = 1000;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorEditor)
 };

@@ -38,6 +38,11 @@ public:
     // The ring shows while the knob has the focus, unless a click gave it.
     bool showsFocusRing() const { return wantsFocusRing() && hasKeyboardFocus (false); }
     bool wantsFocusRing() const { return focusRingVisible; }
+    void hideFocusRing()
+    {
+        focusRingVisible = false;
+        repaint();
+    }
     void paintFocusRing (juce::Graphics& g);
 
     // How long the bubble stays after a key changed the value, with the mouse elsewhere.

@@ -12,7 +12,8 @@ screen-check.py knob before.ppm after.ppm X Y R
     clockwise.
 
 screen-check.py controls shot.ppm
-    Prints "NAME X Y W H" for the preset bar's controls and two knobs: their screen
+    Prints "NAME X Y W H" for the preset bar's controls, two knobs and the cassette window
+    (bare faceplate, no control): their screen
     rectangles, found from the meters' positions as above.
 
 screen-check.py accent shot.ppm X Y W H
@@ -83,6 +84,7 @@ CONTROLS = {
     "save": (282, 3, 48, 20), "rename": (334, 3, 62, 20), "delete": (400, 3, 62, 20),
     "slotA": (480, 3, 22, 20), "slotB": (504, 3, 22, 20), "copy": (530, 3, 48, 20),
     "drive": (89, 26 + 272, 51, 51), "wear": (326, 26 + 343, 96, 96),
+    "cassette": (248, 26 + 99, 255, 177),
 }
 
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The faceplate UI in jalv.gtk3 under a window manager (openbox) takes the keyboard the way a
-# well-behaved X11 plug-in UI does: a click on a knob gives it the keys (Page Up turns it,
-# Ctrl+Z turns it back), and after a click on SAVE the typed name goes into the dialog, which
-# Return confirms. Real key and mouse events (xdotool).
+# well-behaved X11 plug-in UI does, coming from another window: a click on the bare faceplate
+# gives it the keys (Tab rings the first button), a click on a knob gives them to the knob
+# (Page Up turns it, Ctrl+Z turns it back), and after a click on SAVE the typed name goes
+# into the dialog, which Return confirms. Real key and mouse events (xdotool).
 # usage: jalv-keys.sh BUNDLE
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -62,6 +63,22 @@ eval "$(xdotool getwindowgeometry --shell "$other")"
 xdotool mousemove $((X + 10)) $((Y + 10)) click 1
 sleep 0.5
 [ "$(xdotool getwindowfocus)" = "$other" ] || session_fail "the other window did not take the focus"
+
+accent () # <screenshot> <control>: accent pixels on the control and 3 px around it
+{
+    local r
+    read -r -a r <<< "$(awk -v n="$2" '$1 == n { print $2 - 3, $3 - 3, $4 + 6, $5 + 6 }' "$session_dir/controls.txt")"
+    python3 "$check" accent "$session_dir/$1.ppm" "${r[@]}" | cut -d' ' -f1
+}
+
+read -r x y _ <<< "$(centre cassette)"
+xdotool mousemove "$x" "$y" click 1
+sleep 0.4
+xdotool key Tab
+sleep 0.4
+shot tab
+[ "$(accent tab previous)" -gt $(($(accent start previous) + 20)) ] || session_fail "a click on the faceplate did not give it the keys (no ring on < after Tab)"
+echo "ok: a click on the faceplate gives it the keys"
 
 read -r x y r <<< "$(centre wear)"
 xdotool mousemove "$x" "$y" click 1
