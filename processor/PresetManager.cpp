@@ -305,8 +305,7 @@ PresetManager::Snapshot PresetManager::snapshot() const
     s.label = currentLabel;
     s.modified = modified;
     s.slot = slot;
-    s.slots[0] = slots[0];
-    s.slots[1] = slots[1];
+    s.slots = { slots[0], slots[1] };
     return s;
 }
 

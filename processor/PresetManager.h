@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -83,12 +84,12 @@ public:
         juce::String label;
         bool modified = false;
         int slot = 0;
-        std::optional<Slot> slots[2];
+        std::array<std::optional<Slot>, 2> slots;
 
         bool operator== (const Snapshot& other) const
         {
             return values == other.values && label == other.label && modified == other.modified && slot == other.slot &&
-                   slots[0] == other.slots[0] && slots[1] == other.slots[1];
+                   slots == other.slots;
         }
         bool operator!= (const Snapshot& other) const { return ! operator== (other); }
     };
