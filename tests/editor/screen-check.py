@@ -13,8 +13,7 @@ screen-check.py knob before.ppm after.ppm X Y R
 
 screen-check.py controls shot.ppm
     Prints "NAME X Y W H" for the preset bar's controls, two knobs and the cassette window
-    (bare faceplate, no control): their screen
-    rectangles, found from the meters' positions as above.
+    (bare faceplate, no control): their screen rectangles, found from the meters.
 
 screen-check.py accent shot.ppm X Y W H
     Prints how many pixels in that screen rectangle have the kit's accent colour (a focus
@@ -22,6 +21,10 @@ screen-check.py accent shot.ppm X Y W H
 
 screen-check.py colour shot.ppm X Y W H
     Prints the most common colour in that screen rectangle as RRGGBB.
+
+screen-check.py editor shot.ppm
+    Prints "editor X Y W H": where the whole editor (preset bar and faceplate, 750 x 506 at
+    scale 1) is on the screen, found from the meters.
 
 The meters are the two cream faces; the needle pivots 0.55 face heights below a face's
 bottom edge, in its middle, and sweeps 38 degrees to either side of vertical.
@@ -62,6 +65,12 @@ def meter_faces(image):
     return faces
 
 
+def editor_bounds(faces):
+    """(x, y, scale) of the editor's top left corner and its scale, from the two meter faces."""
+    scale = (faces[1][0] - faces[0][0]) / (542 - 103)
+    return faces[0][0] - 103 * scale, faces[0][1] - (26 + 148) * scale, scale
+
+
 def needle_level(image, face):
     """Needle position 0..1 read on the face's middle row, or None if it does not cross it."""
     width, _, px = image
@@ -88,21 +97,12 @@ CONTROLS = {
 }
 
 
-def face_origin(image):
-    faces = meter_faces(image)
-    if faces is None:
-        return None
-    scale = (faces[1][0] - faces[0][0]) / (542 - 103)
-    return faces[0][0] - 103 * scale, faces[0][1] - 148 * scale, scale
-
-
 def print_controls(path):
-    found = face_origin(read_ppm(path))
-    if found is None:
+    faces = meter_faces(read_ppm(path))
+    if faces is None:
         print("no meter faces found in the screenshot")
         return 1
-    x0, y0, scale = found
-    y0 -= 26 * scale
+    x0, y0, scale = editor_bounds(faces)
     for name, (x, y, w, h) in CONTROLS.items():
         print(name, round(x0 + x * scale), round(y0 + y * scale), round(w * scale), round(h * scale))
     return 0
@@ -142,6 +142,14 @@ def main():
         return count_accent(sys.argv[2], *map(int, sys.argv[3:7]))
     if sys.argv[1] == "colour":
         return most_common_colour(sys.argv[2], *map(int, sys.argv[3:7]))
+    if sys.argv[1] == "editor":
+        faces = meter_faces(read_ppm(sys.argv[2]))
+        if faces is None:
+            print("no meter faces found in the screenshot")
+            return 1
+        x, y, scale = editor_bounds(faces)
+        print(f"editor {round(x)} {round(y)} {round(750 * scale)} {round(506 * scale)}")
+        return 0
     rest, playing = read_ppm(sys.argv[2]), read_ppm(sys.argv[3])
     faces = meter_faces(playing)
     if faces is None:
@@ -166,8 +174,8 @@ def main():
         print("needle did not move with the tone")
         return 1
 
-    scale = (faces[1][0] - faces[0][0]) / (542 - 103)
-    origin_x, origin_y = faces[0][0] - 103 * scale, faces[0][1] - 148 * scale
+    origin_x, origin_y, scale = editor_bounds(faces)
+    origin_y += 26 * scale
     print(f"plate {round(origin_x + 696 * scale)} {round(origin_y + 408 * scale)}")
     print(f"wobble {round(origin_x + 222 * scale)} {round(origin_y + 391 * scale)} {round(46 * scale)}")
     return 0
