@@ -281,8 +281,6 @@ namespace velmor::HWY_NAMESPACE
                 const float r1 = random.take();
                 const float r2 = random.take();
                 modulation.glide (block, r1, r2);
-                random.produce();
-                random.produce();
 
                 s.wobble[i] = now.wobble;
                 l.mix[i] = now.mix;
@@ -563,7 +561,11 @@ namespace velmor::HWY_NAMESPACE
                 }
 
                 if constexpr (follow)
+                {
                     followSample<channels> (i, state);
+                    random.produce();
+                    random.produce();
+                }
 
                 if constexpr (out)
                 {
