@@ -263,24 +263,47 @@ namespace velmor::HWY_NAMESPACE
         // loop makes two new ones per sample alongside.
         void modulate (int chunk, int n)
         {
+            if (coefficientsRamp)
+                rampCoefficients (chunk, n);
+
+            if (channelCount == 2)
+                modulateSources<2> (chunk, n);
+            else
+                modulateSources<1> (chunk, n);
+        }
+
+        // The coefficients of each sample while Wear or Drive ramps, on a copy of the ramps: a
+        // loop of its own, so that the sources' loop keeps its state in registers.
+        void rampCoefficients (int chunk, int n)
+        {
+            auto now = ramp;
+
+            for (int i = 0; i < n; ++i)
+            {
+                now.advance();
+                storeCoefficients (chunk, i, TapeSampleCoefficients::make (now.wear, now.drive, tape, fs, block));
+            }
+        }
+
+        template <int channels>
+        void modulateSources (int chunk, int n)
+        {
             auto random = draws;
             auto modulation = e.modulation();
             auto now = ramp;
+            const TapeBlockConstants constants = block;
             auto& l = late (chunk);
 
             for (int i = 0; i < n; ++i)
             {
                 now.advance();
 
-                if (coefficientsRamp)
-                    storeCoefficients (chunk, i, TapeSampleCoefficients::make (now.wear, now.drive, tape, fs, block));
-
-                if (modulation.driftTargetDue (block))
+                if (modulation.driftTargetDue (constants))
                     modulation.driftTarget = random.take();
 
                 const float r1 = random.take();
                 const float r2 = random.take();
-                modulation.glide (block, r1, r2);
+                modulation.glide (constants, r1, r2);
 
                 s.wobble[i] = now.wobble;
                 l.mix[i] = now.mix;
@@ -290,10 +313,8 @@ namespace velmor::HWY_NAMESPACE
                 s.wowPhase[i] = modulation.wowPhase;
                 s.flutterPhase[i] = modulation.flutterPhase;
 
-                l.hissNoise[0][i] = random.take();
-
-                if (channelCount == 2)
-                    l.hissNoise[1][i] = random.take();
+                for (int c = 0; c < channels; ++c)
+                    l.hissNoise[c][i] = random.take();
             }
 
             draws = random;
