@@ -8,65 +8,48 @@
 
 #include <cstddef>
 
+// A preset is a value per parameter, in the parameter table's order: a new parameter is a new
+// column in every row.
 struct FactoryPreset
 {
     const char* name;
-    float wobble, wear, mix, drive; // percent
-    int tape;                       // index into tapeTypeNames
+    float params[std::size (parameterTable)]; // plain values: percent, a choice's index
 };
 
-// A preset names every parameter: a new row in the parameter table needs its column here
-// (and in presetValue below) before this compiles again.
-static_assert (std::size (parameterTable) == 5, "every parameter has its column in the factory presets");
-
+// Columns: Wobble, Wear, Mix, Tape Type (0 Ferric, 1 Chrome, 2 Metal), Drive.
 inline constexpr FactoryPreset factoryPresets[] = {
     // The parameters' defaults, as a new instance starts.
-    { "Default", 25.0f, 30.0f, 100.0f, 0.0f, 0 },
+    { "Default", { 25.0f, 30.0f, 100.0f, 0.0f, 0.0f } },
     // A good deck on fresh tape: barely moving, bright, the level untouched.
-    { "Clean Deck", 6.0f, 5.0f, 100.0f, 0.0f, 2 },
+    { "Clean Deck", { 6.0f, 5.0f, 100.0f, 2.0f, 0.0f } },
     // Bus or mix glue: a touch of compression and roundness, blended in.
-    { "Subtle Glue", 4.0f, 20.0f, 55.0f, 25.0f, 1 },
+    { "Subtle Glue", { 4.0f, 20.0f, 55.0f, 1.0f, 25.0f } },
     // A warm master: chrome tape driven a little, no audible wobble.
-    { "Warm Master", 3.0f, 15.0f, 100.0f, 35.0f, 1 },
+    { "Warm Master", { 3.0f, 15.0f, 100.0f, 1.0f, 35.0f } },
     // The battery-powered portable: audible wow, dull top, hiss.
-    { "Worn Portable", 65.0f, 70.0f, 100.0f, 30.0f, 0 },
+    { "Worn Portable", { 65.0f, 70.0f, 100.0f, 0.0f, 30.0f } },
     // Hazy, dark and hissy, for beats and pads.
-    { "Lo-Fi Haze", 50.0f, 85.0f, 100.0f, 45.0f, 0 },
+    { "Lo-Fi Haze", { 50.0f, 85.0f, 100.0f, 0.0f, 45.0f } },
     // Pushed hard into the saturator, the metal tape keeps it bright.
-    { "Hot Metal", 12.0f, 25.0f, 100.0f, 85.0f, 2 },
+    { "Hot Metal", { 12.0f, 25.0f, 100.0f, 2.0f, 85.0f } },
     // Chrome pushed until it crunches.
-    { "Saturated Chrome", 15.0f, 40.0f, 100.0f, 70.0f, 1 },
+    { "Saturated Chrome", { 15.0f, 40.0f, 100.0f, 1.0f, 70.0f } },
     // The whole transport swaying: for pads and sound design.
-    { "Seasick", 100.0f, 40.0f, 100.0f, 10.0f, 0 },
+    { "Seasick", { 100.0f, 40.0f, 100.0f, 0.0f, 10.0f } },
     // Heavy tape blended under the dry track, so the attack stays in front.
-    { "Parallel Grit", 20.0f, 60.0f, 40.0f, 100.0f, 0 },
+    { "Parallel Grit", { 20.0f, 60.0f, 40.0f, 0.0f, 100.0f } },
     // Everything worn out: a message tape played once too often.
-    { "Answering Machine", 45.0f, 100.0f, 100.0f, 70.0f, 0 },
+    { "Answering Machine", { 45.0f, 100.0f, 100.0f, 0.0f, 70.0f } },
 };
 
 inline constexpr int numFactoryPresets = (int) std::size (factoryPresets);
 
-// A preset's value for a parameter as a plain value (a choice's index), by parameter ID; the
-// parameter's default for an ID the table does not know.
+// A preset's value for a parameter as a plain value (a choice's index), by parameter ID; 0 for
+// an ID the table does not know.
 constexpr float presetValue (const FactoryPreset& preset, const char* id)
 {
     const auto* info = findParameterInfo (id);
-
-    if (info == nullptr)
-        return 0.0f;
-
-    if (info == findParameterInfo (VelmorParameterIds::wobble))
-        return preset.wobble;
-    if (info == findParameterInfo (VelmorParameterIds::wear))
-        return preset.wear;
-    if (info == findParameterInfo (VelmorParameterIds::mix))
-        return preset.mix;
-    if (info == findParameterInfo (VelmorParameterIds::drive))
-        return preset.drive;
-    if (info == findParameterInfo (VelmorParameterIds::tape))
-        return (float) preset.tape;
-
-    return info->defaultValue;
+    return info == nullptr ? 0.0f : preset.params[info - parameterTable];
 }
 
 // The factory preset of this name (exact, as listed), or null.
@@ -91,9 +74,13 @@ constexpr const FactoryPreset* findFactoryPreset (const char* name)
 }
 
 // The first entry is what a new instance starts with.
-static_assert (factoryPresets[0].wobble == parameterDefault (VelmorParameterIds::wobble) &&
-                   factoryPresets[0].wear == parameterDefault (VelmorParameterIds::wear) &&
-                   factoryPresets[0].mix == parameterDefault (VelmorParameterIds::mix) &&
-                   factoryPresets[0].drive == parameterDefault (VelmorParameterIds::drive) &&
-                   (float) factoryPresets[0].tape == parameterDefault (VelmorParameterIds::tape),
-               "the first factory preset is the parameters' defaults");
+constexpr bool startsWithTheDefaults()
+{
+    for (const auto& info : parameterTable)
+        if (presetValue (factoryPresets[0], info.id) != info.defaultValue)
+            return false;
+
+    return true;
+}
+
+static_assert (startsWithTheDefaults(), "the first factory preset is the parameters' defaults");

@@ -1,11 +1,12 @@
-#include "RenderOptions.h"
+#include "render/RenderOptions.h"
 
-#include "OutputFormat.h"
-#include "UserPresetFiles.h"
+#include "render/OutputFormat.h"
 
 #include "model/PresetTable.h"
 #include "render/audio/CommandLineValues.h"
 #include "render/audio/PrintableText.h"
+#include "state/PresetNames.h"
+#include "state/UserPresetFolder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,8 +118,11 @@ namespace
               return std::string();
           } },
         { "--preset", "NAME", "start from a factory or user preset; the options above change it",
-          [] (RenderOptions& options, const std::string&, const std::string& value)
+          [] (RenderOptions& options, const std::string& option, const std::string& value)
           {
+              if (value.empty())
+                  return option + ": expected a preset's name, got an empty one";
+
               options.preset = value;
               return std::string();
           } },
@@ -167,41 +171,47 @@ namespace
 
 namespace
 {
-    UserPresetFiles::Values factoryValues (const FactoryPreset& preset)
+    using PresetValues = std::array<float, numParameters>;
+
+    PresetValues factoryValues (const FactoryPreset& preset)
     {
-        UserPresetFiles::Values values {};
+        PresetValues values {};
 
         for (std::size_t i = 0; i < values.size(); ++i)
-            values[i] = presetValue (preset, parameterTable[i].id);
+            values[i] = preset.params[i];
 
         return values;
     }
 
-    bool sameName (const std::string& a, const std::string& b, bool exact)
+    // The factory or user preset of that name, by the one rule every product follows: the
+    // exact name, else the one name equal to it ignoring case; twins and misspellings are
+    // refused with what was meant.
+    std::optional<PresetValues> findPreset (const std::string& name, std::string& error)
     {
-        return exact ? a == b : CommandLineValues::lowerCase (a) == CommandLineValues::lowerCase (b);
+        const auto user = listUserPresets (userPresetFolderPath());
+        std::vector<std::string> names;
+
+        for (const auto& preset : factoryPresets)
+            names.emplace_back (preset.name);
+
+        for (const auto& preset : user.presets)
+            names.push_back (preset.name);
+
+        const auto match = findPresetName (names, name);
+
+        if (match.index < 0)
+        {
+            error = "--preset: " + printable (match.problem) + " (--list-presets lists them)";
+            return std::nullopt;
+        }
+
+        if (match.index < numFactoryPresets)
+            return factoryValues (factoryPresets[match.index]);
+
+        return user.presets[(std::size_t) (match.index - numFactoryPresets)].values.plain;
     }
 
-    // The factory preset of that name, else the user preset; in any case when nothing matches exactly.
-    std::optional<UserPresetFiles::Values> findPreset (const std::string& name, std::string& error)
-    {
-        for (const bool exact : { true, false })
-            for (const auto& preset : factoryPresets)
-                if (sameName (name, preset.name, exact))
-                    return factoryValues (preset);
-
-        const auto user = UserPresetFiles::scan (UserPresetFiles::folder());
-
-        for (const bool exact : { true, false })
-            for (const auto& preset : user.presets)
-                if (sameName (name, preset.name, exact))
-                    return preset.values;
-
-        error = "--preset: no preset named '" + printable (name) + "' (--list-presets lists them)";
-        return std::nullopt;
-    }
-
-    std::string presetLine (const std::string& name, const UserPresetFiles::Values& values, bool user)
+    std::string presetLine (const std::string& name, const PresetValues& values, bool user)
     {
         std::string line = padded (printable (name), 20);
 
@@ -226,13 +236,13 @@ std::string presetListing()
     for (const auto& preset : factoryPresets)
         listing += presetLine (preset.name, factoryValues (preset), false);
 
-    const auto user = UserPresetFiles::scan (UserPresetFiles::folder());
+    const auto user = listUserPresets (userPresetFolderPath());
 
     for (const auto& preset : user.presets)
-        listing += presetLine (preset.name, preset.values, true);
+        listing += presetLine (preset.name, preset.values.plain, true);
 
     for (const auto& problem : user.problems)
-        std::fprintf (stderr, "velmor-render: preset %s\n", printable (problem).c_str());
+        std::fprintf (stderr, "velmor-render: preset %s\n", problem.c_str()); // shown safely already
 
     return listing;
 }

@@ -11,9 +11,9 @@
 // Included by the application's one source file after the framework's standalone headers,
 // which define the macro Component as juce::Component: here it is written without "juce::".
 
-#include "processor/StateXml.h"
 #include "processor/VelmorProcessor.h"
 #include "plugins/standalone/WindowPlacement.h"
+#include "state/SafeFiles.h"
 #include "update/BuildSettings.h"
 #include "update/UpdateService.h"
 
@@ -317,25 +317,31 @@ private:
 
                                   rememberStateFile (file);
 
-                                  if (! writeStateXml (file))
-                                      juce::AlertWindow::showMessageBoxAsync (
-                                          juce::MessageBoxIconType::WarningIcon, "Not saved",
-                                          "The state could not be written to " + file.getFullPathName() + ".");
+                                  if (const auto problem = writeStateXml (file); problem.isNotEmpty())
+                                      juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
+                                                                              "Not saved",
+                                                                              "Not saved: " + problem + ".");
                               });
     }
 
-    bool writeStateXml (const juce::File& file)
+    // Why the state was not written, or an empty string.
+    juce::String writeStateXml (const juce::File& file)
     {
         auto* processor = getAudioProcessor();
-
-        if (processor == nullptr)
-            return false;
-
         juce::MemoryBlock block;
-        processor->getStateInformation (block);
+
+        if (processor != nullptr)
+            processor->getStateInformation (block);
+
+        // The processor's own block, which the framework's reader may read.
         const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
 
-        return xml != nullptr && file.replaceWithText (xml->toString(), false, false, "\n");
+        if (xml == nullptr)
+            return "there is no state to save";
+
+        const auto problem = writeFileSafely (file.getFullPathName().toStdString(), xml->toString().toStdString());
+        return problem.empty() ? juce::String()
+                               : file.getFullPathName() + " " + juce::String::fromUTF8 (problem.c_str());
     }
 
     void askToLoadState()
@@ -352,39 +358,32 @@ private:
 
                                   rememberStateFile (file);
 
-                                  if (! loadState (file))
+                                  if (const auto problem = loadState (file); problem.isNotEmpty())
                                       juce::AlertWindow::showMessageBoxAsync (
                                           juce::MessageBoxIconType::WarningIcon, "Not loaded",
-                                          file.getFullPathName() + " is not a Velmor state.");
+                                          file.getFullPathName() + " " + problem + ".");
                               });
     }
 
-    // The state's XML (as saved now, or as a user preset), or the framework's binary block.
-    bool loadState (const juce::File& file)
+    // The state's XML (as saved now, or as a user preset), or the framework's binary block;
+    // why not, or an empty string. Only a regular file is read, so a FIFO or a device chosen
+    // by mistake neither blocks the window nor fills the memory.
+    juce::String loadState (const juce::File& file)
     {
-        auto* processor = getAudioProcessor();
-        juce::MemoryBlock data;
+        auto* processor = dynamic_cast<VelmorProcessor*> (getAudioProcessor());
 
-        if (processor == nullptr || file.getSize() > 1024 * 1024 || ! file.loadFileAsData (data))
-            return false;
+        if (processor == nullptr)
+            return "cannot be loaded now";
 
-        if (const auto xml = readStrictStateXml (static_cast<const char*> (data.getData()), data.getSize()))
-        {
-            juce::MemoryBlock block;
-            juce::AudioProcessor::copyXmlToBinary (*xml, block);
-            processor->setStateInformation (block.getData(), (int) block.getSize());
-            return true;
-        }
+        const auto read = readRegularFile (file.getFullPathName().toStdString(), 1024 * 1024);
 
-        // The binary block is read by the processor's own strict reader; the framework's
-        // reader is not given outside data.
-        constexpr juce::uint32 binaryStateMagic = 0x21324356;
+        if (! read.problem.empty())
+            return juce::String::fromUTF8 (read.problem.c_str());
 
-        if (data.getSize() <= 8 || juce::ByteOrder::littleEndianInt (data.getData()) != binaryStateMagic)
-            return false;
+        if (! processor->restoreStateFile (read.bytes.data(), read.bytes.size()))
+            return "is not a Velmor state";
 
-        processor->setStateInformation (data.getData(), (int) data.getSize());
-        return true;
+        return {};
     }
 
     std::unique_ptr<juce::FileChooser> chooser;

@@ -21,6 +21,7 @@
 #include "plugins/standalone/VelmorMainWindow.h"
 #include "plugins/standalone/VelmorSettingsFile.h"
 #include "kit/BwAssets.h"
+#include "state/SafeFiles.h"
 #include "velmor/Version.h"
 
 #include <atomic>
@@ -146,6 +147,14 @@ public:
 
         mainWindow->setVisible (true);
 
+        // Once the window is there, a settings file that cannot be saved is said in it too.
+        settings->onProblem = [this] (const juce::String& line)
+        {
+            if (mainWindow != nullptr)
+                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Not saved",
+                                                        line.startsWith ("Not saved: ") ? line.substring (11) : line);
+        };
+
         if (auto* content = mainWindow->getContentComponent())
             deviceNotice = std::make_unique<AudioDeviceNotice> (mainWindow->getDeviceManager(), *content);
 
@@ -252,12 +261,13 @@ private:
 
     void writeBlockReport()
     {
-        juce::File (blockReport)
-            .replaceWithText ("blocks=" + juce::String ((juce::int64) blockCounter.blocks.load()) + "\n" +
-                                  "frames=" + juce::String ((juce::int64) blockCounter.frames.load()) + "\n" +
-                                  "sampleRate=" + juce::String (blockCounter.sampleRate.load()) + "\n" +
-                                  "blockSize=" + juce::String (blockCounter.blockSize.load()) + "\n",
-                              false, false, "\n");
+        const auto report = "blocks=" + juce::String ((juce::int64) blockCounter.blocks.load()) + "\n" +
+                            "frames=" + juce::String ((juce::int64) blockCounter.frames.load()) + "\n" +
+                            "sampleRate=" + juce::String (blockCounter.sampleRate.load()) + "\n" +
+                            "blockSize=" + juce::String (blockCounter.blockSize.load()) + "\n";
+
+        if (const auto problem = writeFileSafely (blockReport.toStdString(), report.toStdString()); ! problem.empty())
+            std::cerr << "Velmor: Not saved: " << blockReport << " " << problem << std::endl;
     }
 
     std::unique_ptr<VelmorSettingsFile> settings;

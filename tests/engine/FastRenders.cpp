@@ -5,12 +5,13 @@
 // settings from the defaults to the worst case and with controls moving from block to block,
 // at several rates, in mono and stereo, in blocks from 1 to 4096 samples. Each render's
 // samples are hashed bit for bit. Written before a change to the kernel and compared after it,
-// it shows whether any target's output moved by as much as one bit; tools/cross-arm64.sh does
-// the same for NEON under emulation. The audio core's renders (latency compensation, the mix
-// ramping, the bypass fading) are fingerprinted alongside.
+// it shows whether any target's output moved by as much as one bit (for NEON, run the arm64
+// build's copy under qemu-aarch64-static, as tools/cross-arm64.sh runs the tests). The audio
+// core's renders (latency compensation, the mix ramping, the bypass fading) are fingerprinted
+// alongside.
 
 #include "core/VelmorCore.h"
-#include "engine/EngineFixture.h"
+#include "tests/engine/EngineFixture.h"
 
 #include <cinttypes>
 #include <cmath>

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The application's Options menu, worked with the mouse and keys under Xvfb:
 # - "Save current state..." on a home without a Documents folder proposes a file in a folder
-#   that exists, and Return saves it there;
+#   that exists, and Return saves it there; saved again over a read-only file, the file stays
+#   as it was and the window says "Not saved";
 # - an audio device chosen in the Audio Settings dialog is in the settings file a few seconds
 #   later, while the application runs (it is then killed: nothing is saved on the way out);
 # - "Check for updates" unticked is remembered, and a start with it off asks the update feed
@@ -58,6 +59,30 @@ for _ in $(seq 30); do [ -s "$HOME/Velmor.xml" ] && break; sleep 0.1; done
 [ -s "$HOME/Velmor.xml" ] || session_fail "$section: Save current state did not write \$HOME/Velmor.xml: $(ls -A "$HOME")"
 grep -q '<PARAMS' "$HOME/Velmor.xml" || session_fail "$section: \$HOME/Velmor.xml holds no state"
 echo "save: the state went to \$HOME/Velmor.xml without a Documents folder"
+
+# Saved again over a read-only file (asked to overwrite, yes): the file stays as it was, and
+# the window says "Not saved" with the reason.
+section=read-only
+chmod 444 "$HOME/Velmor.xml"
+cp "$HOME/Velmor.xml" "$session_dir/before.xml"
+options_item 58
+sleep 1
+# Return takes the proposed file, and again answers the question whether to replace it.
+alert=""
+for answer in 1 2; do
+    xdotool key Return
+    for _ in $(seq 20); do
+        alert=$(xdotool search --onlyvisible --name '^Not saved$' 2> /dev/null | head -n 1 || true)
+        [ -n "$alert" ] && break 2
+        sleep 0.1
+    done
+done
+[ -n "$alert" ] || session_fail "$section: no \"Not saved\" in the window"
+cmp -s "$HOME/Velmor.xml" "$session_dir/before.xml" || session_fail "$section: the read-only file was replaced"
+[ "$(stat -c %a "$HOME/Velmor.xml")" = 444 ] || session_fail "$section: its mode was changed"
+xdotool key Return
+sleep 0.5
+echo "read-only: the file stayed as it was and the window said Not saved"
 
 # Audio Settings: the device type's list, from JACK to ALSA.
 section=device
