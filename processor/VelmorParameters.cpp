@@ -68,5 +68,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     for (const auto& info : parameterTable)
         layout.add (makeParameter (info));
 
+    for (const auto& info : switchTable)
+        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { info.id, 1 }, info.name,
+                                                                info.defaultValue > 0.5f));
+
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { VelmorParameterIds::bypass, 1 },
+                                                            bypassName, false));
     return layout;
 }

@@ -15,12 +15,13 @@
 
 # session_in_xvfb "$@": re-runs the calling script inside a fresh virtual X server, unless it
 # already runs in one. The first display number tried is random, so runs that start at the
-# same moment (parallel tests) do not race for the same free display.
+# same moment (parallel tests) do not race for the same free display. VELMOR_SESSION_SCREEN
+# sets the screen's size and depth (default 1280x1024x24).
 session_in_xvfb ()
 {
     [ -n "${VELMOR_SESSION_XVFB:-}" ] && return 0
     export VELMOR_SESSION_XVFB=1
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$0" "$@"
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 ${VELMOR_SESSION_SCREEN:-1280x1024x24}" "$0" "$@"
 }
 
 # session_private_shm "$@": re-runs the calling script with a /dev/shm of its own (a fresh

@@ -70,10 +70,10 @@ namespace
                 meterIn = static_cast<float*> (data);
             else if (port == VelmorLv2Ports::meterOut (numParameters))
                 meterOut = static_cast<float*> (data);
-            else if (port == VelmorLv2Ports::latencyCompensation (numParameters))
-                compensate = static_cast<const float*> (data);
             else if (port == VelmorLv2Ports::latency (numParameters))
                 latency = static_cast<float*> (data);
+            else if (const auto row = VelmorLv2Ports::switchIndex (numParameters, numSwitches, port); row >= 0)
+                switches[(size_t) row] = static_cast<const float*> (data);
         }
 
         // Every activation starts from scratch, as a new instance would: a host that
@@ -92,8 +92,8 @@ namespace
             // leaves the effect on.
             const bool bypassed = enabled != nullptr && std::isfinite (*enabled) && *enabled <= 0.5f;
 
-            // Off unless switched on; hosts read the latency port after every run.
-            core.setLatencyCompensation (compensate != nullptr && std::isfinite (*compensate) && *compensate > 0.5f);
+            // Hosts read the latency port after every run.
+            core.setLatencyCompensation (switchOn (switchIndex (VelmorParameterIds::latencyCompensation)));
 
             if (latency != nullptr)
                 *latency = (float) core.getLatencySamples();
@@ -111,6 +111,13 @@ namespace
         }
 
     private:
+        // An unconnected switch, or one whose value is no number, keeps its default.
+        bool switchOn (int row) const
+        {
+            const auto* value = switches[(size_t) row];
+            return value != nullptr && std::isfinite (*value) ? *value > 0.5f : switchTable[row].defaultValue > 0.5f;
+        }
+
         VelmorCore core;
         const double sampleRate;
         const int maximumBlock;
@@ -120,7 +127,7 @@ namespace
         const float* enabled = nullptr;
         float* meterIn = nullptr;
         float* meterOut = nullptr;
-        const float* compensate = nullptr;
+        std::array<const float*, numSwitches> switches {};
         float* latency = nullptr;
     };
 

@@ -45,11 +45,18 @@ TEST (ParameterLayout, HostSeesEveryRowOfTheTableInOrder)
     VelmorProcessor processor;
     const auto& list = processor.getParameters();
 
-    ASSERT_EQ ((size_t) list.size(), std::size (parameterTable));
+    // The sound's rows, then the switches, then the bypass: rows are only ever appended, so a
+    // host's stored parameter indices keep their meaning.
+    std::vector<ParameterInfo> expected (std::begin (parameterTable), std::end (parameterTable));
+    expected.insert (expected.end(), std::begin (switchTable), std::end (switchTable));
+    expected.push_back (switchParameter (VelmorParameterIds::bypass, bypassName, false));
+
+    ASSERT_EQ ((size_t) list.size(), expected.size());
+    EXPECT_EQ (processor.getBypassParameter(), list.getLast());
 
     for (int i = 0; i < list.size(); ++i)
     {
-        const auto& info = parameterTable[i];
+        const auto& info = expected[(size_t) i];
         SCOPED_TRACE (info.id);
 
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (list[i]);
@@ -72,6 +79,12 @@ TEST (ParameterLayout, HostSeesEveryRowOfTheTableInOrder)
             ASSERT_NE (choice, nullptr);
             EXPECT_EQ (choice->choices, choiceNames (info));
             EXPECT_EQ (ranged->getNumSteps(), info.numChoices);
+        }
+        else if (i >= numParameters)
+        {
+            // A switch is an on/off parameter, which hosts show as a toggle.
+            EXPECT_TRUE (ranged->isBoolean());
+            EXPECT_EQ (ranged->getNumSteps(), 2);
         }
         else
         {

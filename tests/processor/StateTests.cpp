@@ -97,7 +97,7 @@ TEST (State, BlockIsBinaryWrappedSingleLineXml)
     const auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "PARAMS");
-    EXPECT_EQ (xml->getNumChildElements(), 5);
+    EXPECT_EQ (xml->getNumChildElements(), numParameters + numSwitches + 1); // and the bypass
 
     for (auto* child : xml->getChildIterator())
         EXPECT_EQ (child->getTagName(), "PARAM");
