@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BypassFade.h"
+#include "core/CoreChannels.h"
 #include "core/DryDelay.h"
 #include "core/ParameterValues.h"
 #include "engine/TapeEngine.h"
@@ -14,7 +15,7 @@
 class VelmorCore
 {
 public:
-    static constexpr int maximumChannels = 2;
+    static constexpr int maximumChannels = maximumCoreChannels;
 
     // Sizes the buffers for blocks of up to maximumBlockSize frames (longer blocks are run
     // in pieces of that size) and returns to the state of a new instance: the tape restarted

@@ -131,6 +131,17 @@ session_start_jack ()
     fi
 }
 
+# session_start_feed <feed file> <log file>: serves the feed file on 127.0.0.1 (each request is
+# a line of the log) and points the update checker at it.
+session_start_feed ()
+{
+    python3 "$(dirname "${BASH_SOURCE[0]}")/../tests/update/feed-server.py" "$1" "$session_dir/feed.port" > "$2" 2>&1 &
+    session_track $!
+    for _ in $(seq 50); do [ -s "$session_dir/feed.port" ] && break; sleep 0.1; done
+    [ -s "$session_dir/feed.port" ] || session_fail "the feed server did not start"
+    export BRIMWOLD_UPDATE_FEED="http://127.0.0.1:$(cat "$session_dir/feed.port")/updates.json"
+}
+
 # Where the application keeps its settings in this session.
 session_settings_file ()
 {

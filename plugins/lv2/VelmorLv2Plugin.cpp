@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <new>
 
 namespace
 {
@@ -77,8 +79,22 @@ namespace
         }
 
         // Every activation starts from scratch, as a new instance would: a host that
-        // deactivates and activates before an export gets the same export every time.
-        void activate() { core.prepare (sampleRate, maximumBlock); }
+        // deactivates and activates before an export gets the same export every time. Out
+        // of memory, the plug-in stays silent until an activation succeeds: LV2 has no way
+        // to report it, and no exception may reach the host's C code.
+        void activate()
+        {
+            prepared = false;
+
+            try
+            {
+                core.prepare (sampleRate, maximumBlock);
+                prepared = true;
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+        }
 
         void run (uint32_t numSamples)
         {
@@ -100,6 +116,18 @@ namespace
 
             if (inputs[0] == nullptr || inputs[1] == nullptr || outputs[0] == nullptr || outputs[1] == nullptr)
                 return;
+
+            if (! prepared)
+            {
+                for (auto* output : outputs)
+                    std::fill (output, output + numSamples, 0.0f);
+
+                for (auto* meter : { meterIn, meterOut })
+                    if (meter != nullptr)
+                        *meter = 0.0f;
+
+                return;
+            }
 
             core.process (inputs.data(), outputs.data(), 2, (int) std::min<uint32_t> (numSamples, INT32_MAX), bypassed);
 
@@ -129,6 +157,7 @@ namespace
         float* meterOut = nullptr;
         std::array<const float*, numSwitches> switches {};
         float* latency = nullptr;
+        bool prepared = false;
     };
 
     LV2_Handle instantiate (const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const* features)
@@ -136,7 +165,14 @@ namespace
         if (! (rate >= 8000.0 && rate <= 768000.0))
             return nullptr;
 
-        return new VelmorLv2Plugin (rate, hostMaximumBlockLength (features));
+        try
+        {
+            return new VelmorLv2Plugin (rate, hostMaximumBlockLength (features));
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
     }
 
     void connectPort (LV2_Handle handle, uint32_t port, void* data)

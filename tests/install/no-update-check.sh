@@ -11,11 +11,7 @@ session_begin
 session_write_settings unmuted
 
 echo '{ "schema": 1, "products": {} }' > "$session_dir/updates.json"
-python3 "$here/../update/feed-server.py" "$session_dir/updates.json" "$session_dir/port" > "$session_dir/feed.log" 2>&1 &
-session_track $!
-for _ in $(seq 50); do [ -s "$session_dir/port" ] && break; sleep 0.1; done
-[ -s "$session_dir/port" ] || session_fail "the feed server did not start"
-export BRIMWOLD_UPDATE_FEED="http://127.0.0.1:$(cat "$session_dir/port")/updates.json"
+session_start_feed "$session_dir/updates.json" "$session_dir/feed.log"
 
 session_app_start "$1" "$session_dir/app.log"
 sleep 3

@@ -28,11 +28,7 @@ cat > "$session_dir/updates.json" <<JSON
   "$platform": { "version": "1.0.1", "url": "https://example.org/velmor-1.0.1.zip" } } } }
 JSON
 
-python3 "$here/feed-server.py" "$session_dir/updates.json" "$session_dir/port" > "$session_dir/feed-server.log" 2>&1 &
-session_track $!
-for _ in $(seq 50); do [ -s "$session_dir/port" ] && break; sleep 0.1; done
-[ -s "$session_dir/port" ] || session_fail "feed server did not start"
-export BRIMWOLD_UPDATE_FEED="http://127.0.0.1:$(cat "$session_dir/port")/updates.json"
+session_start_feed "$session_dir/updates.json" "$session_dir/feed-server.log"
 
 session_app_start "$app" "$session_dir/app.log" || session_fail "no Velmor window"
 window=$session_app_window

@@ -22,11 +22,7 @@ settings=$(session_settings_file)
 
 # The update feed, served on this machine; its log shows every request.
 echo '{ "schema": 1, "products": {} }' > "$session_dir/updates.json"
-python3 "$here/../../update/feed-server.py" "$session_dir/updates.json" "$session_dir/port" > "$session_dir/feed.log" 2>&1 &
-session_track $!
-for _ in $(seq 50); do [ -s "$session_dir/port" ] && break; sleep 0.1; done
-[ -s "$session_dir/port" ] || session_fail "the feed server did not start"
-export BRIMWOLD_UPDATE_FEED="http://127.0.0.1:$(cat "$session_dir/port")/updates.json"
+session_start_feed "$session_dir/updates.json" "$session_dir/feed.log"
 
 # click <x> <y>: the pointer goes there first, as a hand would, then clicks (window coordinates).
 click ()
