@@ -146,6 +146,10 @@ struct FastTapeEngine : TapeEngineState
     // Back to the state of a newly prepared engine: reset(), the generator at its seed and
     // the draws ahead made again.
     void restart();
+
+    // The modulation, the ramps and the generator as after restart(); the signal's memory
+    // (delay lines, filters, hysteresis) kept.
+    void restartModulation();
     void process (float* left, float* right, int numSamples);
 
     // Makes the next draw of the sequence available.

@@ -21,6 +21,10 @@ struct ReferenceTapeEngine : TapeEngineState
     // seed, so that every start of processing gives the same output for the same input.
     void restart();
 
+    // The modulation, the ramps and the generator as after restart(); the signal's memory
+    // (delay lines, filters, hysteresis) kept.
+    void restartModulation();
+
     // Runs the tape chain in place. right may be null for a mono stream.
     void process (float* left, float* right, int numSamples);
 

@@ -15,7 +15,13 @@ namespace VelmorParameterIds
     inline constexpr const char* mix = "mix";
     inline constexpr const char* tape = "tape";
     inline constexpr const char* drive = "drive";
+
+    // A switch of the plug-ins, after the sound's parameters: how playback starts, not how it
+    // sounds, so presets leave it alone.
+    inline constexpr const char* repeatablePlayback = "repeatablePlayback";
 }
+
+inline constexpr const char* repeatablePlaybackName = "Repeatable Playback";
 
 // The one list of tape types; index 0, 1, 2 everywhere (parameter choices, engine tables,
 // tape buttons).

@@ -11,6 +11,8 @@ VelmorProcessor::VelmorProcessor()
 {
     for (int i = 0; i < numParameters; ++i)
         rawValues[(size_t) i] = parameters.getRawParameterValue (parameterTable[i].id);
+
+    repeatablePlayback = parameters.getRawParameterValue (VelmorParameterIds::repeatablePlayback);
 }
 
 VelmorProcessor::~VelmorProcessor() = default;
@@ -59,6 +61,14 @@ void VelmorProcessor::runCore (juce::AudioBuffer<float>& buffer, bool bypassed)
         core.setParameterUnchecked (i, rawValues[(size_t) i]->load());
 
     core.setLatencyCompensation (latencyCompensation.load());
+    core.setRepeatablePlayback (repeatablePlayback->load() > 0.5f);
+
+    // The host's transport, where it has one (the application has none).
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            if (const auto frame = position->getTimeInSamples())
+                core.setTransport (position->getIsPlaying(), *frame);
+
     const int numChannels = juce::jmin (buffer.getNumChannels(), VelmorCore::maximumChannels);
     auto* const* channels = buffer.getArrayOfWritePointers();
     core.process (channels, channels, numChannels, buffer.getNumSamples(), bypassed);
@@ -74,7 +84,7 @@ void VelmorProcessor::setLatencyCompensation (bool shouldCompensate)
 
 double VelmorProcessor::getTailLengthSeconds() const
 {
-    return 0.05;
+    return VelmorCore::tailSeconds;
 }
 bool VelmorProcessor::acceptsMidi() const
 {

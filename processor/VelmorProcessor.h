@@ -66,6 +66,7 @@ private:
     void runCore (juce::AudioBuffer<float>& buffer, bool bypassed);
 
     std::array<std::atomic<float>*, numParameters> rawValues {};
+    std::atomic<float>* repeatablePlayback = nullptr;
     std::atomic<bool> latencyCompensation { false };
     HostValueEcho hostValueEcho { *this };
 

@@ -5,7 +5,8 @@
 // Port indices of the LV2 plug-in. Its Turtle, the plug-in and its UI all count ports here:
 // the audio pairs, then one control input per parameter in the processor's order, then the
 // host's enable switch and the two meter levels, then the latency compensation switch and the
-// latency reported to the host (added later, so they come last and no index moved).
+// latency reported to the host, then the repeatable playback switch and the atom input that
+// brings the host's transport (each added later, so they come last and no index moved).
 namespace VelmorLv2Ports
 {
     inline constexpr std::uint32_t inLeft = 0;
@@ -38,9 +39,17 @@ namespace VelmorLv2Ports
     {
         return enabled (numParameters) + 4;
     }
-    constexpr std::uint32_t count (int numParameters)
+    constexpr std::uint32_t repeatablePlayback (int numParameters)
     {
         return enabled (numParameters) + 5;
+    }
+    constexpr std::uint32_t control (int numParameters)
+    {
+        return enabled (numParameters) + 6;
+    }
+    constexpr std::uint32_t count (int numParameters)
+    {
+        return enabled (numParameters) + 7;
     }
 
     // Symbols of the ports that are not parameters (a parameter's symbol is its ID).
@@ -49,6 +58,8 @@ namespace VelmorLv2Ports
     inline constexpr const char* meterOutSymbol = "meterOut";
     inline constexpr const char* latencyCompensationSymbol = "latencyCompensation";
     inline constexpr const char* latencySymbol = "latency";
+    inline constexpr const char* repeatablePlaybackSymbol = "repeatablePlayback";
+    inline constexpr const char* controlSymbol = "control";
 
     // Blocks up to this size are processed whole; a host that runs longer ones gets them
     // processed in pieces of this size.

@@ -45,9 +45,10 @@ TEST (ParameterLayout, HostSeesEveryRowOfTheTableInOrder)
     VelmorProcessor processor;
     const auto& list = processor.getParameters();
 
-    ASSERT_EQ ((size_t) list.size(), std::size (parameterTable));
+    // The table's rows, then the switches, appended so that no row moved.
+    ASSERT_EQ ((size_t) list.size(), std::size (parameterTable) + 1);
 
-    for (int i = 0; i < list.size(); ++i)
+    for (int i = 0; i < (int) std::size (parameterTable); ++i)
     {
         const auto& info = parameterTable[i];
         SCOPED_TRACE (info.id);
@@ -78,6 +79,18 @@ TEST (ParameterLayout, HostSeesEveryRowOfTheTableInOrder)
             EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (ranged), nullptr);
         }
     }
+
+    // Repeatable playback: a two-step switch, on by default; a NaN from a host means the default.
+    auto* repeatable = dynamic_cast<juce::RangedAudioParameter*> (list.getLast());
+    ASSERT_NE (repeatable, nullptr);
+    EXPECT_EQ (repeatable->getParameterID(), VelmorParameterIds::repeatablePlayback);
+    EXPECT_EQ (repeatable->getName (100), "Repeatable Playback");
+    EXPECT_EQ (repeatable->getNumSteps(), 2);
+    EXPECT_EQ (repeatable->getValue(), 1.0f);
+    EXPECT_EQ (repeatable->getText (0.0f, 10), "Off");
+    EXPECT_EQ (repeatable->getValueForText ("On"), 1.0f);
+    repeatable->setValue (std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (repeatable->getValue(), 1.0f);
 }
 
 // The ends of every range: a host's 0 and 1 are the table's minimum and maximum exactly, a

@@ -97,7 +97,9 @@ TEST (State, BlockIsBinaryWrappedSingleLineXml)
     const auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "PARAMS");
-    EXPECT_EQ (xml->getNumChildElements(), 5);
+    // The five parameters of the sound and the repeatable playback switch.
+    EXPECT_EQ (xml->getNumChildElements(), 6);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "repeatablePlayback")->getDoubleAttribute ("value"), 1.0);
 
     for (auto* child : xml->getChildIterator())
         EXPECT_EQ (child->getTagName(), "PARAM");
