@@ -59,11 +59,13 @@ void VelmorCore::setLatencyCompensation (bool shouldCompensate)
 
 void VelmorCore::setTransport (bool rolling, std::int64_t frame)
 {
-    if (transport.report (rolling, frame) && repeatable && maximumBlock > 0)
-        restartPlayback();
+    const auto start = transport.report (rolling, frame, getLatencySamples());
+
+    if (start != TransportWatch::Start::none && repeatable && maximumBlock > 0)
+        restartPlayback (start == TransportWatch::Start::always);
 }
 
-void VelmorCore::restartPlayback()
+void VelmorCore::restartPlayback (bool evenWithAudioFlowing)
 {
     if (silentFrames >= silenceForRestart)
     {
@@ -74,6 +76,9 @@ void VelmorCore::restartPlayback()
         restartFading = false;
         return;
     }
+
+    if (! evenWithAudioFlowing)
+        return;
 
     outgoing = engine;
     engine.restartModulation();

@@ -68,14 +68,16 @@ public:
     bool getRepeatablePlayback() const { return repeatable; }
 
     // The host's transport at the next frame to be processed: whether it rolls and its position
-    // in frames. Hosts without a transport never call this, and nothing restarts.
+    // in frames. Hosts without a transport never call this, and nothing restarts. A move while
+    // the transport stands restarts only after silence (see TransportWatch: that is where a
+    // host that compensates the latency starts feeding the audio of the start point).
     void setTransport (bool rolling, std::int64_t frame);
 
     // The tape engine; choose its kind before prepare().
     TapeEngine engine;
 
 private:
-    void restartPlayback();
+    void restartPlayback (bool evenWithAudioFlowing);
     void crossFromOutgoing (float* const* outputs, const float* const* inputs, int numChannels, int numSamples);
     void countSilence (const float* const* inputs, int numChannels, int numSamples);
 

@@ -87,11 +87,25 @@ TEST (RepeatablePlayback, StartsAndJumpsAfterSilenceRestartAsANewInstanceElseNot
               runWithTransport (c, s, true, 0);
           },
           true, lead, false },
-        { "it moves while stopped",
+        { "it stands still",
           [&] (VelmorCore& c)
           {
               auto s = silence (lead);
               runWithTransport (c, s, false, 0);
+          },
+          false, 0, false },
+        { "it moves while standing after silence",
+          [&] (VelmorCore& c)
+          {
+              auto s = silence (lead);
+              runWithTransport (c, s, false, 0);
+          },
+          false, 96000, true },
+        { "it moves while standing with music flowing",
+          [&] (VelmorCore& c)
+          {
+              auto m = music (lead);
+              runWithTransport (c, m, false, 0);
           },
           false, 96000, false },
         { "repeatable playback is off",
@@ -127,6 +141,41 @@ TEST (RepeatablePlayback, StartsAndJumpsAfterSilenceRestartAsANewInstanceElseNot
         runWithTransport (core, actual, c.rolling, c.frame);
         EXPECT_EQ (bitEqual (actual.left, expected.left) && bitEqual (actual.right, expected.right), c.restarts);
     }
+}
+
+TEST (RepeatablePlayback, AHostCompensatingTheLatencyStartsWhereItFeedsTheStartPoint)
+{
+    // Ardour's start while it compensates 399 frames: standing at 0, it locates to -1024, runs
+    // 625 frames of silence, reports -399 and runs the first 399 frames of the audio there,
+    // then rolls from 0 on. The plug-in must start with those 399 frames as a new instance.
+    const auto material = music (6000, 11);
+    auto core = preparedCore();
+    core.setLatencyCompensation (true);
+    auto standing = silence (4096);
+    runWithTransport (core, standing, false, 0);
+    auto prelude = silence (625);
+    core.setTransport (false, -1024);
+    float* p[2] { prelude.left.data(), prelude.right.data() };
+    core.process (p, p, 2, 625, false);
+
+    auto actual = material;
+    core.setTransport (false, -399);
+    float* first[2] { actual.left.data(), actual.right.data() };
+    core.process (first, first, 2, 399, false);
+
+    for (int start = 399; start < actual.frames(); start += 1024)
+    {
+        core.setTransport (true, start - 399);
+        float* out[2] { actual.left.data() + start, actual.right.data() + start };
+        core.process (out, out, 2, std::min (1024, actual.frames() - start), false);
+    }
+
+    auto compensatingFresh = preparedCore();
+    compensatingFresh.setLatencyCompensation (true);
+    auto compensatedExpected = material;
+    runInPlace (compensatingFresh, compensatedExpected, 1024);
+    EXPECT_TRUE (bitEqual (actual.left, compensatedExpected.left));
+    EXPECT_TRUE (bitEqual (actual.right, compensatedExpected.right));
 }
 
 TEST (RepeatablePlayback, AJumpWithAudioFlowingRestartsTheModulationAndCrossesOverWithinTenMilliseconds)
