@@ -12,9 +12,9 @@
 namespace AudioBench
 {
     // ns of CPU per stereo frame, and how many real-time streams one core could run.
-    inline void reportFigures (benchmark::State& state, double cpuNanoseconds)
+    inline void reportFigures (benchmark::State& state, double cpuNanoseconds, int framesPerIteration = blockSize)
     {
-        const double framesDone = (double) state.iterations() * blockSize;
+        const double framesDone = (double) state.iterations() * framesPerIteration;
         state.SetItemsProcessed ((int64_t) framesDone);
         state.counters["ns_per_frame"] = cpuNanoseconds / framesDone;
         state.counters["realtime_x"] = (framesDone / sampleRate) / (cpuNanoseconds * 1e-9);

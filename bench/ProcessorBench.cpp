@@ -4,7 +4,7 @@
 
 #include "AudioBenchSupport.h"
 
-#include "processor/ParameterTable.h"
+#include "model/ParameterTable.h"
 #include "processor/VelmorProcessor.h"
 
 using namespace AudioBench;

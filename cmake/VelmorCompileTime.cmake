@@ -31,7 +31,7 @@ add_library(velmor_pch_programs STATIC EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/velm
 target_compile_options(velmor_pch_programs PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
 
 foreach(donor velmor_pch_shared velmor_pch_programs)
-    target_link_libraries(${donor} PRIVATE velmor_juce_headers)
+    target_link_libraries(${donor} PRIVATE velmor_juce)
     target_precompile_headers(${donor} PRIVATE ${velmor_pch_header})
 endforeach()
 
@@ -62,26 +62,4 @@ function(velmor_use_precompiled_juce target)
     target_precompile_headers(${target} REUSE_FROM ${donor})
     # A header that does not fit is slower, not wrong: a warning even under -Werror.
     target_compile_options(${target} PRIVATE -Wno-error=invalid-pch)
-endfunction()
-
-# The shared code target compiles JUCE's modules too. Their sources set options up before
-# including the headers, so they are compiled alone, without the precompiled header, and
-# without our warnings (theirs are not ours to fix).
-function(velmor_compile_shared_code_quickly)
-    velmor_use_precompiled_juce(Velmor)
-    set_target_properties(Velmor PROPERTIES UNITY_BUILD ${VELMOR_QUICK_BUILD})
-    file(GLOB module_sources ${JUCE_MODULES_DIR}/juce_*/juce_*.cpp)
-    set_source_files_properties(${module_sources} PROPERTIES
-        COMPILE_OPTIONS -w
-        SKIP_PRECOMPILE_HEADERS ON
-        SKIP_UNITY_BUILD_INCLUSION ON)
-
-    # The framework's bundled LV2 host library hands memcpy a null pointer with length 0 when
-    # a plug-in keeps no state (harmless, but undefined). Not ours to fix: under the
-    # undefined-behaviour sanitizer that one file goes without the nonnull check.
-    if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*undefined")
-        set_source_files_properties(
-            ${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors_lv2_libs.cpp
-            PROPERTIES COMPILE_OPTIONS "-w;-fno-sanitize=nonnull-attribute")
-    endif()
 endfunction()

@@ -25,7 +25,7 @@ if(TARGET velmor-render)
     install(TARGETS velmor-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
-# The icons tools/app-icon draws: bitmaps for the sizes panels and menus ask for, and the
+# The icons assets/generators/app-icon draws: bitmaps for the sizes panels and menus ask for, and the
 # scalable drawing for every other size.
 foreach(size 16 24 32 48 64 128 256 512)
     install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/velmor-${size}.png
@@ -60,7 +60,7 @@ install(CODE "
     set(VELMOR_APP_ID \"${VELMOR_APP_ID}\")
     set(VELMOR_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
     set(VELMOR_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
-    set(VELMOR_DESKTOP_TEMPLATE \"${PROJECT_SOURCE_DIR}/processor/standalone/velmor.desktop.in\")
+    set(VELMOR_DESKTOP_TEMPLATE \"${PROJECT_SOURCE_DIR}/plugins/standalone/velmor.desktop.in\")
     set(VELMOR_LV2_BUNDLE \"${velmor_lv2_bundle}\")
     set(VELMOR_VST3_BUNDLE \"${velmor_vst3_bundle}\")")
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/VelmorInstallTime.cmake)

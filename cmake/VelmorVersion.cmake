@@ -1,8 +1,14 @@
-# The product's name, version and update-feed key as the code reads them: one header,
+# The product's name, maker, version, update-feed key and LV2 URI. The code reads the first ones: one header,
 # velmor/Version.h, written from the top-level project() line into the build folder. Code
 # gets it by linking the interface target velmor_version; CMake code reads VELMOR_VERSION.
 
 set(VELMOR_PRODUCT_NAME "Velmor")
+set(VELMOR_COMPANY_NAME "Brimwold")
+set(VELMOR_COMPANY_WEBSITE "https://brimwold.audio")
+set(VELMOR_COMPANY_EMAIL "support@brimwold.audio")
+# The LV2 plug-in's URI: its binaries, its Turtle and every test and tool that looks it up
+# get it from here (as the compile definition VELMOR_LV2_URI or an argument).
+set(VELMOR_LV2_URI "https://brimwold.audio/plugins/velmor" CACHE STRING "Absolute URI of the LV2 plug-in")
 set(VELMOR_UPDATE_PRODUCT_KEY "velmor" CACHE STRING "This product's key in the update feed")
 
 if(PROJECT_NAME STREQUAL "Velmor")

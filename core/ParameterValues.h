@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/TapeEngine.h"
-#include "processor/ParameterTable.h"
+#include "model/ParameterTable.h"
 
 #include <array>
 #include <cstddef>

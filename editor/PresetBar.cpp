@@ -213,7 +213,7 @@ void PresetBar::askForSaveName()
 
 void PresetBar::save (const juce::String& chosenName)
 {
-    if (const auto problem = presetNameProblem (chosenName); problem.isNotEmpty())
+    if (const auto problem = userPresetNameProblem (chosenName); problem.isNotEmpty())
     {
         showProblem ("Not saved", "The preset was not saved: " + problem + ".");
         return;

@@ -15,7 +15,7 @@ struct FastTapeChannel
     static constexpr int factor = TapeOversampler::factor;
     static constexpr int upHistory = TapeOversampler::tapsPerPhase - 1;
     static constexpr int downHistory = TapeOversampler::tapsPerPhase - 1;
-    static constexpr int chunk = 64;
+    static constexpr int chunk = 32;
 
     std::vector<float> delayLine;
     int writeIndex = 0;
@@ -36,41 +36,57 @@ struct FastTapeChannel
     void reset();
 };
 
-// Work arrays for one chunk of the block; nothing in them outlives the chunk.
+// Work arrays of the chunks in flight. The kernel runs three chunks at once: while one chunk's
+// hysteresis follower runs, the next chunk's head bump and envelope and the previous chunk's
+// tape-out stage run in the same loop, so that their sample-to-sample recurrences overlap. What
+// a chunk's stages hand to later steps lives in rings indexed by the chunk's number in the
+// block; the rest lives within one step. Nothing outlives the block.
 struct FastTapeScratch
 {
     static constexpr int length = FastTapeChannel::chunk + 8;
     static constexpr int factor = TapeOversampler::factor;
 
-    // Modulation per sample, as the reference engine computes it.
+    // Made with the chunk's modulation and read by its tape-out and output stages two steps
+    // later: the mix, the sanitised input, the flutter gain, the hiss draws and the tape-out
+    // coefficients that follow Wear.
+    struct Late
+    {
+        alignas (64) float mix[length] {};
+        alignas (64) float dry[2][length] {};
+        alignas (64) float flutterGain[2][length] {};
+        alignas (64) float hissNoise[2][length] {};
+        alignas (64) float makeUp[length] {};
+        alignas (64) float kTone[length] {};
+        alignas (64) float hissGain[length] {};
+    };
+
+    // Made in one step and read in the next: the saturation's coefficients that follow Wear and
+    // Drive, the bumped samples and their envelope, and the decimated signal.
+    struct Middle
+    {
+        alignas (64) float compression[length] {};
+        alignas (64) float preGain[length] {};
+        alignas (64) float bias[length] {};
+        alignas (64) float hysteresisAmount[length] {};
+        alignas (64) float bumped[2][length] {};
+        alignas (64) float level[2][length] {};
+        alignas (64) float decimated[2][length] {};
+    };
+
+    Late late[3];
+    Middle middle[2];
+
+    // Within one step: the modulation sources per sample, as the reference engine computes
+    // them, the head bump's amount, the delay times and the delay line's output.
     alignas (64) float wobble[length] {};
-    alignas (64) float mix[length] {};
     alignas (64) float drift[length] {};
     alignas (64) float smoothNoise[length] {};
     alignas (64) float jitterNoise[length] {};
     alignas (64) float wowPhase[length] {};
     alignas (64) float flutterPhase[length] {};
-    alignas (64) float hissNoise[2][length] {};
-
-    // Coefficients that follow Wear and Drive, one per sample while they ramp.
     alignas (64) float bumpAmount[length] {};
-    alignas (64) float compression[length] {};
-    alignas (64) float preGain[length] {};
-    alignas (64) float bias[length] {};
-    alignas (64) float hysteresisAmount[length] {};
-    alignas (64) float makeUp[length] {};
-    alignas (64) float kTone[length] {};
-    alignas (64) float hissGain[length] {};
-
-    // Per channel: delay, flutter gain, the sanitised input, the delay line's output, the
-    // bumped samples and their envelope, the decimated and the wet signal.
     alignas (64) float delay[2][length] {};
-    alignas (64) float flutterGain[2][length] {};
-    alignas (64) float dry[2][length] {};
     alignas (64) float delayed[2][length] {};
-    alignas (64) float bumped[2][length] {};
-    alignas (64) float level[2][length] {};
-    alignas (64) float decimated[2][length] {};
     alignas (64) float wet[2][length] {};
 
     // Per channel and phase: the driven sub-samples (one sample of history in front), the
@@ -115,6 +131,23 @@ struct FastTapeEngine : TapeEngineState
 
     FastTapeChannel channels[2];
     FastTapeScratch scratch;
+
+    // What a block computes before its first sample, kept for the next block while its inputs
+    // stay: the constants of the rate and tape type, and the coefficients of a Wear and Drive
+    // that do not ramp, already written into the scratch's coefficient arrays.
+    struct BlockCache
+    {
+        bool constantsValid = false;
+        float rate = 0.0f;
+        int tape = 0;
+        TapeBlockConstants constants {};
+
+        bool coefficientsFilled = false;
+        float wear = 0.0f;
+        float drive = 0.0f;
+    };
+
+    BlockCache blockCache;
 
     FastTapeEngine();
 

@@ -53,17 +53,21 @@ namespace velmor::HWY_NAMESPACE
     {
         using D = hn::ScalableTag<float>;
         using V = hn::Vec<D>;
+        using Late = FastTapeScratch::Late;
+        using Middle = FastTapeScratch::Middle;
         static constexpr int lanes = (int) hn::MaxLanes (D());
         static constexpr int factor = TapeOversampler::factor;
         static constexpr int tapsPerPhase = TapeOversampler::tapsPerPhase;
         static constexpr int upHistory = FastTapeChannel::upHistory;
         static constexpr int downHistory = FastTapeChannel::downHistory;
+        static constexpr int chunkSize = FastTapeEngine::chunkSize;
 
         const D d;
         FastTapeEngine& e;
         FastTapeScratch& s;
         float* const buffers[2];
         const int channelCount;
+        const int numSamples;
         const float fs;
         const int tape;
         const TapeBlockConstants block;
@@ -93,18 +97,36 @@ namespace velmor::HWY_NAMESPACE
         double inputSum = 0.0;
         double outputSum = 0.0;
 
-        FastTapeKernel (FastTapeEngine& engine, float* left, float* right)
+        FastTapeKernel (FastTapeEngine& engine, float* left, float* right, int length)
             : e (engine),
               s (engine.scratch),
               buffers { left, right },
               channelCount (right != nullptr ? 2 : 1),
+              numSamples (length),
               fs (engine.sampleRate),
               // The owner clamps the tape type already; clamping again keeps the table reads
               // in bounds for any caller.
               tape (std::clamp (engine.tapeType, 0, TapeTables::numTapeTypes - 1)),
-              block (TapeBlockConstants::make (engine.sampleRate, tape)),
+              block (constantsFor (engine, engine.sampleRate, tape)),
               draws { engine.drawRing, engine.drawRead, engine.drawWrite, engine.producerState }
         {
+        }
+
+        // The block constants, made again only when the rate or the tape type has changed.
+        static const TapeBlockConstants& constantsFor (FastTapeEngine& engine, float rate, int tapeType)
+        {
+            auto& cache = engine.blockCache;
+
+            if (! cache.constantsValid || cache.rate != rate || cache.tape != tapeType)
+            {
+                cache.constants = TapeBlockConstants::make (rate, tapeType);
+                cache.rate = rate;
+                cache.tape = tapeType;
+                cache.constantsValid = true;
+                cache.coefficientsFilled = false;
+            }
+
+            return cache.constants;
         }
 
         static int vectorsFor (int n) { return (n + lanes - 1) / lanes; }
@@ -116,47 +138,83 @@ namespace velmor::HWY_NAMESPACE
         // The sum of a chunk's squares: summed lane by lane, then across the lanes.
         double total (V squares) const { return (double) hn::GetLane (hn::SumOfLanes (d, squares)); }
 
-        void run (int numSamples)
+        int chunks() const { return (numSamples + chunkSize - 1) / chunkSize; }
+        int lengthOf (int chunk) const { return std::min (chunkSize, numSamples - chunk * chunkSize); }
+        Late& late (int chunk) const { return s.late[chunk % 3]; }
+        Middle& middle (int chunk) const { return s.middle[chunk % 2]; }
+
+        // Step t runs chunk t + 1's modulation and delay line, chunk t's vector stages before
+        // its follower, then one loop with chunk t + 1's head bump and envelope, chunk t's
+        // follower and chunk t - 1's tape-out stage, then chunk t - 1's output and chunk t's
+        // saturation. Every stage still meets each chunk in order, and the draws are taken in
+        // the reference engine's order by the modulation alone.
+        void run()
         {
             ramp = e.startRamps (numSamples);
 
             // Without a ramp, Wear and Drive stay exactly at their targets: the coefficients
-            // are the same for every sample and are computed once.
+            // are the same for every sample; they are computed and written once, and kept
+            // while the next blocks keep them.
             coefficientsRamp = ramp.wearStep != 0.0f || ramp.driveStep != 0.0f;
+            auto& cache = e.blockCache;
 
-            if (! coefficientsRamp)
-                fillCoefficients (TapeSampleCoefficients::make (ramp.wear, ramp.drive, tape, fs, block));
-
-            for (int start = 0; start < numSamples; start += FastTapeEngine::chunkSize)
+            if (coefficientsRamp)
+                cache.coefficientsFilled = false;
+            else if (! cache.coefficientsFilled || cache.wear != ramp.wear || cache.drive != ramp.drive)
             {
-                const int n = std::min (FastTapeEngine::chunkSize, numSamples - start);
-                modulate (n);
-                modulation (n);
+                fillCoefficients (TapeSampleCoefficients::make (ramp.wear, ramp.drive, tape, fs, block));
+                cache.coefficientsFilled = true;
+                cache.wear = ramp.wear;
+                cache.drive = ramp.drive;
+            }
 
-                for (int c = 0; c < channelCount; ++c)
-                    readDelayLine (c, buffers[c] + start, n);
+            const int count = chunks();
 
-                tapeIn (n);
-
-                for (int c = 0; c < channelCount; ++c)
+            for (int t = -1; t <= count; ++t)
+            {
+                if (t + 1 < count)
                 {
-                    compress (c, n);
-                    interpolate (c, n);
-                    directions (c, n);
+                    const int next = t + 1;
+                    const int n = lengthOf (next);
+                    modulate (next, n);
+                    modulation (next, n);
+                    const int first = next * chunkSize;
+
+                    for (int c = 0; c < channelCount; ++c)
+                        readDelayLine (c, buffers[c] + first, n, next);
                 }
 
-                follow (n);
+                if (t >= 0 && t < count)
+                    for (int c = 0; c < channelCount; ++c)
+                    {
+                        compress (c, lengthOf (t), t);
+                        interpolate (c, lengthOf (t), t);
+                        directions (c, lengthOf (t));
+                    }
 
-                for (int c = 0; c < channelCount; ++c)
+                const int bumpLength = t + 1 < count ? lengthOf (t + 1) : 0;
+                const int followLength = t >= 0 && t < count ? lengthOf (t) : 0;
+                const int outLength = t >= 1 ? lengthOf (t - 1) : 0;
+
+                if (channelCount == 2)
+                    serialStages<2> (t, bumpLength, followLength, outLength);
+                else
+                    serialStages<1> (t, bumpLength, followLength, outLength);
+
+                if (t >= 1)
                 {
-                    saturate (c, n);
-                    decimate (c, n);
+                    const int first = (t - 1) * chunkSize;
+
+                    for (int c = 0; c < channelCount; ++c)
+                        output (c, buffers[c] + first, lengthOf (t - 1), t - 1);
                 }
 
-                tapeOut (n);
-
-                for (int c = 0; c < channelCount; ++c)
-                    output (c, buffers[c] + start, n);
+                if (t >= 0 && t < count)
+                    for (int c = 0; c < channelCount; ++c)
+                    {
+                        saturate (c, lengthOf (t), t);
+                        decimate (c, lengthOf (t), t);
+                    }
 
                 auto ahead = draws;
 
@@ -172,45 +230,50 @@ namespace velmor::HWY_NAMESPACE
 
             e.endRamps();
 
-            const double count = (double) channelCount * (double) numSamples;
-            e.inputRms = (float) std::sqrt (inputSum / count);
-            e.outputRms = (float) std::sqrt (outputSum / count);
+            const double all = (double) channelCount * (double) numSamples;
+            e.inputRms = (float) std::sqrt (inputSum / all);
+            e.outputRms = (float) std::sqrt (outputSum / all);
         }
 
-        void storeCoefficients (int i, const TapeSampleCoefficients& c)
+        void storeCoefficients (int chunk, int i, const TapeSampleCoefficients& c)
         {
+            auto& m = middle (chunk);
+            auto& l = late (chunk);
             s.bumpAmount[i] = c.bumpAmount;
-            s.compression[i] = c.compression;
-            s.preGain[i] = c.preGain;
-            s.bias[i] = c.bias;
-            s.hysteresisAmount[i] = c.hysteresisAmount;
-            s.makeUp[i] = c.makeUp;
-            s.kTone[i] = c.kTone;
-            s.hissGain[i] = c.hissGain;
+            m.compression[i] = c.compression;
+            m.preGain[i] = c.preGain;
+            m.bias[i] = c.bias;
+            m.hysteresisAmount[i] = c.hysteresisAmount;
+            l.makeUp[i] = c.makeUp;
+            l.kTone[i] = c.kTone;
+            l.hissGain[i] = c.hissGain;
         }
 
+        // Every slot of every ring: any chunk of the block reads them.
         void fillCoefficients (const TapeSampleCoefficients& c)
         {
-            for (int i = 0; i < FastTapeScratch::length; ++i)
-                storeCoefficients (i, c);
+            for (int chunk = 0; chunk < 6; ++chunk)
+                for (int i = 0; i < FastTapeScratch::length; ++i)
+                    storeCoefficients (chunk, i, c);
         }
 
         // Control ramps, random draws and the modulation sources, in the reference engine's order
         // and arithmetic. The state lives in locals while the loop runs, so that the stores
         // into the scratch cannot be taken for writes to it. The draws come from the ring; the
         // loop makes two new ones per sample alongside.
-        void modulate (int n)
+        void modulate (int chunk, int n)
         {
             auto random = draws;
             auto modulation = e.modulation();
             auto now = ramp;
+            auto& l = late (chunk);
 
             for (int i = 0; i < n; ++i)
             {
                 now.advance();
 
                 if (coefficientsRamp)
-                    storeCoefficients (i, TapeSampleCoefficients::make (now.wear, now.drive, tape, fs, block));
+                    storeCoefficients (chunk, i, TapeSampleCoefficients::make (now.wear, now.drive, tape, fs, block));
 
                 if (modulation.driftTargetDue (block))
                     modulation.driftTarget = random.take();
@@ -222,17 +285,17 @@ namespace velmor::HWY_NAMESPACE
                 random.produce();
 
                 s.wobble[i] = now.wobble;
-                s.mix[i] = now.mix;
+                l.mix[i] = now.mix;
                 s.drift[i] = modulation.drift;
                 s.smoothNoise[i] = modulation.smoothNoise;
                 s.jitterNoise[i] = modulation.jitterNoise;
                 s.wowPhase[i] = modulation.wowPhase;
                 s.flutterPhase[i] = modulation.flutterPhase;
 
-                s.hissNoise[0][i] = random.take();
+                l.hissNoise[0][i] = random.take();
 
                 if (channelCount == 2)
-                    s.hissNoise[1][i] = random.take();
+                    l.hissNoise[1][i] = random.take();
             }
 
             draws = random;
@@ -243,7 +306,7 @@ namespace velmor::HWY_NAMESPACE
 
         // Modulation depths (TapeDepths, on vectors), the delay times (kept between 1 and
         // length - 2 samples) and the flutter gains, each by the reference engine's formula.
-        void modulation (int n)
+        void modulation (int chunk, int n)
         {
             using namespace TapeConstants;
             const auto one = set (1.0f);
@@ -254,6 +317,7 @@ namespace velmor::HWY_NAMESPACE
             // The right channel's oscillators run ahead of the left's.
             const V wowOffsets[2] { set (wowOffset[0]), set (wowOffset[1]) };
             const V flutterOffsets[2] { set (flutterOffset[0]), set (flutterOffset[1]) };
+            auto& l = late (chunk);
 
             for (int v = 0; v < vectorsFor (n); ++v)
             {
@@ -279,17 +343,18 @@ namespace velmor::HWY_NAMESPACE
 
                     // The flutter gain feeds nothing but the output: rounding will do.
                     const auto flutter = sineToRounding (d, hn::Add (flutterPhase, flutterOffsets[c]));
-                    store (s.flutterGain[c] + i, hn::Add (hn::Mul (flutter, flutterDepths), one));
+                    store (l.flutterGain[c] + i, hn::Add (hn::Mul (flutter, flutterDepths), one));
                 }
             }
         }
 
         // Sanitises the input, writes it into the delay line and reads the line at the delay
         // times, with the reference engine's read positions and interpolation.
-        void readDelayLine (int c, const float* samples, int n)
+        void readDelayLine (int c, const float* samples, int n, int chunk)
         {
             auto& ch = e.channels[c];
             float* const line = ch.delayLine.data();
+            float* const dry = late (chunk).dry[c];
             const int length = e.delayLength;
             const int whole = n / lanes;
 
@@ -303,7 +368,7 @@ namespace velmor::HWY_NAMESPACE
                 const int i = v * lanes;
                 const auto x = load (samples + i);
                 const auto clean = hn::IfThenElseZero (hn::Ge (hn::Sub (x, x), zero), x);
-                store (s.dry[c] + i, clean);
+                store (dry + i, clean);
                 squares = hn::MulAdd (clean, clean, squares);
             }
 
@@ -312,7 +377,7 @@ namespace velmor::HWY_NAMESPACE
             for (int i = whole * lanes; i < n; ++i)
             {
                 const float x = std::isfinite (samples[i]) ? samples[i] : 0.0f;
-                s.dry[c][i] = x;
+                dry[i] = x;
                 inputSum += (double) x * (double) x;
             }
 
@@ -330,15 +395,15 @@ namespace velmor::HWY_NAMESPACE
             if (hn::GetLane (hn::MaxOfLanes (d, longestDelays)) >= (float) (length - n))
             {
                 for (int i = 0; i < n; ++i)
-                    s.delayed[c][i] = wowFlutterDelay (ch, length, s.delay[c][i], s.dry[c][i]);
+                    s.delayed[c][i] = wowFlutterDelay (ch, length, s.delay[c][i], dry[i]);
 
                 return;
             }
 
             const int start = ch.writeIndex;
             const int beforeEnd = std::min (n, length - start);
-            std::memcpy (line + start, s.dry[c], sizeof (float) * (size_t) beforeEnd);
-            std::memcpy (line, s.dry[c] + beforeEnd, sizeof (float) * (size_t) (n - beforeEnd));
+            std::memcpy (line + start, dry, sizeof (float) * (size_t) beforeEnd);
+            std::memcpy (line, dry + beforeEnd, sizeof (float) * (size_t) (n - beforeEnd));
             ch.writeIndex = (start + n) % length;
 
             const hn::RebindToSigned<D> di;
@@ -370,115 +435,268 @@ namespace velmor::HWY_NAMESPACE
             }
         }
 
-        // Head bump and envelope of one channel, carried in a small record of locals.
-        struct TapeInState
+        // x where the condition holds, else y, chosen without a branch: the envelope's choice
+        // follows the music, which a branch predictor cannot.
+        static float choose (bool condition, float x, float y)
         {
-            float bump, envelope;
-        };
-
-        void tapeInSample (int c, int i, TapeInState& state) const
-        {
-            float y = s.delayed[c][i];
-
-            state.bump = state.bump + (y - state.bump) * block.k110;
-            y = y + state.bump * s.bumpAmount[i];
-            s.bumped[c][i] = y;
-
-            const float a = std::abs (y);
-            const float rising = state.envelope + (a - state.envelope) * block.k80;
-            const float falling = state.envelope + (a - state.envelope) * block.k6;
-            state.envelope = a > state.envelope ? rising : falling;
-            s.level[c][i] = state.envelope;
+            std::uint32_t a, b;
+            std::memcpy (&a, &x, sizeof a);
+            std::memcpy (&b, &y, sizeof b);
+            const std::uint32_t mask = 0u - (std::uint32_t) condition;
+            const std::uint32_t bits = (a & mask) | (b & ~mask);
+            float chosen;
+            std::memcpy (&chosen, &bits, sizeof chosen);
+            return chosen;
         }
 
-        void tapeIn (int n)
+        // The serial stages' state, carried in locals through the loop: head bump and envelope,
+        // hysteresis follower, and make-up, DC blocker, hiss and wear low-pass, per channel.
+        struct SerialState
         {
-            TapeInState left { e.channels[0].bumpState, e.channels[0].envelope };
-            TapeInState right { e.channels[1].bumpState, e.channels[1].envelope };
+            float bump[2], envelope[2], hysteresis[2];
+            float dcInput[2], dcOutput[2], hiss[2], tone[2];
+        };
 
+        SerialState loadSerialState() const
+        {
+            SerialState state {};
+
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto& ch = e.channels[c];
+                state.bump[c] = ch.bumpState;
+                state.envelope[c] = ch.envelope;
+                state.hysteresis[c] = ch.hysteresisState;
+                state.dcInput[c] = ch.dcInput;
+                state.dcOutput[c] = ch.dcOutput;
+                state.hiss[c] = ch.hissState;
+                state.tone[c] = ch.toneState;
+            }
+
+            return state;
+        }
+
+        void storeSerialState (const SerialState& state)
+        {
+            for (int c = 0; c < channelCount; ++c)
+            {
+                auto& ch = e.channels[c];
+                ch.bumpState = state.bump[c];
+                ch.envelope = state.envelope[c];
+                ch.hysteresisState = state.hysteresis[c];
+                ch.dcInput = state.dcInput[c];
+                ch.dcOutput = state.dcOutput[c];
+                ch.hissState = state.hiss[c];
+                ch.toneState = state.tone[c];
+            }
+        }
+
+        // Head bump and envelope of one sample of the chunk ahead.
+        template <int channels>
+        void tapeInSample (Middle& m, int i, SerialState& state) const
+        {
+            for (int c = 0; c < channels; ++c)
+            {
+                float y = s.delayed[c][i];
+
+                state.bump[c] = state.bump[c] + (y - state.bump[c]) * block.k110;
+                y = y + state.bump[c] * s.bumpAmount[i];
+                m.bumped[c][i] = y;
+
+                const float a = std::abs (y);
+                const float rising = state.envelope[c] + (a - state.envelope[c]) * block.k80;
+                const float falling = state.envelope[c] + (a - state.envelope[c]) * block.k6;
+                state.envelope[c] = choose (a > state.envelope[c], rising, falling);
+                m.level[c][i] = state.envelope[c];
+            }
+        }
+
+        // The hysteresis follower over one sample's sub-samples, in the reference engine's
+        // arithmetic: the only sequential part of the saturation.
+        template <int channels>
+        void followSample (int i, SerialState& state) const
+        {
+            const float k = block.kHys;
+
+            VELMOR_UNROLLED
+            for (int p = 0; p < factor; ++p)
+                for (int c = 0; c < channels; ++c)
+                {
+                    state.hysteresis[c] = state.hysteresis[c] + (s.direction[c][p][i] - state.hysteresis[c]) * k;
+                    s.hysteresis[c][p][i] = state.hysteresis[c];
+                }
+        }
+
+        // Make-up, DC blocker, hiss and wear low-pass of one sample of the chunk behind.
+        template <int channels>
+        void tapeOutSample (const Middle& m, const Late& l, int i, SerialState& state) const
+        {
+            for (int c = 0; c < channels; ++c)
+            {
+                const float y = m.decimated[c][i] * l.makeUp[i];
+
+                const float blocked = (y - state.dcInput[c]) + TapeConstants::dcBlockerPole * state.dcOutput[c];
+                state.dcInput[c] = y;
+                state.dcOutput[c] = blocked;
+
+                state.hiss[c] = state.hiss[c] + (l.hissNoise[c][i] - state.hiss[c]) * block.k2000;
+                const float pre = state.hiss[c] * l.hissGain[i] + blocked;
+
+                state.tone[c] = state.tone[c] + (pre - state.tone[c]) * l.kTone[i];
+                s.wet[c][i] = state.tone[c];
+            }
+        }
+
+        // Samples from..to of the three serial stages, those whose flags are set. The loop
+        // makes new draws alongside: one per sample for the head stage, and one for the
+        // tape-out stage in stereo.
+        template <int channels, bool bump, bool follow, bool out>
+        void serialLoop (Middle& bumpInto, const Middle& outFrom, const Late& outLate, int from, int to,
+                         SerialState& state, Draws& random) const
+        {
+            for (int i = from; i < to; ++i)
+            {
+                if constexpr (bump)
+                {
+                    tapeInSample<channels> (bumpInto, i, state);
+                    random.produce();
+                }
+
+                if constexpr (follow)
+                    followSample<channels> (i, state);
+
+                if constexpr (out)
+                {
+                    tapeOutSample<channels> (outFrom, outLate, i, state);
+
+                    if constexpr (channels == 2)
+                        random.produce();
+                }
+            }
+        }
+
+        // Step t's serial stages: chunk t + 1's head bump and envelope, chunk t's follower and
+        // chunk t - 1's tape-out stage, side by side while all three have samples, then each
+        // on its own. Only the last chunk of a block is shorter than the others.
+        template <int channels>
+        void serialStages (int t, int bumpLength, int followLength, int outLength)
+        {
+            auto state = loadSerialState();
             auto random = draws;
+            Middle& bumpInto = middle (t + 1);
+            const Middle& outFrom = middle (t + 1); // chunk t - 1's slot of the ring of two
+            const Late& outLate = late (t + 2);     // and of the ring of three
+            const int together =
+                std::min ({ bumpLength > 0 ? bumpLength : chunkSize, followLength > 0 ? followLength : chunkSize,
+                            outLength > 0 ? outLength : chunkSize });
+            const bool b = bumpLength > 0, f = followLength > 0, o = outLength > 0;
+            int done = 0;
 
-            if (channelCount == 1)
+            if (b && f && o)
             {
-                for (int i = 0; i < n; ++i)
-                {
-                    tapeInSample (0, i, left);
-                    random.produce();
-                }
+                serialLoop<channels, true, true, true> (bumpInto, outFrom, outLate, 0, together, state, random);
+                done = together;
             }
-            else
+            else if (b && f)
             {
-                for (int i = 0; i < n; ++i)
-                {
-                    tapeInSample (0, i, left);
-                    tapeInSample (1, i, right);
-                    random.produce();
-                }
-
-                e.channels[1].bumpState = right.bump;
-                e.channels[1].envelope = right.envelope;
+                serialLoop<channels, true, true, false> (bumpInto, outFrom, outLate, 0, together, state, random);
+                done = together;
+            }
+            else if (f && o)
+            {
+                serialLoop<channels, false, true, true> (bumpInto, outFrom, outLate, 0, together, state, random);
+                done = together;
             }
 
-            e.channels[0].bumpState = left.bump;
-            e.channels[0].envelope = left.envelope;
+            serialLoop<channels, true, false, false> (bumpInto, outFrom, outLate, b ? done : 0, bumpLength, state,
+                                                      random);
+            serialLoop<channels, false, true, false> (bumpInto, outFrom, outLate, f ? done : 0, followLength, state,
+                                                      random);
+            serialLoop<channels, false, false, true> (bumpInto, outFrom, outLate, o ? done : 0, outLength, state,
+                                                      random);
+
+            storeSerialState (state);
             draws = random;
         }
 
         // y * (1 / (envelope * compression + 1)), into the interpolator's input.
-        void compress (int c, int n)
+        void compress (int c, int n, int chunk)
         {
             auto& ch = e.channels[c];
+            const auto& m = middle (chunk);
             const auto one = set (1.0f);
 
             for (int v = 0; v < vectorsFor (n); ++v)
             {
                 const int i = v * lanes;
-                const auto divisor = hn::Add (hn::Mul (load (s.level[c] + i), load (s.compression + i)), one);
-                store (ch.compressed + upHistory + i, hn::Mul (load (s.bumped[c] + i), hn::Div (one, divisor)));
+                const auto divisor = hn::Add (hn::Mul (load (m.level[c] + i), load (m.compression + i)), one);
+                store (ch.compressed + upHistory + i, hn::Mul (load (m.bumped[c] + i), hn::Div (one, divisor)));
             }
         }
 
-        // The four phases of the interpolator, newest tap first and unfused as in the reference
-        // engine, times the drive gain; two vectors share each tap.
-        void interpolate (int c, int n)
+        // The four phases of the interpolator at `count` vectors from sample i (one or two, which
+        // share each tap), newest tap first and unfused as in the reference engine, times the
+        // drive gain.
+        template <int count>
+        void interpolateAt (int c, int i, const float* preGain)
         {
-            auto& ch = e.channels[c];
-            const int vectors = vectorsFor (n);
+            const auto& ch = e.channels[c];
+            V sums[count][factor];
 
-            for (int v = 0; v < vectors; v += 2)
+            VELMOR_UNROLLED
+            for (int j = 0; j < count; ++j)
+                VELMOR_UNROLLED
+            for (int p = 0; p < factor; ++p)
+                sums[j][p] = hn::Zero (d);
+
+            VELMOR_UNROLLED
+            for (int k = 0; k < tapsPerPhase; ++k)
             {
-                const int i = v * lanes;
-                V first[factor], second[factor];
+                V u[count];
+
+                VELMOR_UNROLLED
+                for (int j = 0; j < count; ++j)
+                {
+                    const int at = upHistory + i + j * lanes - k;
+                    u[j] = load (ch.compressed + at);
+                }
 
                 VELMOR_UNROLLED
                 for (int p = 0; p < factor; ++p)
-                    first[p] = second[p] = hn::Zero (d);
-
-                VELMOR_UNROLLED
-                for (int k = 0; k < tapsPerPhase; ++k)
                 {
-                    const auto u0 = load (ch.compressed + upHistory + i - k);
-                    const auto u1 = load (ch.compressed + upHistory + i + lanes - k);
+                    const auto tap = set (e.interpolationTaps[k][p]);
 
                     VELMOR_UNROLLED
-                    for (int p = 0; p < factor; ++p)
-                    {
-                        const auto tap = set (e.interpolationTaps[k][p]);
-                        first[p] = hn::Add (first[p], hn::Mul (tap, u0));
-                        second[p] = hn::Add (second[p], hn::Mul (tap, u1));
-                    }
+                    for (int j = 0; j < count; ++j)
+                        sums[j][p] = hn::Add (sums[j][p], hn::Mul (tap, u[j]));
                 }
+            }
 
-                const auto gain0 = load (s.preGain + i);
-                const auto gain1 = load (s.preGain + i + lanes);
+            VELMOR_UNROLLED
+            for (int j = 0; j < count; ++j)
+            {
+                const int at = i + j * lanes;
+                const auto gain = load (preGain + at);
 
                 VELMOR_UNROLLED
                 for (int p = 0; p < factor; ++p)
-                {
-                    store (s.driven[c][p] + 1 + i, hn::Mul (gain0, first[p]));
-                    store (s.driven[c][p] + 1 + i + lanes, hn::Mul (gain1, second[p]));
-                }
+                    store (s.driven[c][p] + 1 + at, hn::Mul (gain, sums[j][p]));
             }
+        }
+
+        // Two vectors at a time, and an odd last one alone.
+        void interpolate (int c, int n, int chunk)
+        {
+            auto& ch = e.channels[c];
+            const float* preGain = middle (chunk).preGain;
+            const int vectors = vectorsFor (n);
+            int v = 0;
+
+            for (; v + 2 <= vectors; v += 2)
+                interpolateAt<2> (c, v * lanes, preGain);
+
+            if (v < vectors)
+                interpolateAt<1> (c, v * lanes, preGain);
 
             std::memmove (ch.compressed, ch.compressed + n, sizeof (float) * upHistory);
         }
@@ -512,55 +730,17 @@ namespace velmor::HWY_NAMESPACE
             ch.lastDriven = driven[factor - 1][n];
         }
 
-        // The hysteresis follower, sub-sample by sub-sample in the reference engine's arithmetic:
-        // the only sequential part of the saturation. Both channels run side by side.
-        void follow (int n)
-        {
-            const float k = block.kHys;
-            float h[2] { e.channels[0].hysteresisState, e.channels[1].hysteresisState };
-
-            if (channelCount == 1)
-            {
-                for (int i = 0; i < n; ++i)
-                {
-                    VELMOR_UNROLLED
-                    for (int p = 0; p < factor; ++p)
-                    {
-                        h[0] = h[0] + (s.direction[0][p][i] - h[0]) * k;
-                        s.hysteresis[0][p][i] = h[0];
-                    }
-                }
-            }
-            else
-            {
-                for (int i = 0; i < n; ++i)
-                {
-                    VELMOR_UNROLLED
-                    for (int p = 0; p < factor; ++p)
-                    {
-                        h[0] = h[0] + (s.direction[0][p][i] - h[0]) * k;
-                        h[1] = h[1] + (s.direction[1][p][i] - h[1]) * k;
-                        s.hysteresis[0][p][i] = h[0];
-                        s.hysteresis[1][p][i] = h[1];
-                    }
-                }
-
-                e.channels[1].hysteresisState = h[1];
-            }
-
-            e.channels[0].hysteresisState = h[0];
-        }
-
         // tanh (driven + bias - h * amount) - bias, phase by phase.
-        void saturate (int c, int n)
+        void saturate (int c, int n, int chunk)
         {
             auto& ch = e.channels[c];
+            const auto& m = middle (chunk);
 
             for (int v = 0; v < vectorsFor (n); ++v)
             {
                 const int i = v * lanes;
-                const auto bias = load (s.bias + i);
-                const auto amount = load (s.hysteresisAmount + i);
+                const auto bias = load (m.bias + i);
+                const auto amount = load (m.hysteresisAmount + i);
 
                 VELMOR_UNROLLED
                 for (int p = 0; p < factor; ++p)
@@ -574,126 +754,83 @@ namespace velmor::HWY_NAMESPACE
         }
 
         // Each output sample weighs the 16 newest samples' four phases (its own among them) by
-        // the taps; then the newest 15 samples of each phase move to the front.
-        void decimate (int c, int n)
+        // the taps, at `count` vectors from sample i (one or two, which share each tap).
+        template <int count>
+        void decimateAt (int c, int i, float* decimated)
         {
-            auto& ch = e.channels[c];
-            const int vectors = vectorsFor (n);
+            const auto& ch = e.channels[c];
+            V sums[count][factor];
 
-            for (int v = 0; v < vectors; v += 2)
+            VELMOR_UNROLLED
+            for (int j = 0; j < count; ++j)
+                VELMOR_UNROLLED
+            for (int p = 0; p < factor; ++p)
+                sums[j][p] = hn::Zero (d);
+
+            VELMOR_UNROLLED
+            for (int r = 0; r < tapsPerPhase; ++r)
             {
-                const int i = v * lanes;
-                V first[factor], second[factor];
-
                 VELMOR_UNROLLED
                 for (int p = 0; p < factor; ++p)
-                    first[p] = second[p] = hn::Zero (d);
-
-                VELMOR_UNROLLED
-                for (int r = 0; r < tapsPerPhase; ++r)
                 {
+                    const auto tap = set (e.decimationTaps[r][p]);
+                    const float* newest = ch.saturated[p] + downHistory + i - r;
+
                     VELMOR_UNROLLED
-                    for (int p = 0; p < factor; ++p)
+                    for (int j = 0; j < count; ++j)
                     {
-                        const auto tap = set (e.decimationTaps[r][p]);
-                        const float* newest = ch.saturated[p] + downHistory + i - r;
-                        first[p] = hn::MulAdd (tap, load (newest), first[p]);
-                        second[p] = hn::MulAdd (tap, load (newest + lanes), second[p]);
+                        const int at = j * lanes;
+                        sums[j][p] = hn::MulAdd (tap, load (newest + at), sums[j][p]);
                     }
                 }
-
-                store (s.decimated[c] + i, hn::Add (hn::Add (first[0], first[1]), hn::Add (first[2], first[3])));
-                store (s.decimated[c] + i + lanes,
-                       hn::Add (hn::Add (second[0], second[1]), hn::Add (second[2], second[3])));
             }
+
+            VELMOR_UNROLLED
+            for (int j = 0; j < count; ++j)
+            {
+                const int at = i + j * lanes;
+                store (decimated + at, hn::Add (hn::Add (sums[j][0], sums[j][1]), hn::Add (sums[j][2], sums[j][3])));
+            }
+        }
+
+        // Two vectors at a time and an odd last one alone; then the newest 15 samples of each
+        // phase move to the front.
+        void decimate (int c, int n, int chunk)
+        {
+            auto& ch = e.channels[c];
+            float* decimated = middle (chunk).decimated[c];
+            const int vectors = vectorsFor (n);
+            int v = 0;
+
+            for (; v + 2 <= vectors; v += 2)
+                decimateAt<2> (c, v * lanes, decimated);
+
+            if (v < vectors)
+                decimateAt<1> (c, v * lanes, decimated);
 
             for (auto& phase : ch.saturated)
                 std::memmove (phase, phase + n, sizeof (float) * downHistory);
         }
 
-        // Make-up, DC blocker, hiss and wear low-pass of one channel, carried in locals.
-        struct TapeOutState
-        {
-            float dcInput, dcOutput, hiss, tone;
-
-            explicit TapeOutState (const FastTapeChannel& ch)
-                : dcInput (ch.dcInput),
-                  dcOutput (ch.dcOutput),
-                  hiss (ch.hissState),
-                  tone (ch.toneState)
-            {
-            }
-
-            void storeInto (FastTapeChannel& ch) const
-            {
-                ch.dcInput = dcInput;
-                ch.dcOutput = dcOutput;
-                ch.hissState = hiss;
-                ch.toneState = tone;
-            }
-        };
-
-        void tapeOutSample (int c, int i, TapeOutState& state) const
-        {
-            const float y = s.decimated[c][i] * s.makeUp[i];
-
-            const float blocked = (y - state.dcInput) + TapeConstants::dcBlockerPole * state.dcOutput;
-            state.dcInput = y;
-            state.dcOutput = blocked;
-
-            state.hiss = state.hiss + (s.hissNoise[c][i] - state.hiss) * block.k2000;
-            const float pre = state.hiss * s.hissGain[i] + blocked;
-
-            state.tone = state.tone + (pre - state.tone) * s.kTone[i];
-            s.wet[c][i] = state.tone;
-        }
-
-        void tapeOut (int n)
-        {
-            TapeOutState left (e.channels[0]);
-            TapeOutState right (e.channels[1]);
-
-            if (channelCount == 1)
-            {
-                for (int i = 0; i < n; ++i)
-                    tapeOutSample (0, i, left);
-            }
-            else
-            {
-                auto random = draws;
-
-                for (int i = 0; i < n; ++i)
-                {
-                    tapeOutSample (0, i, left);
-                    tapeOutSample (1, i, right);
-                    random.produce();
-                }
-
-                draws = random;
-                right.storeInto (e.channels[1]);
-            }
-
-            left.storeInto (e.channels[0]);
-        }
-
         // ((flutter * wet) * mix) + (1 - mix) * dry.
-        V mixed (int c, int i) const
+        V mixed (const Late& l, int c, int i) const
         {
-            const auto mix = load (s.mix + i);
-            const auto wet = hn::Mul (hn::Mul (load (s.flutterGain[c] + i), load (s.wet[c] + i)), mix);
-            return hn::Add (wet, hn::Mul (hn::Sub (set (1.0f), mix), load (s.dry[c] + i)));
+            const auto mix = load (l.mix + i);
+            const auto wet = hn::Mul (hn::Mul (load (l.flutterGain[c] + i), load (s.wet[c] + i)), mix);
+            return hn::Add (wet, hn::Mul (hn::Sub (set (1.0f), mix), load (l.dry[c] + i)));
         }
 
         // The mixed output, written over the input.
-        void output (int c, float* samples, int n)
+        void output (int c, float* samples, int n, int chunk)
         {
+            const auto& l = late (chunk);
             const int whole = n / lanes;
             auto squares = hn::Zero (d);
 
             for (int v = 0; v < whole; ++v)
             {
                 const int i = v * lanes;
-                const auto out = mixed (c, i);
+                const auto out = mixed (l, c, i);
                 store (samples + i, out);
                 squares = hn::MulAdd (out, out, squares);
             }
@@ -702,7 +839,7 @@ namespace velmor::HWY_NAMESPACE
 
             if (whole * lanes < n)
             {
-                store (s.out, mixed (c, whole * lanes));
+                store (s.out, mixed (l, c, whole * lanes));
 
                 for (int i = whole * lanes; i < n; ++i)
                 {
@@ -715,7 +852,7 @@ namespace velmor::HWY_NAMESPACE
 
     void processFastTape (FastTapeEngine& engine, float* left, float* right, int numSamples)
     {
-        FastTapeKernel (engine, left, right).run (numSamples);
+        FastTapeKernel (engine, left, right, numSamples).run();
     }
 
     std::int64_t compiledTarget()

@@ -2,6 +2,8 @@
 
 #include "BwJuceCompat.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include "BinaryData.h"
 
 namespace BwAssets
@@ -55,10 +57,26 @@ namespace BwAssets
                                   : BwCompat::defaultSansFont (height, juce::Font::bold);
     }
 
+    namespace
+    {
+        const juce::Typeface::Ptr& oswaldTypeface()
+        {
+            static const auto typeface = loadTypeface ("Oswald.ttf");
+            return typeface;
+        }
+    } // namespace
+
     juce::Font oswald (float height)
     {
-        static const auto typeface = loadTypeface ("Oswald.ttf");
-        return fontFrom (typeface, height);
+        return fontFrom (oswaldTypeface(), height);
+    }
+
+    void useKitTypefaceByDefault()
+    {
+        // The framework asks the default look-and-feel for every font's typeface; it clears its
+        // typeface cache when this changes.
+        if (const auto& typeface = oswaldTypeface())
+            juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (typeface);
     }
 
     juce::Font bebasNeue (float height)

@@ -11,6 +11,12 @@ namespace BwAssets
     juce::Font righteous (float height);
     juce::Font spaceMonoBold (float height);
 
+    // Makes the embedded Oswald the process's default sans-serif typeface, so every text that
+    // asks for the default font (window title, menus, dialogs, the framework's own widgets)
+    // draws from our own bytes and never depends on the system's fonts or their set-up. Call
+    // before the first window is shown; repeated calls cost nothing.
+    void useKitTypefaceByDefault();
+
     // The decoded "fx_wood.png" (a null image if it could not be decoded).
     juce::Image woodTexture();
 

@@ -1,5 +1,7 @@
 #include "BwEditorBase.h"
 
+#include "BwAssets.h"
+
 BwEditorBase::BwEditorBase (juce::AudioProcessor& audioProcessor, BwProduct productShown, const juce::String& subtitle,
                             const RackTheme& theme)
     : juce::AudioProcessorEditor (audioProcessor),
@@ -7,6 +9,10 @@ BwEditorBase::BwEditorBase (juce::AudioProcessor& audioProcessor, BwProduct prod
       rack (product.name, subtitle, product.version, theme),
       tooltipWindow (this, 600)
 {
+    // In a plug-in the editor is the first of our windows: its texts, and the dialogs it
+    // opens, take their default font from the kit.
+    BwAssets::useKitTypefaceByDefault();
+
     if (&getLookAndFeel() != &kitLookAndFeel)
         setLookAndFeel (&kitLookAndFeel);
 

@@ -1,50 +1,47 @@
 #pragma once
 
-#include "processor/PresetTable.h"
+#include "model/PresetTable.h"
+#include "state/UserPresetFolder.h"
 
 #include <juce_core/juce_core.h>
 
-#include <array>
 #include <optional>
 #include <vector>
 
+// The user preset folder (state/UserPresetFolder.h) in the framework's types, for the
+// processor's preset manager and the editor's preset bar. Every rule (the folder, the names,
+// what is listed, how a file is read and written) is the state module's, which the renderer
+// uses too, so all products list and read the same presets.
+
 // One preset's settings: a plain value (a choice's index) per row of the parameter table.
-using PresetValues = std::array<float, std::size (parameterTable)>;
+using PresetValues = std::array<float, numParameters>;
 
 PresetValues factoryPresetValues (const FactoryPreset& preset);
 
-// User presets are files of the state's XML, one per preset, named after it ("Name.xml"), in
-// $XDG_DATA_HOME/Velmor/Presets (an absolute XDG_DATA_HOME only), else ~/.local/share/Velmor/Presets.
 juce::File userPresetFolder();
 
 struct UserPreset
 {
     juce::String name;
-    juce::File file;
     PresetValues values;
 };
 
 struct UserPresetScan
 {
-    std::vector<UserPreset> presets; // by name, ignoring case
+    std::vector<UserPreset> presets; // in the listing order (ignoring case, numbers by value)
     juce::StringArray problems;      // one line per file that was skipped
 };
 
-// Reads every "*.xml" in the folder with the state's strict reader; a file that is not a
-// preset (damaged, too large, not our XML) is skipped and named in problems.
 UserPresetScan scanUserPresets (const juce::File& folder);
 
-// The values a preset file holds, or nothing with the reason in problem. A parameter the file
-// does not name, or names with a value that is not a finite number, takes its default.
+// The values a preset file holds, or nothing with the reason in problem.
 std::optional<PresetValues> readUserPresetFile (const juce::File& file, juce::String& problem);
 
 // The state's XML for these values, as a preset file holds it.
 juce::String presetXmlText (const PresetValues& values);
 
-// Why a name cannot name a user preset (empty when it can): it becomes a file name, so no
-// path separators, no leading dot, no control characters, at most 64 characters; and no
-// factory preset's name, so a name always says which preset it is.
-juce::String presetNameProblem (const juce::String& name);
+// Why a name cannot name a user preset (empty when it can); see presetNameProblem.
+juce::String userPresetNameProblem (const juce::String& name);
 
 // These write whole files: a new file replaces the old one only once it is complete.
 juce::Result writeUserPreset (const juce::File& folder, const juce::String& name, const PresetValues& values);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/ParameterTable.h"
+#include "model/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

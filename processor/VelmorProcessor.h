@@ -8,6 +8,8 @@
 
 #include <atomic>
 
+struct StateDocument;
+
 // The product's one audio processor: the framework's parameters, state and editor around the
 // audio core, which runs the tape engine over every block; the block's input and output RMS
 // are published for the meters.
@@ -45,6 +47,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // A saved state file's contents: the state's XML as it is, or the framework's binary block
+    // (files of earlier versions). False, with nothing changed, when it is neither.
+    bool restoreStateFile (const void* data, size_t numBytes);
+
     // Latency compensation: a setting saved in the state (not a parameter for automation).
     // When on, the dry path is delayed to meet the tape and the host is told the latency.
     // Message thread.
@@ -63,6 +69,7 @@ public:
     TapeEngine& engine { core.engine }; // the fast engine unless a tool asks for the reference one
 
 private:
+    void restoreState (const StateDocument& document);
     void runCore (juce::AudioBuffer<float>& buffer, bool bypassed);
 
     std::array<std::atomic<float>*, numParameters> rawValues {};

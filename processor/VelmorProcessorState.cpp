@@ -1,10 +1,6 @@
 #include "processor/VelmorProcessor.h"
 
-#include "processor/StateXml.h"
-#include "processor/XmlCheck.h"
-
-#include <cmath>
-#include <limits>
+#include "state/StateDocument.h"
 
 // The persistent state is the parameter tree as XML ("PARAMS" with one "PARAM" per
 // parameter, and the latency compensation setting as an attribute of the root) in the
@@ -14,44 +10,31 @@ namespace
 {
     constexpr juce::uint32 stateBlockMagic = 0x21324356;
 
-    // The framework's binary wrapper around the state's XML text.
-    std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
+    const juce::Identifier latencyCompensationId { "latencyCompensation" };
+
+    // The document in the framework's binary wrapper, read once, by the state module: the
+    // framework's own parser and UTF-8 decoder never see outside data (its decoder reads past
+    // the end of a malformed sequence, its parser recurses once per level of nesting and keeps
+    // an attribute named twice).
+    std::optional<StateDocument> readStateBlock (const void* data, size_t sizeInBytes)
     {
         if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != stateBlockMagic)
-            return {};
+            return std::nullopt;
 
         const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
 
         if (length <= 0)
-            return {};
+            return std::nullopt;
 
-        return readStrictStateXml (static_cast<const char*> (data) + 8, (size_t) juce::jmin (sizeInBytes - 8, length));
+        std::string problem;
+        return readStateDocument (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, (size_t) length),
+                                  problem);
     }
-}
 
-// Read with more checks than the framework makes (findXmlProblem's). The framework's UTF-8
-// decoder reads past the end of a malformed sequence, so a damaged or hostile block could
-// otherwise read outside itself, and it decodes overlong forms that do not come back the same
-// when written; its parser keeps an attribute named twice, which would not come back the same
-// from its own save either.
-std::unique_ptr<juce::XmlElement> readStrictStateXml (const char* text, size_t numBytes)
-{
-    if (text == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max() ||
-        ! findXmlProblem (text, numBytes).empty())
-        return {};
-
-    auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) numBytes));
-
-    // Anything that is not our tree is refused; the root name is matched without regard to case.
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateRootName))
-        return {};
-
-    return xml;
-}
-
-namespace
-{
-    const juce::Identifier latencyCompensationId { "latencyCompensation" };
+    bool startsWithBlockMagic (const void* data, size_t numBytes)
+    {
+        return numBytes >= 4 && juce::ByteOrder::littleEndianInt (data) == stateBlockMagic;
+    }
 }
 
 void VelmorProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -63,43 +46,51 @@ void VelmorProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
-void VelmorProcessor::setStateInformation (const void* data, int sizeInBytes)
+bool VelmorProcessor::restoreStateFile (const void* data, size_t numBytes)
 {
-    const auto xml = readStateXml (data, sizeInBytes);
-
-    if (xml == nullptr)
-        return;
-
-    auto newState = juce::ValueTree::fromXml (*xml);
-
-    // The container reads "nan", "inf" or "1e39" as a non-finite float, which its range would
-    // let through; such a value becomes the parameter's default before the tree is taken, so it
-    // is neither applied nor saved back.
-    for (auto child : newState)
+    if (startsWithBlockMagic (data, numBytes))
     {
-        if (auto* parameter = parameters.getParameter (child.getProperty ("id").toString()))
-            if (child.hasProperty ("value") && ! std::isfinite ((float) child.getProperty ("value")))
-                child.setProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+        const auto document = readStateBlock (data, numBytes);
+
+        if (document)
+            restoreState (*document);
+
+        return document.has_value();
     }
 
-    // A parameter the block does not mention keeps its current value; left alone, the
-    // container would give it a fresh child and with that its default.
-    for (auto* parameter : getParameters())
-    {
-        const auto& id = dynamic_cast<juce::AudioProcessorParameterWithID&> (*parameter).paramID;
+    std::string problem;
+    const auto document = readStateDocument (static_cast<const char*> (data), numBytes, problem);
 
-        if (! newState.getChildWithProperty ("id", id).isValid())
-            newState.appendChild (
-                juce::ValueTree ("PARAM", { { "id", id }, { "value", parameters.getRawParameterValue (id)->load() } }),
-                nullptr);
+    if (document)
+        restoreState (*document);
+
+    return document.has_value();
+}
+
+void VelmorProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (const auto document = readStateBlock (data, sizeInBytes > 0 ? (size_t) sizeInBytes : 0))
+        restoreState (*document);
+}
+
+void VelmorProcessor::restoreState (const StateDocument& document)
+{
+    // A parameter the block names takes its value (its default when the value is not a
+    // number); one it does not name keeps its current value. The tree keeps its order, so a
+    // state restored and saved again comes back byte for byte.
+    auto newState = parameters.copyState();
+
+    for (auto child : newState)
+    {
+        const auto index = parameterIndex (child.getProperty ("id").toString().toRawUTF8());
+
+        if (index >= 0 && document.named[(size_t) index])
+            child.setProperty ("value", document.values.plain[(size_t) index], nullptr);
     }
 
     // A block without the setting (saved before it existed) leaves it as it is.
-    if (newState.hasProperty (latencyCompensationId))
-    {
-        setLatencyCompensation ((bool) newState.getProperty (latencyCompensationId));
-        newState.removeProperty (latencyCompensationId, nullptr);
-    }
+    if (document.latencyCompensation)
+        setLatencyCompensation (*document.latencyCompensation);
 
     parameters.replaceState (newState);
 }

@@ -13,7 +13,7 @@ packages=(
   lv2-dev sordi lv2file jalv ecasound libxtst-dev liblilv-dev libexpat1-dev nlohmann-json3-dev
   ardour
   fonts-dejavu-core
-  dpkg-dev lintian appstream man-db groff-base bsdextrautils xz-utils
+  dpkg-dev lintian devscripts appstream man-db groff-base bsdextrautils xz-utils
   hicolor-icon-theme gtk-update-icon-cache librsvg2-bin
 )
 

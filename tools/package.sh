@@ -109,7 +109,7 @@ else
     bundle="$stage/usr/lib/lv2/Velmor.lv2"
     install -d "$bundle"
     install -m 0644 "$build_dir/Velmor.so" "$bundle/Velmor.so"
-    "$native_build/processor/lv2/velmor-lv2-turtle" "$bundle" "$(sed -n 's/^VELMOR_LV2_URI:[A-Z]*=//p' "$native_build/CMakeCache.txt")" \
+    "$native_build/plugins/lv2/velmor-lv2-turtle" "$bundle" "$(sed -n 's/^VELMOR_LV2_URI:[A-Z]*=//p' "$native_build/CMakeCache.txt")" \
         Velmor Velmor.so - \
         "$(sed -n 's/^Maintainer: \(.*\) <.*/\1/p' "$source/debian/control")" \
         "$(sed -n 's/^Homepage: //p' "$source/debian/control")" \

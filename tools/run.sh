@@ -4,8 +4,9 @@
 # With a display: opens the application window; audio goes through the device chosen in
 # its Options menu (ALSA or JACK).
 # Without one (a server, CI, a container): runs it for a few seconds in a virtual X server
-# with the JACK dummy driver as its audio device, saves a screenshot and reports how many
-# audio blocks went through the tape chain. VELMOR_RUN_SECONDS sets how long (default 5).
+# with the JACK dummy driver as its audio device, saves a screenshot and the log into a
+# fresh folder of its own (named on the last lines) and reports how many audio blocks went
+# through the tape chain. VELMOR_RUN_SECONDS sets how long (default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,4 +22,6 @@ if [ -n "${DISPLAY:-}" ] && [ "${1:-}" != "--headless" ]; then
     exit $status
 fi
 
-exec ./tools/run-headless.sh "$app" "${TMPDIR:-/tmp}/velmor-run" "${VELMOR_RUN_SECONDS:-5}"
+# A folder of this run's own: a fixed name in /tmp could be another user's, or a link.
+out=$(mktemp -d "${TMPDIR:-/tmp}/velmor-run.XXXXXX")
+exec ./tools/run-headless.sh "$app" "$out" "${VELMOR_RUN_SECONDS:-5}"

@@ -10,6 +10,7 @@ namespace bwupdate
 {
     const char* const siteBaseUrl = BWUPDATE_SITE_BASE_URL;
     const char* const defaultFeedUrl = BWUPDATE_SITE_BASE_URL "/updates.json";
+    const bool checksBuiltIn = BWUPDATE_CHECKS != 0;
 
 #if JUCE_WINDOWS
     const char* const platformKey = "win";

@@ -9,6 +9,10 @@ namespace bwupdate
     /** Where the feed lives unless BRIMWOLD_UPDATE_FEED says otherwise. */
     extern const char* const defaultFeedUrl;
 
+    /** False in a build without the update checker (a distribution's package, whose updates
+        come from its package manager): no check is ever made and no update offered. */
+    extern const bool checksBuiltIn;
+
     /** Names the per-platform block of a product entry: the platform this build runs on. */
     extern const char* const platformKey;
 }

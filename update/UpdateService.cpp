@@ -58,19 +58,48 @@ namespace bwupdate
     }
 
     //==============================================================================
+    namespace
+    {
+        juce::SpinLock creationLock;
+        std::weak_ptr<Service> currentService;
+        std::atomic<bool> userAllowsChecks { true };
+    }
+
     std::shared_ptr<Service> Service::getShared()
     {
-        static juce::SpinLock creationLock;
-        static std::weak_ptr<Service> current;
-
         const juce::SpinLock::ScopedLockType sl (creationLock);
 
-        if (auto existing = current.lock())
+        if (auto existing = currentService.lock())
             return existing;
 
         auto created = std::make_shared<Service>();
-        current = created;
+        currentService = created;
         return created;
+    }
+
+    bool Service::checksAllowed()
+    {
+        return checksBuiltIn && userAllowsChecks.load();
+    }
+
+    void Service::allowChecks (bool allowed)
+    {
+        if (userAllowsChecks.exchange (allowed) == allowed)
+            return;
+
+        std::shared_ptr<Service> live;
+        {
+            const juce::SpinLock::ScopedLockType sl (creationLock);
+            live = currentService.lock();
+        }
+
+        if (live == nullptr)
+            return;
+
+        if (allowed)
+            live->checkIfDue();
+
+        live->listeners.call ([] (Listener& l) { l.updateStateChanged(); });
     }
 
     Service::Service() = default;
@@ -128,7 +157,7 @@ namespace bwupdate
 
     void Service::checkIfDue()
     {
-        if (busy.load())
+        if (busy.load() || ! checksAllowed())
             return;
 
         const auto url = getFeedUrl();
@@ -158,7 +187,7 @@ namespace bwupdate
 
     void Service::startCheck()
     {
-        if (busy.load())
+        if (busy.load() || ! checksAllowed())
             return;
 
         const auto url = getFeedUrl();
@@ -276,6 +305,9 @@ namespace bwupdate
     {
         UpdateInfo info;
         juce::var skippedVersions;
+
+        if (! checksAllowed())
+            return info;
 
         {
             const juce::ScopedLock sl (lock);

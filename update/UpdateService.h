@@ -67,6 +67,15 @@ namespace bwupdate
         Service();
         ~Service() override;
 
+        /** Whether this program checks at all: not in a build without the checker, nor while
+            the user has turned checks off (the program's own setting, handed over with
+            allowChecks). While off, no check starts and no update is offered. */
+        static bool checksAllowed();
+
+        /** The user's choice, for this process. The live service, if any, acts on a change at
+            once: its listeners hear of it, and turning checks on checks if one is due. */
+        static void allowChecks (bool allowed);
+
         void addListener (Listener* listener);
         void removeListener (Listener* listener);
 

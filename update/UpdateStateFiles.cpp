@@ -3,6 +3,8 @@
 #include "JsonCheck.h"
 #include "Versions.h"
 
+#include "state/SafeFiles.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <chrono>
@@ -110,6 +112,10 @@ namespace bwupdate
         if (! dir.isDirectory())
             dir.createDirectory();
 
+        // What a write killed halfway left behind, once per process.
+        static std::once_flag cleaned;
+        std::call_once (cleaned, [&dir] { removeStaleTemporaryFiles (dir.getFullPathName().toStdString()); });
+
         return dir;
     }
 
@@ -125,28 +131,16 @@ namespace bwupdate
 
     juce::var Service::readJsonFile (const juce::File& file)
     {
-        // Only a regular file: opening a FIFO put in its place would wait for a writer.
-        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-
-        if (file.getFullPathName().isEmpty() || fd < 0)
+        if (file.getFullPathName().isEmpty())
             return {};
 
-        struct stat info
-        {
-        };
-        std::string text;
+        // Only a regular file: a FIFO put in its place would wait for a writer, a device never end.
+        const auto read = readRegularFile (file.getFullPathName().toStdString(), (std::size_t) maxStateFileBytes);
 
-        if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= maxStateFileBytes)
-        {
-            text.resize ((size_t) info.st_size);
-            const auto n = ::read (fd, text.data(), text.size());
-            text.resize (n > 0 ? (size_t) n : 0);
-        }
-
-        ::close (fd);
-        return text.empty()
+        return read.bytes.empty()
                    ? juce::var()
-                   : parseCheckedJson (juce::String::fromUTF8 (text.data(), (int) text.size()), maxStateFileDepth);
+                   : parseCheckedJson (juce::String::fromUTF8 (read.bytes.data(), (int) read.bytes.size()),
+                                       maxStateFileDepth);
     }
 
     bool Service::writeJsonFile (const juce::File& file, const juce::var& value)
@@ -159,43 +153,9 @@ namespace bwupdate
         if ((juce::int64) text.getNumBytesAsUTF8() > maxStateFileBytes)
             return false;
 
-        // Written to a temporary file and moved into place, so readers never see half a file
-        // and a full disk leaves the old file as it was. A failed write is not worth bothering
-        // anyone with; the next one tries again.
-        const auto target = file.getFullPathName().toStdString();
-        const auto slash = target.find_last_of ('/');
-        auto temporary = target.substr (0, slash + 1) + "." + target.substr (slash + 1) + ".XXXXXX";
-        const int fd = ::mkostemp (temporary.data(), O_CLOEXEC);
-
-        if (fd < 0)
-            return false;
-
-        const auto* data = text.toRawUTF8();
-        auto remaining = text.getNumBytesAsUTF8();
-        bool written = true;
-
-        while (remaining > 0 && written)
-        {
-            const auto n = ::write (fd, data, remaining);
-
-            if (n < 0 && errno == EINTR)
-                continue;
-
-            written = n > 0;
-            data += n > 0 ? n : 0;
-            remaining -= n > 0 ? (size_t) n : 0;
-        }
-
-        written = written && ::fsync (fd) == 0;
-        written = ::close (fd) == 0 && written;
-
-        if (! written || ::rename (temporary.c_str(), target.c_str()) != 0)
-        {
-            ::unlink (temporary.c_str());
-            return false;
-        }
-
-        return true;
+        // Readers never see half a file, and a full disk leaves the old file as it was. A
+        // failed write is not worth bothering anyone with; the next one tries again.
+        return writeFileSafely (file.getFullPathName().toStdString(), text.toStdString()).empty();
     }
 
     Service::CheckTimes Service::readCheckTimes (juce::int64 now)

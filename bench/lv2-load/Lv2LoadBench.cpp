@@ -58,7 +58,7 @@ int main (int argc, char** argv)
 
     LilvWorld* world = lilv_world_new();
     lilv_world_load_all (world);
-    LilvNode* uri = lilv_new_uri (world, "https://brimwold.audio/plugins/velmor");
+    LilvNode* uri = lilv_new_uri (world, VELMOR_LV2_URI);
     const LilvPlugin* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
 
     if (plugin == nullptr)

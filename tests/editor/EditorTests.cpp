@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 #include "editor/VelmorEditor.h"
-#include "processor/ParameterTable.h"
+#include "model/ParameterTable.h"
 #include "velmor/Version.h"
 
 #include <gtest/gtest.h>

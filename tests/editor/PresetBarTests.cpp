@@ -54,14 +54,14 @@ TEST_F (PresetBarTest, NextAndPreviousLoadTheFactoryPresetsRoundTheEnds)
     bar().nextButton.triggerClick();
     EditorTestSupport::pumpMessages();
     EXPECT_EQ (bar().name.text, factoryPresets[1].name);
-    EXPECT_FLOAT_EQ (value ("wobble"), factoryPresets[1].wobble);
-    EXPECT_FLOAT_EQ (value ("tape"), (float) factoryPresets[1].tape);
+    EXPECT_FLOAT_EQ (value ("wobble"), presetValue (factoryPresets[1], "wobble"));
+    EXPECT_FLOAT_EQ (value ("tape"), presetValue (factoryPresets[1], "tape"));
 
     bar().previousButton.triggerClick();
     bar().previousButton.triggerClick();
     EditorTestSupport::pumpMessages();
     EXPECT_EQ (bar().name.text, factoryPresets[numFactoryPresets - 1].name);
-    EXPECT_FLOAT_EQ (value ("wear"), factoryPresets[numFactoryPresets - 1].wear);
+    EXPECT_FLOAT_EQ (value ("wear"), presetValue (factoryPresets[numFactoryPresets - 1], "wear"));
 
     // Factory presets cannot be renamed or deleted.
     EXPECT_FALSE (bar().renameButton.isEnabled());
@@ -117,7 +117,7 @@ TEST_F (PresetBarTest, TheListHasTheFactoryBankTheUserPresetsAndTheActions)
     bar().handleMenuResult (numFactoryPresets + 1);
     EditorTestSupport::pumpMessages();
     EXPECT_EQ (bar().name.text, "Mine");
-    EXPECT_FLOAT_EQ (value ("drive"), factoryPresets[2].drive);
+    EXPECT_FLOAT_EQ (value ("drive"), presetValue (factoryPresets[2], "drive"));
     EXPECT_TRUE (bar().renameButton.isEnabled());
 }
 
@@ -177,7 +177,8 @@ TEST_F (PresetBarTest, SavingOverAnotherUserPresetAsksFirst)
     EXPECT_EQ (bar().dialog->getTitleText(), "Replace preset");
     answer ({}, false);
     juce::String problem;
-    EXPECT_FLOAT_EQ ((*readUserPresetFile (folder.getChildFile ("Taken.xml"), problem))[2], factoryPresets[5].mix);
+    EXPECT_FLOAT_EQ ((*readUserPresetFile (folder.getChildFile ("Taken.xml"), problem))[2],
+                     presetValue (factoryPresets[5], "mix"));
 
     bar().saveButton.triggerClick();
     answer ("Taken", true);

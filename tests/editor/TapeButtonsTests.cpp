@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 #include "editor/TapeButtons.h"
-#include "processor/ParameterTable.h"
+#include "model/ParameterTable.h"
 #include "processor/VelmorProcessor.h"
 
 #include <gtest/gtest.h>

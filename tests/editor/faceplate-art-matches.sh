@@ -10,4 +10,4 @@ trap 'rm -rf "$work"' EXIT
 
 "$generator" "$work/velmor_faceplate.png" "$root/assets/fonts/Oswald.ttf" > /dev/null
 "$root/tests/support/same-pixels.sh" "$work/velmor_faceplate.png" "$root/assets/velmor_faceplate.png" ||
-    { echo "regenerate it with tools/faceplate-art/regenerate.sh"; exit 1; }
+    { echo "regenerate it with assets/generators/faceplate-art/regenerate.sh"; exit 1; }

@@ -206,12 +206,21 @@ namespace
 }
 
 // TapeControls that move every block, as under automation: the coefficients then follow the
-// ramps sample by sample.
+// ramps sample by sample. Between ramps, Wear and Drive that hold keep the coefficients of the
+// block before, unless the tape type or the held values change.
 TEST_P (FastEngine, FollowsControlRampsLikeTheReferenceEngine)
 {
-    for (const bool withWear : { false, true })
+    enum class Moving
     {
-        SCOPED_TRACE (withWear ? "wear moving" : "wear at 0");
+        everything,
+        allButWear,
+        tapeTypeOnly,
+        wearInSteps // holds for two blocks, then steps back or forth
+    };
+
+    for (const auto moving : { Moving::everything, Moving::allButWear, Moving::tapeTypeOnly, Moving::wearInSteps })
+    {
+        SCOPED_TRACE ((int) moving);
         auto referenceEngine = makeReferenceEngine (48000.0, {});
         auto fastEngine = makeFastEngine (GetParam().target, 48000.0, {});
         const auto input = material (Material::music, 48000.0, 48000);
@@ -229,7 +238,15 @@ TEST_P (FastEngine, FollowsControlRampsLikeTheReferenceEngine)
                 return (float) (seed >> 8) / 16777216.0f;
             };
 
-            const TapeControls controls { next(), withWear ? next() : 0.0f, next(), next(), block % 3 };
+            TapeControls controls { next(), next(), next(), next(), block % 3 };
+
+            if (moving == Moving::allButWear)
+                controls.wear = 0.0f;
+            else if (moving == Moving::tapeTypeOnly)
+                controls = { 0.5f, 0.7f, 1.0f, 0.4f, block % 3 };
+            else if (moving == Moving::wearInSteps)
+                controls = { 0.5f, (block / 2) % 2 == 0 ? 0.2f : 0.9f, 1.0f, 0.4f, 1 };
+
             referenceEngine.controls() = controls;
             fastEngine.controls() = controls;
             const int n = std::min (300, 48000 - start);

@@ -19,5 +19,5 @@ else
     echo "velmor.svg: differs"
     status=1
 fi
-[ $status -eq 0 ] || echo "regenerate them with tools/app-icon/regenerate.sh"
+[ $status -eq 0 ] || echo "regenerate them with assets/generators/app-icon/regenerate.sh"
 exit $status

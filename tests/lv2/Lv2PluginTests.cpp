@@ -2,8 +2,8 @@
 // memory): what it does with odd control values, the enable port, long blocks and in-place
 // buffers, and that run() allocates nothing.
 
-#include "processor/ParameterTable.h"
-#include "processor/lv2/VelmorLv2Ports.h"
+#include "model/ParameterTable.h"
+#include "plugins/lv2/VelmorLv2Ports.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -168,7 +168,7 @@ namespace
 TEST (Lv2Plugin, LoadsWithoutAnyHostFeature)
 {
     ASSERT_NE (descriptor(), nullptr);
-    EXPECT_STREQ (descriptor()->URI, "https://brimwold.audio/plugins/velmor");
+    EXPECT_STREQ (descriptor()->URI, VELMOR_LV2_URI);
     EXPECT_EQ (descriptor()->extension_data ("http://lv2plug.in/ns/ext/state#interface"), nullptr)
         << "the state is the ports";
 }

@@ -7,7 +7,8 @@
 //
 // usage: velmor-lv2-ui-probe BUNDLE-DIR   (needs an X server; run it under Xvfb)
 
-#include "processor/lv2/VelmorLv2Ports.h"
+#include "plugins/lv2/VelmorLv2Ports.h"
+#include "tests/support/PresetFileCases.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/ui/ui.h>
@@ -23,9 +24,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -35,7 +41,7 @@ namespace
     constexpr uint32_t wearPort = VelmorLv2Ports::parameter (1);
     constexpr uint32_t tapePort = VelmorLv2Ports::parameter (3);
     constexpr int presetBarHeight = 26; // above the faceplate
-    const char* const uri = "https://brimwold.audio/plugins/velmor";
+    const char* const uri = VELMOR_LV2_URI;
 
     struct Written
     {
@@ -142,6 +148,58 @@ namespace
     }
 }
 
+namespace
+{
+    // The user preset folder the editor lists as it opens: a FIFO (which, opened to be read,
+    // would wait for a writer on the host's UI thread), an endless device behind a link (made
+    // here, only when this process may), and a file for every kind of name, taken or not.
+    struct SeededPresetFolder
+    {
+        explicit SeededPresetFolder (const std::string& dataHome)
+            : presets (dataHome + "/Velmor/Presets")
+        {
+            mkdir (dataHome.c_str(), 0755);
+            mkdir ((dataHome + "/Velmor").c_str(), 0755);
+            mkdir (presets.c_str(), 0755);
+
+            mkfifo ((presets + "/Pipe.xml").c_str(), 0644);
+            hasDevice = mknod ((dataHome + "/zero").c_str(), S_IFCHR | 0666, makedev (1, 5)) == 0;
+            symlink ((dataHome + "/zero").c_str(), (presets + "/Endless.xml").c_str());
+
+            for (const auto& c : PresetFileCases::names)
+                if (*c.name != 0 && std::strchr (c.name, '/') == nullptr)
+                    std::ofstream (presets + "/" + c.name + ".xml")
+                        << "<PARAMS><PARAM id=\"wear\" value=\"40\"/></PARAMS>";
+
+            entries = count();
+        }
+
+        int count() const
+        {
+            int n = 0;
+            if (DIR* dir = opendir (presets.c_str()))
+            {
+                while (readdir (dir) != nullptr)
+                    ++n;
+                closedir (dir);
+            }
+            return n;
+        }
+
+        mode_t kindOf (const std::string& name) const
+        {
+            struct stat info
+            {
+            };
+            return lstat ((presets + "/" + name).c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+        }
+
+        std::string presets;
+        bool hasDevice = false;
+        int entries = 0;
+    };
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -162,6 +220,9 @@ int main (int argc, char** argv)
     setenv ("HOME", home.c_str(), 1);
     setenv ("BRIMWOLD_UPDATE_DIR", updates.c_str(), 1);
     setenv ("BRIMWOLD_UPDATE_FEED", "http://127.0.0.1:1/updates.json", 1);
+    const std::string dataHome = std::string (folder) + "/data";
+    setenv ("XDG_DATA_HOME", dataHome.c_str(), 1);
+    const SeededPresetFolder seeded (dataHome);
 
     Display* display = XOpenDisplay (nullptr);
     if (display == nullptr)
@@ -358,6 +419,14 @@ int main (int argc, char** argv)
 
     ui.descriptor->cleanup (ui.handle);
     XSync (display, False);
+
+    // The editor listed the folder (it opened, so nothing waited) and changed nothing in it.
+    check (seeded.kindOf ("Pipe.xml") == S_IFIFO, "the FIFO in the preset folder is left as it was");
+    check (seeded.count() == seeded.entries, "the preset folder holds what it held");
+    if (seeded.hasDevice)
+        check (seeded.kindOf ("Endless.xml") == S_IFLNK, "the link to a device in the preset folder is left as it was");
+    else
+        std::printf ("skipped the device case: this process may not make device nodes\n");
     XDestroyWindow (display, parent);
     XCloseDisplay (display);
 

@@ -8,12 +8,12 @@
 #   ecasound  renders a file through -elv2:URI,values...
 #   jalv-gtk  jalv.gtk3 embeds the faceplate UI at its size (needs an X server: run it under Xvfb)
 #
-# usage: lv2_hosts.sh CHECK BUNDLE VELMOR-RENDER VELMOR-HOST
+# usage: lv2_hosts.sh CHECK BUNDLE VELMOR-RENDER VELMOR-HOST URI
 set -euo pipefail
 # Text is searched as a here-string, never piped into grep -q: grep stops at the first match,
 # the writer then dies of SIGPIPE and pipefail would count a match as a failure.
 
-check=$1 bundle=$(realpath "$2") render=$(realpath "$3") host=$(realpath "$4")
+check=$1 bundle=$(realpath "$2") render=$(realpath "$3") host=$(realpath "$4") uri=$5
 here=$(cd "$(dirname "$0")" && pwd)
 
 # The JACK checks keep their server's shared memory to themselves.
@@ -21,7 +21,6 @@ if [[ $check == jalv* ]]; then
     source "$here/../../tools/session.sh"
     session_private_shm "$@"
 fi
-uri=https://brimwold.audio/plugins/velmor
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmor-lv2-$check.XXXXXX")
 pids=()
 cleanup () { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }

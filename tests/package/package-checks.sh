@@ -104,6 +104,11 @@ for picture in $(grep -o '/velmor/screenshots/[^<]*' "$metainfo" | xargs -n1 bas
         fail "metainfo names a screenshot the README does not have: $picture"
 done
 
+section "text without the system's fonts"
+"$source_dir/tests/editor/text-without-fonts-e2e.sh" "$usr/bin/velmor" > "$work/text.txt" 2>&1 ||
+    fail "the installed application draws blank texts without the system's fonts: $(grep -E 'FAIL|pixels' "$work/text.txt")"
+grep 'pixels' "$work/text.txt" || true
+
 section "manual pages"
 # Rendered as man shows them, with groff's warnings on; every option the program's --help
 # lists must be described.

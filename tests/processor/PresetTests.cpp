@@ -3,11 +3,14 @@
 
 #include "ProcessorTestSupport.h"
 #include "processor/PresetManager.h"
-#include "processor/PresetTable.h"
-#include "processor/StateXml.h"
+#include "model/PresetTable.h"
+#include "state/PresetNames.h"
+#include "support/PresetFileCases.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,10 +25,11 @@ namespace
         PresetFolder() { folder.createDirectory(); }
         ~PresetFolder() { folder.deleteRecursively(); }
 
-        // The bytes as given: no conversion that could mend a broken file.
+        // The bytes as given: no conversion that could mend a broken file. Joined, not
+        // getChildFile, which reads a leading "~" as a home folder.
         juce::File write (const juce::String& fileName, const std::string& bytes) const
         {
-            auto file = folder.getChildFile (fileName);
+            juce::File file (folder.getFullPathName() + "/" + fileName);
             file.replaceWithData (bytes.data(), bytes.size());
             return file;
         }
@@ -72,7 +76,8 @@ TEST (FactoryPresets, AreEightToTwelveDistinctLegalSettings)
     {
         SCOPED_TRACE (preset.name);
         EXPECT_TRUE (names.insert (juce::String (preset.name).toLowerCase().toStdString()).second);
-        EXPECT_TRUE (presetNameProblem (preset.name).contains ("factory preset")); // usable as a name, and taken
+        EXPECT_NE (presetNameProblem (preset.name).find ("factory preset"),
+                   std::string::npos); // usable as a name, and taken
 
         std::vector<float> values;
         for (const auto& info : parameterTable)
@@ -137,7 +142,7 @@ TEST (PresetManager, TheFactoryBankIsThePluginsPrograms)
 
     processor.setCurrentProgram (6);
     EXPECT_EQ (processor.getCurrentProgram(), 6);
-    EXPECT_FLOAT_EQ (plain (processor, "drive"), factoryPresets[6].drive);
+    EXPECT_FLOAT_EQ (plain (processor, "drive"), presetValue (factoryPresets[6], "drive"));
     EXPECT_EQ (processor.presets.currentName(), factoryPresets[6].name);
 
     processor.setCurrentProgram (-1); // out of range: nothing
@@ -225,22 +230,96 @@ TEST (UserPresets, BadFilesAreSkippedWithAMessageAndTheRestLoad)
     EXPECT_TRUE (scan.problems.joinIntoString ("\n").contains ("huge.xml: skipped, too large"));
 }
 
-TEST (UserPresets, NamesThatCannotBeFileNamesAreRefused)
+TEST (UserPresets, EveryKindOfNameIsTakenOrRefusedAndNoneLeavesTheFolder)
 {
-    PresetFolder dir;
-    const PresetValues values { 1.0f, 2.0f, 3.0f, 0.0f, 4.0f };
+    PresetFolder dir, elsewhere;
+    VelmorProcessor processor;
+    PresetManager presets (processor, dir.folder);
 
-    for (const auto* name : { "", " ", " padded", "a/b", "a\\b", "..", ".hidden", "tab\there", "chrome\x7f",
-                              "Lo-Fi haze", "0123456789012345678901234567890123456789012345678901234567890123456789" })
+    // Where a name read as a path would lead: the working folder's "~z.xml".
+    elsewhere.write ("~z.xml", "decoy");
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    elsewhere.folder.setAsCurrentWorkingDirectory();
+
+    for (const auto& c : PresetFileCases::names)
     {
-        SCOPED_TRACE (name);
-        EXPECT_TRUE (writeUserPreset (dir.folder, name, values).failed());
+        SCOPED_TRACE (c.label);
+        const auto name = juce::String::fromUTF8 (c.name);
+        const auto saved = presets.saveAs (name);
+
+        if (c.refusal != nullptr)
+        {
+            EXPECT_TRUE (saved.getErrorMessage().contains (c.refusal)) << saved.getErrorMessage();
+            continue;
+        }
+
+        ASSERT_TRUE (saved.wasOk()) << saved.getErrorMessage();
+        EXPECT_EQ (presets.currentName(), name);
+        EXPECT_TRUE (presets.renameCurrent ("Renamed").wasOk());
+        EXPECT_TRUE (presets.renameCurrent (name).wasOk());
+        EXPECT_TRUE (presets.deleteCurrent().wasOk());
     }
 
-    EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
-    const auto unicode = juce::String::fromUTF8 ("Tape \xe2\x80\x94 \xc3\xbcn\xc3\xaf 2");
-    EXPECT_TRUE (writeUserPreset (dir.folder, unicode, values).wasOk());
-    EXPECT_TRUE (dir.folder.getChildFile (unicode + ".xml").existsAsFile());
+    previous.setAsCurrentWorkingDirectory();
+    EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles),
+               0);
+    EXPECT_EQ (juce::File (elsewhere.folder.getFullPathName() + "/~z.xml").loadFileAsString(), "decoy");
+}
+
+TEST (UserPresets, OddValuesReadAsEveryProductReadsThem)
+{
+    PresetFolder dir;
+
+    const auto documentOf = [] (const PresetFileCases::OddValue& c)
+    {
+        return std::string ("<PARAMS><PARAM id=\"") + c.id + "\"" +
+               (c.text != nullptr ? std::string (" value=\"") + c.text + "\"" : std::string()) + "/></PARAMS>";
+    };
+
+    for (const auto& c : PresetFileCases::oddValues)
+        dir.write (juce::String (c.label) + ".xml", documentOf (c));
+
+    VelmorProcessor processor;
+    PresetManager presets (processor, dir.folder);
+
+    for (const auto& c : PresetFileCases::oddValues)
+    {
+        SCOPED_TRACE (c.label);
+        const auto& entries = presets.entries();
+        const auto entry =
+            std::find_if (entries.begin(), entries.end(), [&] (const auto& e) { return e.name == c.label; });
+        ASSERT_NE (entry, entries.end());
+
+        // As a user preset: every parameter it does not name at its default.
+        presets.loadFactory (2);
+        presets.load ((int) (entry - entries.begin()));
+        EXPECT_NEAR (plain (processor, c.id), c.expected, 1.0e-3f);
+        for (const auto& info : parameterTable)
+        {
+            if (std::strcmp (info.id, c.id) != 0)
+            {
+                EXPECT_FLOAT_EQ (plain (processor, info.id), info.defaultValue) << info.id;
+            }
+        }
+
+        // As a host's state block: the others keep their values.
+        presets.loadFactory (2);
+        const auto odd = documentOf (c);
+        juce::MemoryOutputStream block;
+        block.writeInt (0x21324356);
+        block.writeInt ((int) odd.size() + 1);
+        block.write (odd.data(), odd.size());
+        block.writeByte (0);
+        processor.setStateInformation (block.getData(), (int) block.getDataSize());
+        EXPECT_NEAR (plain (processor, c.id), c.expected, 1.0e-3f);
+        for (const auto& info : parameterTable)
+        {
+            if (std::strcmp (info.id, c.id) != 0)
+            {
+                EXPECT_FLOAT_EQ (plain (processor, info.id), presetValue (factoryPresets[2], info.id)) << info.id;
+            }
+        }
+    }
 }
 
 TEST (UserPresets, RenameNeverOverwritesAndDeleteRemovesTheFile)
@@ -282,6 +361,48 @@ TEST (PresetManager, NextAndPreviousRunThroughFactoryThenUserPresetsRoundTheEnds
     EXPECT_EQ (presets.currentName(), factoryPresets[1].name);
 }
 
+TEST (PresetManager, FromNoPresetNextIsTheFirstAndPreviousTheLast)
+{
+    PresetFolder dir;
+    VelmorProcessor processor;
+    PresetManager presets (processor, dir.folder);
+
+    // Deleting the current user preset leaves the controls on no preset.
+    const auto toNoPreset = [&]
+    {
+        setPlain (processor, "wobble", 77.7f);
+        ASSERT_TRUE (presets.saveAs ("Gone").wasOk());
+        ASSERT_TRUE (presets.deleteCurrent().wasOk());
+        ASSERT_EQ (presets.currentIndex(), -1);
+    };
+
+    toNoPreset();
+    presets.step (1);
+    EXPECT_EQ (presets.currentName(), factoryPresets[0].name);
+
+    toNoPreset();
+    presets.step (-1);
+    EXPECT_EQ (presets.currentName(), factoryPresets[numFactoryPresets - 1].name);
+}
+
+TEST (PresetManager, ControlsThatHoldAUserPresetsValuesShowItsName)
+{
+    PresetFolder dir;
+    const PresetValues mine { 11.0f, 22.0f, 33.0f, 2.0f, 44.0f };
+    ASSERT_TRUE (writeUserPreset (dir.folder, "Mine", mine).wasOk());
+    VelmorProcessor processor;
+    PresetManager presets (processor, dir.folder);
+    presets.loadFactory (3);
+
+    for (size_t i = 0; i < mine.size(); ++i)
+        setPlain (processor, parameterTable[i].id, mine[i]);
+
+    EXPECT_TRUE (presets.refresh());
+    EXPECT_EQ (presets.currentName(), "Mine");
+    EXPECT_TRUE (presets.currentIsUser());
+    EXPECT_FALSE (presets.isModified());
+}
+
 TEST (PresetManager, TheMarkFollowsTheControlsAndARestoredStateFindsItsPreset)
 {
     PresetFolder dir;
@@ -320,27 +441,16 @@ TEST (PresetManager, ABKeepsTwoSettingsAndCopiesTheActiveOne)
     presets.loadFactory (8);
     presets.switchSlot();
     EXPECT_EQ (presets.activeSlot(), 0);
-    EXPECT_FLOAT_EQ (plain (processor, "wobble"), factoryPresets[4].wobble);
+    EXPECT_FLOAT_EQ (plain (processor, "wobble"), presetValue (factoryPresets[4], "wobble"));
     EXPECT_EQ (presets.currentName(), factoryPresets[4].name);
 
     presets.switchSlot();
-    EXPECT_FLOAT_EQ (plain (processor, "wobble"), factoryPresets[8].wobble);
+    EXPECT_FLOAT_EQ (plain (processor, "wobble"), presetValue (factoryPresets[8], "wobble"));
     EXPECT_EQ (presets.currentName(), factoryPresets[8].name);
 
     // A's settings onto B: switching back and forth then changes nothing.
     presets.switchSlot();
     presets.copyToOtherSlot();
     presets.switchSlot();
-    EXPECT_FLOAT_EQ (plain (processor, "wobble"), factoryPresets[4].wobble);
-}
-
-TEST (StateXml, TheStrictReaderTakesOnlyTheStatesDocument)
-{
-    const auto good = stateXmlOf ({ 1.0f, 2.0f, 3.0f, 0.0f, 4.0f });
-    EXPECT_NE (readStrictStateXml (good.data(), good.size()), nullptr);
-
-    for (const std::string& text :
-         { std::string(), std::string ("<PARAMS"), std::string ("<OTHER/>"), std::string ("<PARAMS a=\"1\" a=\"2\"/>"),
-           std::string ("<PARAMS>\xc0\xaf</PARAMS>"), std::string ("<PARAMS><?pi x?>text</PARAMS>") })
-        EXPECT_EQ (readStrictStateXml (text.data(), text.size()), nullptr) << text;
+    EXPECT_FLOAT_EQ (plain (processor, "wobble"), presetValue (factoryPresets[4], "wobble"));
 }

@@ -1,6 +1,6 @@
 #include "ProcessorTestSupport.h"
 
-#include "processor/ParameterTable.h"
+#include "model/ParameterTable.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

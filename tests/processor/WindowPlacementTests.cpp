@@ -1,4 +1,4 @@
-#include "processor/standalone/WindowPlacement.h"
+#include "plugins/standalone/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 

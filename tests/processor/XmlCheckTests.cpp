@@ -1,4 +1,4 @@
-#include "processor/XmlCheck.h"
+#include "model/XmlCheck.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/common/SampleComparison.h"
+#include "support/SampleComparison.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -3,6 +3,14 @@
 #include "processor/VelmorParameters.h"
 #include "processor/UserPresets.h"
 #include "processor/VelmorProcessor.h"
+#include "support/PresetFileCases.h"
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace RenderTest;
 
@@ -388,6 +396,141 @@ TEST_F (RenderTool, ListsThePresetsAndRendersEachExactlyAsItsSettings)
         runRender ({ input.getFullPathName(), dir.getChildFile ("x.wav").getFullPathName(), "--preset", "Nonesuch" });
     EXPECT_EQ (unknown.exitCode, 2) << unknown.output;
     EXPECT_TRUE (unknown.output.contains ("no preset named 'Nonesuch'")) << unknown.output;
+
+    userFolder.deleteRecursively();
+}
+
+namespace
+{
+    // The user presets --list-presets prints, by name, each with its line.
+    std::map<juce::String, juce::String> listedUserPresets (const juce::String& output)
+    {
+        std::map<juce::String, juce::String> listed;
+
+        for (const auto& line : juce::StringArray::fromLines (output))
+            if (line.endsWith ("(user)"))
+                listed[line.upToFirstOccurrenceOf ("  --wobble", false, false).trimEnd()] = line;
+
+        return listed;
+    }
+
+    // The renderer run with these arguments as they are: the framework's child process drops
+    // an empty one.
+    RunResult runRenderExactly (const std::vector<std::string>& args)
+    {
+        std::vector<char*> argv { const_cast<char*> (VELMOR_RENDER_PATH) };
+        for (const auto& arg : args)
+            argv.push_back (const_cast<char*> (arg.c_str()));
+        argv.push_back (nullptr);
+
+        int out[2];
+        if (::pipe (out) != 0)
+            return { -1, "no pipe" };
+
+        const auto child = ::fork();
+        if (child == 0)
+        {
+            ::dup2 (out[1], 1);
+            ::dup2 (out[1], 2);
+            ::close (out[0]);
+            ::execv (argv[0], argv.data());
+            ::_exit (127);
+        }
+
+        ::close (out[1]);
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read (out[0], buffer, sizeof (buffer))) > 0;)
+            text.append (buffer, (size_t) n);
+        ::close (out[0]);
+
+        int status = 0;
+        ::waitpid (child, &status, 0);
+        return { WIFEXITED (status) ? WEXITSTATUS (status) : -1, juce::String::fromUTF8 (text.c_str()) };
+    }
+
+    // How the listing prints a plain value.
+    juce::String listedValue (const ParameterInfo& info, float value)
+    {
+        if (info.isChoice())
+            return juce::String (info.choices[(int) value]).toLowerCase();
+
+        return std::floor (value) == value ? juce::String ((int) value) : juce::String (value, 1);
+    }
+}
+
+TEST_F (RenderTool, ListsAndReadsTheUserPresetsThePresetBarDoes)
+{
+    const auto userFolder = userPresetFolder();
+    userFolder.createDirectory();
+    // The name's bytes as they are, valid UTF-8 or not.
+    const auto put = [&] (const char* name, const std::string& text)
+    { std::ofstream (userFolder.getFullPathName().toStdString() + "/" + name + ".xml", std::ios::binary) << text; };
+
+    for (const auto& c : PresetFileCases::oddValues)
+        put (c.label, std::string ("<PARAMS><PARAM id=\"") + c.id + "\"" +
+                          (c.text != nullptr ? std::string (" value=\"") + c.text + "\"" : std::string()) +
+                          "/></PARAMS>");
+
+    // Every name a file can have, whether the rule takes it or not; twins made outside.
+    const auto someState = presetXmlText (factoryPresetValues (factoryPresets[3])).toStdString();
+    for (const auto& c : PresetFileCases::names)
+        if (*c.name != 0 && std::strchr (c.name, '/') == nullptr)
+            put (c.name, someState);
+    put ("Foo", someState);
+    put ("foo", someState);
+
+    const auto list = runRender ({ "--list-presets" });
+    ASSERT_EQ (list.exitCode, 0) << list.output;
+    const auto listed = listedUserPresets (list.output);
+
+    // The same names as the preset bar's list, which skips hidden files, " Spaced", "default".
+    std::set<juce::String> inTheBar, inTheListing;
+    for (const auto& preset : scanUserPresets (userFolder).presets)
+        inTheBar.insert (preset.name);
+    for (const auto& [name, line] : listed)
+        inTheListing.insert (name);
+    EXPECT_EQ (inTheListing, inTheBar);
+
+    for (const auto& c : PresetFileCases::names)
+        EXPECT_EQ (listed.count (juce::String::fromUTF8 (c.name)), c.refusal == nullptr ? 1u : 0u) << c.label;
+
+    for (const auto& c : PresetFileCases::oddValues)
+    {
+        SCOPED_TRACE (c.label);
+        ASSERT_EQ (listed.count (c.label), 1u);
+        const auto& info = *findParameterInfo (c.id);
+        EXPECT_TRUE (listed.at (c.label).contains ("--" + juce::String (c.id) + " " + listedValue (info, c.expected)))
+            << listed.at (c.label);
+    }
+
+    // Asking for a preset: the exact name, else the one twin; an empty name, twins and slips refused.
+    juce::WavAudioFormat wav;
+    const auto input = writeInput ("presets.wav", 1, 44100.0, 100, wav).getFullPathName();
+    const auto output = dir.getChildFile ("out.wav").getFullPathName();
+    const struct
+    {
+        const char* preset;
+        int exitCode;
+        const char* says;
+    } asks[] = {
+        { "foo", 0, "" },
+        { "~z", 0, "" },
+        { "-v", 0, "" },
+        { "tape between two TYPES", 0, "" },
+        { "", 2, "--preset: expected a preset's name, got an empty one" },
+        { "FOO", 2, "'Foo' and 'foo' differ from it in case only" },
+        { "worn", 2, "did you mean 'Worn Portable'" },
+        { " Spaced", 2, "no preset named ' Spaced'" },
+    };
+
+    for (const auto& ask : asks)
+    {
+        SCOPED_TRACE (ask.preset);
+        const auto run = runRenderExactly ({ input.toStdString(), output.toStdString(), "--preset", ask.preset });
+        EXPECT_EQ (run.exitCode, ask.exitCode) << run.output;
+        EXPECT_TRUE (run.output.contains (ask.says)) << run.output.toStdString();
+    }
 
     userFolder.deleteRecursively();
 }

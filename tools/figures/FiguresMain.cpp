@@ -6,7 +6,7 @@
 #include "measure/TapeMeasurements.h"
 
 #include "kit/BwPalette.h"
-#include "processor/ParameterTable.h"
+#include "model/ParameterTable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -9,7 +9,7 @@
 //   velmor-settings-probe xml <settings file>
 //       prints the XML text of the saved state as it is, without restoring it
 
-#include "processor/ParameterTable.h"
+#include "model/ParameterTable.h"
 #include "processor/VelmorProcessor.h"
 
 #include <iostream>

@@ -2,9 +2,10 @@
 # The real standalone application against settings files it cannot simply read or write:
 # unreadable ones are kept beside as .bad-<date> with a line on stderr, a state block nested
 # too deep or holding non-finite values starts with the defaults, a symbolic link is written
-# through, and a folder in the file's place is reported; a stale temporary file of a killed
-# save is removed, and without an X display the application says so in one line. Every run
-# must start and quit.
+# through, and a folder, a FIFO or a device in the file's place is reported and left alone; a
+# read-only file and one that a file-size limit keeps from being written stay as they were; a
+# stale temporary file of a killed save is removed, and without an X display the application
+# says so in one line. Every run must start and quit.
 #
 # usage: settings_files.sh <Velmor binary> <velmor-settings-probe>
 set -euo pipefail
@@ -139,12 +140,77 @@ printf 'half' > "$config/Velmor_temp1a2b3c4d.settings"
 touch -d '2 hours ago' "$config/Velmor_temp1a2b3c4d.settings"
 printf 'busy' > "$config/Velmor_tempdeadbeef.settings"
 printf 'mine' > "$config/Velmor_temp-notes.settings"
+printf 'half' > "$config/.bwsave-Ab12Cd"
+touch -d '2 hours ago' "$config/.bwsave-Ab12Cd"
+printf 'busy' > "$config/.bwsave-Ef34Gh"
 if run_app; then
     [ ! -e "$config/Velmor_temp1a2b3c4d.settings" ] || fail_case "stale temporary" "the old temporary file stayed"
     [ -e "$config/Velmor_tempdeadbeef.settings" ] || fail_case "stale temporary" "a fresh temporary file was removed"
     [ -e "$config/Velmor_temp-notes.settings" ] || fail_case "stale temporary" "a file not of ours was removed"
+    [ ! -e "$config/.bwsave-Ab12Cd" ] || fail_case "stale temporary" "the old hidden temporary file stayed"
+    [ -e "$config/.bwsave-Ef34Gh" ] || fail_case "stale temporary" "a fresh hidden temporary file was removed"
 else
     fail_case "stale temporary" "the application did not start and quit"
+fi
+
+# What is not a regular file is never read, moved aside or replaced: a FIFO (which would block
+# the start) and a device behind a link (made in the session's own folder; as root it was once
+# renamed and replaced by a regular file).
+rm -rf "$config" && mkdir -p "$config"
+mkfifo "$settings"
+if run_app; then
+    [ -p "$settings" ] || fail_case fifo "the FIFO was replaced"
+    ls "$settings".bad-* > /dev/null 2>&1 && fail_case fifo "the FIFO was moved aside"
+    [ "$(grep -c "is a FIFO" "$log")" = 1 ] || fail_case fifo "not said once: $(cat "$log")"
+else
+    fail_case fifo "the application did not start and quit"
+fi
+
+if mknod "$session_dir/null" c 1 3 2> /dev/null; then
+    rm -rf "$config" && mkdir -p "$config"
+    ln -s "$session_dir/null" "$settings"
+    if run_app; then
+        [ -L "$settings" ] || fail_case device "the link was replaced"
+        [ -c "$session_dir/null" ] && [ "$(stat -c %t:%T "$session_dir/null")" = 1:3 ] \
+            || fail_case device "the device was replaced"
+        ls "$settings".bad-* "$session_dir"/null.bad-* > /dev/null 2>&1 && fail_case device "the device was moved aside"
+        [ "$(grep -c "is a device" "$log")" = 1 ] || fail_case device "not said once: $(cat "$log")"
+    else
+        fail_case device "the application did not start and quit"
+    fi
+else
+    echo "skipped the device case: this user may not make device nodes"
+fi
+
+# A read-only settings file stays as it is, for root too, and the user is told once.
+rm -rf "$config" && mkdir -p "$config"
+session_write_settings jack
+cp "$settings" "$session_dir/before.settings"
+chmod 444 "$settings"
+if run_app; then
+    cmp -s "$settings" "$session_dir/before.settings" || fail_case read-only "the file was changed"
+    [ "$(stat -c %a "$settings")" = 444 ] || fail_case read-only "its mode was changed"
+    [ "$(grep -c "is read-only" "$log")" = 1 ] || fail_case read-only "not said once: $(cat "$log")"
+else
+    fail_case read-only "the application did not start and quit"
+fi
+
+# Under a file-size limit the new settings cannot be written whole: the old file stays, the
+# application says so and quits normally (the limit's signal would otherwise end it).
+rm -rf "$config" && mkdir -p "$config"
+session_write_settings jack
+cp "$settings" "$session_dir/before.settings"
+limit=$(($(stat -c %s "$settings") + 20))
+printf '#!/bin/sh\nexec prlimit --fsize=%s "%s"\n' "$limit" "$app" > "$session_dir/limited-app"
+chmod +x "$session_dir/limited-app"
+run=$((run + 1))
+log="$session_dir/app-$run.log"
+if session_app_start "$session_dir/limited-app" "$log" && sleep 0.5 && session_app_close; then
+    cmp -s "$settings" "$session_dir/before.settings" || fail_case "size limit" "the file was cut: $(wc -c < "$settings") bytes"
+    grep -q "Not saved: the settings file $settings cannot be written" "$log" || fail_case "size limit" "not said: $(cat "$log")"
+    ls -A "$config" | grep -q '^\.bwsave-' && fail_case "size limit" "a temporary file was left"
+else
+    fail_case "size limit" "the application did not start and quit: $(cat "$log")"
 fi
 
 # No X display: one line that says so, status 1, no crash.

@@ -2,7 +2,7 @@
 // the renderer hands them to the processor. An input that starts with "PIPE" is handed over
 // through a pipe instead, the way standard input or a FIFO arrives: read once, unable to seek.
 
-#include "tools/common/AudioInput.h"
+#include "render/audio/AudioInput.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,0 +1,190 @@
+// velmor-engine-renders write FILE | compare FILE
+//
+// Fingerprints the fast engine's output bits on every kernel target this processor runs: a set
+// of signals (a loud drum loop, noise, a quiet sine, a burst with a stray NaN and silence), at
+// settings from the defaults to the worst case and with controls moving from block to block,
+// at several rates, in mono and stereo, in blocks from 1 to 4096 samples. Each render's
+// samples are hashed bit for bit. Written before a change to the kernel and compared after it,
+// it shows whether any target's output moved by as much as one bit; tools/cross-arm64.sh does
+// the same for NEON under emulation.
+
+#include "engine/EngineFixture.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace EngineFixture;
+
+namespace
+{
+    std::uint64_t fingerprint (const std::vector<float>& samples, std::uint64_t hash)
+    {
+        for (const float s : samples)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, &s, sizeof bits);
+            hash = (hash ^ bits) * 0x100000001b3ull;
+        }
+
+        return hash;
+    }
+
+    std::vector<float> burst (int length)
+    {
+        auto out = noise (length, 1.0f, 99);
+
+        for (int i = length / 3; i < length; ++i)
+            out[(size_t) i] = 0.0f;
+
+        out[(size_t) length / 5] = std::numeric_limits<float>::quiet_NaN();
+        return out;
+    }
+
+    struct Setting
+    {
+        const char* name;
+        TapeControls controls;
+        bool moving; // the controls change from block to block
+    };
+
+    // Controls that move in steps every block, so that every ramp is exercised.
+    void moveControls (TapeEngine& engine, int blockIndex)
+    {
+        const float phase = (float) (blockIndex % 7) / 6.0f;
+        engine.wobble = phase;
+        engine.wear = 1.0f - phase;
+        engine.drive = (float) (blockIndex % 3) * 0.5f;
+        engine.mix = 0.5f + 0.5f * phase;
+        engine.tapeType = (blockIndex / 5) % 3;
+    }
+
+    std::uint64_t render (std::int64_t target, double rate, const Setting& setting, const std::vector<float>& left,
+                          const std::vector<float>* right, int blockSize)
+    {
+        TapeEngine engine = makeEngine ({ TapeEngineKind::fast, target }, rate, setting.controls);
+        std::vector<float> l = left, r = right != nullptr ? *right : std::vector<float> {};
+        ScopedNoDenormals noDenormals;
+        const int total = (int) l.size();
+
+        for (int start = 0, index = 0; start < total; start += blockSize, ++index)
+        {
+            if (setting.moving)
+                moveControls (engine, index);
+
+            const int n = std::min (blockSize, total - start);
+            engine.process (l.data() + start, right != nullptr ? r.data() + start : nullptr, n);
+        }
+
+        return fingerprint (r, fingerprint (l, 0xcbf29ce484222325ull));
+    }
+
+    // Every render's name and fingerprint, one a line.
+    std::map<std::string, std::uint64_t> renderAll()
+    {
+        const Setting settings[] { { "default", {}, false },
+                                   { "clean", { 0.0f, 0.6f, 1.0f, 0.0f, 0 }, false },
+                                   { "worst", { 1.0f, 1.0f, 1.0f, 1.0f, 0 }, false },
+                                   { "metal", { 1.0f, 1.0f, 0.7f, 1.0f, 2 }, false },
+                                   { "moving", {}, true } };
+        const double rates[] { 44100.0, 48000.0, 96000.0 };
+        const int blocks[] { 1, 16, 37, 64, 512, 4096 };
+        std::map<std::string, std::uint64_t> all;
+
+        for (const auto target : FastTapeEngine::availableTargets())
+        {
+            const auto targetName = FastTapeEngine::targetName (target);
+
+            for (const double rate : rates)
+            {
+                const int length = (int) (rate * 0.75);
+                const std::pair<const char*, std::vector<float>> signals[] {
+                    { "drums", drumLoop (rate, length) },
+                    { "noise", noise (length, 0.5f, 7) },
+                    { "sine", sine (rate, 997.0, 0.05f, length) },
+                    { "burst", burst (length) },
+                };
+
+                for (const auto& [signalName, signal] : signals)
+                    for (const auto& setting : settings)
+                        for (const int block : blocks)
+                        {
+                            // Blocks of one sample at one rate only: they are slow on the scalar target.
+                            if (block == 1 && rate != 48000.0)
+                                continue;
+
+                            std::ostringstream name;
+                            name << targetName << " " << (int) rate << " " << signalName << " " << setting.name << " "
+                                 << block;
+                            const auto right = drumLoop (rate, length);
+                            all[name.str() + " stereo"] = render (target, rate, setting, signal, &right, block);
+
+                            if (block == 64 || block == 37)
+                                all[name.str() + " mono"] = render (target, rate, setting, signal, nullptr, block);
+                        }
+            }
+        }
+
+        return all;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    if (argc != 3 || (std::strcmp (argv[1], "write") != 0 && std::strcmp (argv[1], "compare") != 0))
+    {
+        std::fprintf (stderr, "usage: velmor-engine-renders write|compare FILE\n");
+        return 2;
+    }
+
+    const auto renders = renderAll();
+
+    if (std::strcmp (argv[1], "write") == 0)
+    {
+        std::ofstream out (argv[2]);
+
+        for (const auto& [name, hash] : renders)
+            out << name << " " << std::hex << hash << std::dec << "\n";
+
+        return out.good() ? 0 : 1;
+    }
+
+    std::ifstream in (argv[2]);
+    std::map<std::string, std::uint64_t> stored;
+    std::string line;
+
+    while (std::getline (in, line))
+    {
+        const auto space = line.rfind (' ');
+
+        if (space != std::string::npos)
+            stored[line.substr (0, space)] = std::stoull (line.substr (space + 1), nullptr, 16);
+    }
+
+    int differing = 0, missing = 0;
+
+    for (const auto& [name, hash] : renders)
+    {
+        const auto found = stored.find (name);
+
+        if (found == stored.end())
+            ++missing;
+        else if (found->second != hash)
+        {
+            std::printf ("differs: %s\n", name.c_str());
+            ++differing;
+        }
+    }
+
+    std::printf ("fast engine renders: %zu compared, %d differ, %d not in %s\n", renders.size(), differing, missing,
+                 argv[2]);
+    return differing == 0 && missing == 0 ? 0 : 1;
+}

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The application's Options menu, worked with the mouse and keys under Xvfb:
+# - "Save current state..." on a home without a Documents folder proposes a file in a folder
+#   that exists, and Return saves it there; saved again over a read-only file, the file stays
+#   as it was and the window says "Not saved";
+# - an audio device chosen in the Audio Settings dialog is in the settings file a few seconds
+#   later, while the application runs (it is then killed: nothing is saved on the way out);
+# - "Check for updates" unticked is remembered, and a start with it off asks the update feed
+#   nothing (a start with it on does).
+# usage: options_menu.sh VELMOR-BINARY
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../../../tools/session.sh"
+session_private_shm "$@"
+session_in_xvfb "$@"
+app=$1
+
+session_begin
+session_write_settings jack unmuted
+session_start_jack
+settings=$(session_settings_file)
+
+# The update feed, served on this machine; its log shows every request.
+echo '{ "schema": 1, "products": {} }' > "$session_dir/updates.json"
+python3 "$here/../../update/feed-server.py" "$session_dir/updates.json" "$session_dir/port" > "$session_dir/feed.log" 2>&1 &
+session_track $!
+for _ in $(seq 50); do [ -s "$session_dir/port" ] && break; sleep 0.1; done
+[ -s "$session_dir/port" ] || session_fail "the feed server did not start"
+export BRIMWOLD_UPDATE_FEED="http://127.0.0.1:$(cat "$session_dir/port")/updates.json"
+
+# click <x> <y>: the pointer goes there first, as a hand would, then clicks (window coordinates).
+click ()
+{
+    xdotool mousemove $((X + $1)) $((Y + $2))
+    sleep 0.3
+    xdotool click 1
+    sleep 0.5
+}
+# options_item <y>: the entry of the Options menu at that height (Audio Settings at 26, Save
+# current state at 58: the first entries, which stay where they are).
+options_item ()
+{
+    click 40 14
+    click 90 "$1"
+}
+settings_value () { sed -n "s/.*name=\"$1\" val=\"\([^\"]*\)\".*/\1/p" "$settings"; }
+
+session_app_start "$app" "$session_dir/first.log"
+eval "$(xdotool getwindowgeometry --shell "$session_app_window")"
+for _ in $(seq 50); do grep -q 'GET /updates.json' "$session_dir/feed.log" && break; sleep 0.1; done
+grep -q 'GET /updates.json' "$session_dir/feed.log" || session_fail "with update checks on, the feed was not asked"
+
+section=save
+[ ! -e "$HOME/Documents" ] || session_fail "the test's home has a Documents folder"
+options_item 58
+sleep 1
+xdotool key Return
+for _ in $(seq 30); do [ -s "$HOME/Velmor.xml" ] && break; sleep 0.1; done
+[ -s "$HOME/Velmor.xml" ] || session_fail "$section: Save current state did not write \$HOME/Velmor.xml: $(ls -A "$HOME")"
+grep -q '<PARAMS' "$HOME/Velmor.xml" || session_fail "$section: \$HOME/Velmor.xml holds no state"
+echo "save: the state went to \$HOME/Velmor.xml without a Documents folder"
+
+# Saved again over a read-only file (asked to overwrite, yes): the file stays as it was, and
+# the window says "Not saved" with the reason.
+section=read-only
+chmod 444 "$HOME/Velmor.xml"
+cp "$HOME/Velmor.xml" "$session_dir/before.xml"
+options_item 58
+sleep 1
+# Return takes the proposed file, and again answers the question whether to replace it.
+alert=""
+for answer in 1 2; do
+    xdotool key Return
+    for _ in $(seq 20); do
+        alert=$(xdotool search --onlyvisible --name '^Not saved$' 2> /dev/null | head -n 1 || true)
+        [ -n "$alert" ] && break 2
+        sleep 0.1
+    done
+done
+[ -n "$alert" ] || session_fail "$section: no \"Not saved\" in the window"
+cmp -s "$HOME/Velmor.xml" "$session_dir/before.xml" || session_fail "$section: the read-only file was replaced"
+[ "$(stat -c %a "$HOME/Velmor.xml")" = 444 ] || session_fail "$section: its mode was changed"
+xdotool key Return
+sleep 0.5
+echo "read-only: the file stayed as it was and the window said Not saved"
+
+# Audio Settings: the device type's list, from JACK to ALSA.
+section=device
+grep -q 'deviceType="JACK"' "$settings" || session_fail "the settings do not start on JACK"
+options_item 26
+dialog=""
+for _ in $(seq 40); do
+    dialog=$(xdotool search --onlyvisible --name '^Audio Settings$' 2> /dev/null | head -n 1 || true)
+    [ -n "$dialog" ] && break
+    sleep 0.1
+done
+[ -n "$dialog" ] || session_fail "$section: the Audio Settings dialog did not open"
+sleep 0.5
+# The device type's list sits under the mute row.
+DX=0 DY=0
+eval "$(xdotool getwindowgeometry --shell "$dialog" | sed 's/^X=/DX=/; s/^Y=/DY=/')"
+xdotool mousemove $((DX + 300)) $((DY + 63)); sleep 0.3; xdotool click 1; sleep 0.6
+# The list opens under it: ALSA, JACK.
+xdotool mousemove $((DX + 300)) $((DY + 88)); sleep 0.3; xdotool click 1; sleep 0.5
+xdotool windowfocus "$dialog"
+xdotool key Escape
+sleep 0.5
+
+# "Check for updates" off: the menu's last entry, which Up reaches first.
+click 40 14
+xdotool key Up Return
+for _ in $(seq 100); do
+    grep -q 'deviceType="ALSA"' "$settings" && [ "$(settings_value checkForUpdates)" = 0 ] && break
+    sleep 0.1
+done
+session_app_signal KILL || true
+grep -q 'deviceType="ALSA"' "$settings" ||
+    session_fail "$section: the device chosen is not in the settings while the application runs: $(grep -o 'deviceType="[^"]*"' "$settings")"
+echo "device: ALSA chosen, in the settings before the application was killed"
+[ "$(settings_value checkForUpdates)" = 0 ] ||
+    session_fail "updates: Check for updates unticked is not in the settings ($(settings_value checkForUpdates))"
+
+# With checks off, a new start asks the feed nothing.
+section=updates
+: > "$session_dir/feed.log"
+session_write_settings jack unmuted
+sed -i 's|</PROPERTIES>|  <VALUE name="checkForUpdates" val="0"/>\n</PROPERTIES>|' "$settings"
+session_app_start "$app" "$session_dir/second.log"
+sleep 3
+session_app_signal TERM || true
+if grep -q 'GET' "$session_dir/feed.log"; then session_fail "$section: with Check for updates off, the feed was asked"; fi
+echo "updates: off is remembered, and a start with it off asks the feed nothing"
+echo "PASS"

@@ -1,8 +1,0 @@
-#!/usr/bin/env bash
-# Rebuilds the icon generator and rewrites assets/icons/.
-# Usage: tools/app-icon/regenerate.sh [build-dir]
-set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="${1:-$root/build}"
-cmake --build "$build" -j2 --target velmor-app-icon
-"$build/tools/app-icon/velmor-app-icon" "$root/assets/icons"

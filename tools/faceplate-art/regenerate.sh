@@ -1,8 +1,0 @@
-#!/usr/bin/env bash
-# Rebuilds the faceplate generator and rewrites assets/velmor_faceplate.png.
-# Usage: tools/faceplate-art/regenerate.sh [build-dir]
-set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="${1:-$root/build}"
-cmake --build "$build" -j2 --target velmor-faceplate-art
-"$build/tools/faceplate-art/velmor-faceplate-art" "$root/assets/velmor_faceplate.png" "$root/assets/fonts/Oswald.ttf"
