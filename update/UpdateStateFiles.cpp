@@ -5,7 +5,9 @@
 
 #include "state/SafeFiles.h"
 
+#include <atomic>
 #include <cerrno>
+#include <iostream>
 #include <cstdlib>
 #include <chrono>
 #include <fcntl.h>
@@ -153,9 +155,20 @@ namespace bwupdate
         if ((juce::int64) text.getNumBytesAsUTF8() > maxStateFileBytes)
             return false;
 
-        // Readers never see half a file, and a full disk leaves the old file as it was. A
-        // failed write is not worth bothering anyone with; the next one tries again.
-        return writeFileSafely (file.getFullPathName().toStdString(), text.toStdString()).empty();
+        // Readers never see half a file, and a full disk leaves the old file as it was. The
+        // window is no place for it (the next write tries again); one line on stderr per
+        // process says what went wrong.
+        const auto problem = writeFileSafely (file.getFullPathName().toStdString(), text.toStdString());
+
+        if (problem.empty())
+            return true;
+
+        static std::atomic<bool> told { false };
+
+        if (! told.exchange (true))
+            std::cerr << "Not saved: " << file.getFullPathName() << " " << problem << std::endl;
+
+        return false;
     }
 
     Service::CheckTimes Service::readCheckTimes (juce::int64 now)

@@ -3,6 +3,9 @@
 #include "model/XmlCheck.h"
 #include "state/SafeFiles.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <iostream>
 #include <sys/stat.h>
 
@@ -42,6 +45,30 @@ namespace
         {
         };
         return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    }
+
+    // Moves a regular file (and nothing else) aside as "<name>.bad-<date>", or "-2", "-3"...
+    // after it when that is taken, never over anything. The path it was moved to, or empty.
+    juce::String keepAside (const juce::File& file)
+    {
+        if (! isRegularFile (file))
+            return {};
+
+        const auto& from = file.getFullPathName();
+        const auto base = from + ".bad-" + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
+
+        for (int n = 1; n <= 100; ++n)
+        {
+            auto kept = n == 1 ? base : base + "-" + juce::String (n);
+
+            if (::renameat2 (AT_FDCWD, from.toRawUTF8(), AT_FDCWD, kept.toRawUTF8(), RENAME_NOREPLACE) == 0)
+                return kept;
+
+            if (errno != EEXIST)
+                return {};
+        }
+
+        return {};
     }
 
     // The settings as the framework keeps them: "PROPERTIES" holding a "VALUE" per key, its
@@ -138,15 +165,10 @@ void VelmorSettingsFile::load (const juce::PropertiesFile::Options&)
     if (read.problem.empty() && juce::String::fromUTF8 (read.bytes.data(), (int) read.bytes.size()).trim().isEmpty())
         return;
 
-    const auto kept =
-        path.getSiblingFile (path.getFileName() + ".bad-" + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S"))
-            .getNonexistentSibling (false);
-
-    // Only a regular file is ever moved aside.
-    if (isRegularFile (path) && path.moveFileTo (kept))
+    if (const auto kept = keepAside (path); kept.isNotEmpty())
     {
-        report ("the settings file " + path.getFullPathName() + " could not be read; it was kept as " +
-                kept.getFullPathName() + " and the defaults are used");
+        report ("the settings file " + path.getFullPathName() + " could not be read; it was kept as " + kept +
+                " and the defaults are used");
     }
     else
     {

@@ -257,3 +257,38 @@ namespace bwupdate
             << "no temporary file stays behind";
     }
 }
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace bwupdate
+{
+    // A FIFO in place of a state file is neither waited on nor replaced; a read-only file is
+    // read and left as it is.
+    TEST (UpdateStateFiles, OnlyRegularWritableFilesAreReplaced)
+    {
+        ScopedUpdateEnvironment env;
+        const auto state = env.stateFile().getFullPathName().toStdString();
+        Service::getStateDirectory(); // made on first use
+        ASSERT_EQ (::mkfifo (state.c_str(), 0644), 0) << std::strerror (errno);
+
+        EXPECT_FALSE (Service::isVersionSkipped ("velmor", "1.2.0")); // read at once, as empty
+        Service::skipVersion ("velmor", "1.2.0");
+        struct stat info
+        {
+        };
+        ASSERT_EQ (::lstat (state.c_str(), &info), 0);
+        EXPECT_TRUE (S_ISFIFO (info.st_mode));
+
+        ::unlink (state.c_str());
+        Service::skipVersion ("velmor", "1.2.0");
+        ::chmod (state.c_str(), 0444);
+        const auto before = env.stateFile().loadFileAsString();
+        Service::skipVersion ("velmor", "1.3.0");
+        EXPECT_TRUE (Service::isVersionSkipped ("velmor", "1.2.0"));
+        EXPECT_FALSE (Service::isVersionSkipped ("velmor", "1.3.0"));
+        EXPECT_EQ (env.stateFile().loadFileAsString(), before);
+        ::chmod (state.c_str(), 0644);
+    }
+}
