@@ -6,7 +6,8 @@
 // The reference engine: the tape chain computed sample by sample, stage by stage, exactly as
 // written. All arithmetic is single precision and evaluated in the written order, so a given
 // input always yields the same bits; the fast engine is held to it.
-struct ReferenceTapeEngine : TapeEngineState
+// The NOLINT: see FastTapeEngine.
+struct ReferenceTapeEngine : TapeEngineState // NOLINT(bugprone-reserved-identifier,readability-identifier-naming)
 {
     TapeChannelState channels[2];
 
