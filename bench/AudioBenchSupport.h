@@ -3,7 +3,7 @@
 // What the audio benchmarks share: the material, the clock and the figures they print, so the
 // engine's and the processor's numbers can be read side by side.
 
-#include "AudioBenchMaterial.h"
+#include "bench/AudioBenchMaterial.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true to compare
 // targets and block sizes on a busy machine: every figure is thread CPU time.
 
-#include "AudioBenchSupport.h"
+#include "bench/AudioBenchSupport.h"
 
 #include "core/VelmorCore.h"
 #include "model/ParameterTable.h"

@@ -2,7 +2,7 @@
 // calls it, so the engine plus the parameter reads, the denormal guard and the meter hand-off.
 // Same settings as the engine's own figure (Wobble 40, Wear 50, Drive 30) for comparison.
 
-#include "AudioBenchSupport.h"
+#include "bench/AudioBenchSupport.h"
 
 #include "model/ParameterTable.h"
 #include "processor/VelmorProcessor.h"

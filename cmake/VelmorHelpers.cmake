@@ -22,7 +22,7 @@ function(velmor_add_juce_library name)
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON
         UNITY_BUILD ${VELMOR_QUICK_BUILD})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    velmor_include_folders(${name} PUBLIC)
     target_link_libraries(${name} PUBLIC velmor_juce PRIVATE velmor_warnings)
     velmor_use_precompiled_juce(${name})
 endfunction()

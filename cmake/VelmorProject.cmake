@@ -10,5 +10,6 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
     set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/VelmorIncludeRoots.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/VelmorWarnings.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/VelmorVersion.cmake)

@@ -1,6 +1,6 @@
-#include "BwAssets.h"
+#include "kit/BwAssets.h"
 
-#include "BwJuceCompat.h"
+#include "kit/BwJuceCompat.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
-#include "BwDraw.h"
+#include "kit/BwDraw.h"
 
-#include "BwAssets.h"
-#include "BwJuceCompat.h"
+#include "kit/BwAssets.h"
+#include "kit/BwJuceCompat.h"
 
 #include <cmath>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RackTheme.h"
+#include "kit/RackTheme.h"
 
 #include <juce_graphics/juce_graphics.h>
 

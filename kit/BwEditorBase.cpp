@@ -1,6 +1,6 @@
-#include "BwEditorBase.h"
+#include "kit/BwEditorBase.h"
 
-#include "BwAssets.h"
+#include "kit/BwAssets.h"
 
 BwEditorBase::BwEditorBase (juce::AudioProcessor& audioProcessor, BwProduct productShown, const juce::String& subtitle,
                             const RackTheme& theme)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BwLookAndFeel.h"
-#include "BwProduct.h"
-#include "RackPanel.h"
-#include "RackTheme.h"
+#include "kit/BwLookAndFeel.h"
+#include "kit/BwProduct.h"
+#include "kit/RackPanel.h"
+#include "kit/RackTheme.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

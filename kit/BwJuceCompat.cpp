@@ -1,4 +1,4 @@
-#include "BwJuceCompat.h"
+#include "kit/BwJuceCompat.h"
 
 #if JUCE_LINUX || JUCE_BSD
 #include <ft2build.h>

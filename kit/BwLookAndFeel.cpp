@@ -1,9 +1,9 @@
-#include "BwLookAndFeel.h"
+#include "kit/BwLookAndFeel.h"
 
-#include "BwAssets.h"
-#include "BwDraw.h"
-#include "BwJuceCompat.h"
-#include "BwPalette.h"
+#include "kit/BwAssets.h"
+#include "kit/BwDraw.h"
+#include "kit/BwJuceCompat.h"
+#include "kit/BwPalette.h"
 
 using namespace juce;
 

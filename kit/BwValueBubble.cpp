@@ -1,4 +1,4 @@
-#include "BwValueBubble.h"
+#include "kit/BwValueBubble.h"
 
 BwValueBubble::BwValueBubble()
 {

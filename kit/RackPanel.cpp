@@ -1,8 +1,8 @@
-#include "RackPanel.h"
+#include "kit/RackPanel.h"
 
-#include "BwAssets.h"
-#include "BwDraw.h"
-#include "BwJuceCompat.h"
+#include "kit/BwAssets.h"
+#include "kit/BwDraw.h"
+#include "kit/BwJuceCompat.h"
 
 namespace
 {

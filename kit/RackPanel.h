@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RackTheme.h"
+#include "kit/RackTheme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "OutputFormat.h"
+#include "render/OutputFormat.h"
 
 #include "render/audio/CommandLineValues.h"
 #include "render/audio/PrintableText.h"

@@ -1,4 +1,4 @@
-#include "RenderJob.h"
+#include "render/RenderJob.h"
 
 #include "render/audio/AudioInput.h"
 #include "render/audio/AudioOutput.h"

@@ -1,6 +1,6 @@
-#include "RenderOptions.h"
+#include "render/RenderOptions.h"
 
-#include "OutputFormat.h"
+#include "render/OutputFormat.h"
 
 #include "model/PresetTable.h"
 #include "render/audio/CommandLineValues.h"

@@ -1,8 +1,8 @@
 // velmor-render: runs audio files through the same audio core the application hosts.
 
-#include "OutputFormat.h"
-#include "RenderJob.h"
-#include "RenderOptions.h"
+#include "render/OutputFormat.h"
+#include "render/RenderJob.h"
+#include "render/RenderOptions.h"
 
 #include "render/audio/PrintableText.h"
 #include "render/audio/StderrCapture.h"

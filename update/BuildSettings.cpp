@@ -1,4 +1,4 @@
-#include "BuildSettings.h"
+#include "update/BuildSettings.h"
 
 #include <juce_core/juce_core.h>
 

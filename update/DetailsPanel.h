@@ -2,8 +2,8 @@
 
 // The overlay and its buttons are private to the pill: include this from UpdatePill.cpp only.
 
-#include "PillStyle.h"
-#include "UpdateService.h"
+#include "update/PillStyle.h"
+#include "update/UpdateService.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

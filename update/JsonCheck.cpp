@@ -1,4 +1,4 @@
-#include "JsonCheck.h"
+#include "update/JsonCheck.h"
 
 #include <nlohmann/json.hpp>
 

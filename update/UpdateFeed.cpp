@@ -1,8 +1,8 @@
-#include "UpdateFeed.h"
+#include "update/UpdateFeed.h"
 
-#include "BuildSettings.h"
-#include "JsonCheck.h"
-#include "Versions.h"
+#include "update/BuildSettings.h"
+#include "update/JsonCheck.h"
+#include "update/Versions.h"
 
 namespace bwupdate
 {

@@ -1,6 +1,6 @@
-#include "UpdatePill.h"
+#include "update/UpdatePill.h"
 
-#include "DetailsPanel.h"
+#include "update/DetailsPanel.h"
 
 namespace bwupdate
 {

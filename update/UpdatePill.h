@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PillStyle.h"
-#include "UpdateService.h"
+#include "update/PillStyle.h"
+#include "update/UpdateService.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

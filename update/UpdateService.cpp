@@ -1,9 +1,9 @@
-#include "UpdateService.h"
+#include "update/UpdateService.h"
 
-#include "BuildSettings.h"
-#include "HttpGet.h"
-#include "JsonCheck.h"
-#include "Versions.h"
+#include "update/BuildSettings.h"
+#include "update/HttpGet.h"
+#include "update/JsonCheck.h"
+#include "update/Versions.h"
 
 #include <iostream>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpdateFeed.h"
+#include "update/UpdateFeed.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,7 +1,7 @@
-#include "UpdateService.h"
+#include "update/UpdateService.h"
 
-#include "JsonCheck.h"
-#include "Versions.h"
+#include "update/JsonCheck.h"
+#include "update/Versions.h"
 
 #include "state/SafeFiles.h"
 

@@ -1,4 +1,4 @@
-#include "Versions.h"
+#include "update/Versions.h"
 
 namespace bwupdate
 {

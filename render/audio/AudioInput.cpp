@@ -1,8 +1,8 @@
-#include "AudioInput.h"
+#include "render/audio/AudioInput.h"
 
-#include "ContainerChecks.h"
-#include "StderrCapture.h"
-#include "TemporaryFiles.h"
+#include "render/audio/ContainerChecks.h"
+#include "render/audio/StderrCapture.h"
+#include "render/audio/TemporaryFiles.h"
 
 #include <sndfile.h>
 

@@ -1,6 +1,6 @@
-#include "AudioOutput.h"
+#include "render/audio/AudioOutput.h"
 
-#include "TemporaryFiles.h"
+#include "render/audio/TemporaryFiles.h"
 
 #include <sndfile.h>
 

@@ -1,4 +1,4 @@
-#include "CommandLineValues.h"
+#include "render/audio/CommandLineValues.h"
 
 #include "model/ParameterTable.h"
 

@@ -1,4 +1,4 @@
-#include "ContainerChecks.h"
+#include "render/audio/ContainerChecks.h"
 
 #include <array>
 #include <cstring>

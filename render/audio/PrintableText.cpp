@@ -1,4 +1,4 @@
-#include "PrintableText.h"
+#include "render/audio/PrintableText.h"
 
 #include <cstdint>
 #include <cstdio>

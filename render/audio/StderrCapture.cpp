@@ -1,6 +1,6 @@
-#include "StderrCapture.h"
+#include "render/audio/StderrCapture.h"
 
-#include "TemporaryFiles.h"
+#include "render/audio/TemporaryFiles.h"
 
 #include <algorithm>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "TemporaryFiles.h"
+#include "render/audio/TemporaryFiles.h"
 
 #include <array>
 #include <atomic>

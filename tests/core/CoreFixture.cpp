@@ -1,4 +1,4 @@
-#include "CoreFixture.h"
+#include "tests/core/CoreFixture.h"
 
 #include <algorithm>
 #include <cmath>

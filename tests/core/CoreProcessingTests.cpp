@@ -1,8 +1,8 @@
-#include "CoreFixture.h"
+#include "tests/core/CoreFixture.h"
 
 #include "core/BypassFade.h"
 #include "core/ScopedFlushDenormals.h"
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

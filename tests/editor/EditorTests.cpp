@@ -1,4 +1,4 @@
-#include "EditorTestSupport.h"
+#include "tests/editor/EditorTestSupport.h"
 #include "editor/VelmorEditor.h"
 #include "model/ParameterTable.h"
 #include "velmor/Version.h"

@@ -1,7 +1,7 @@
 // The knobs' keys, fine drags, value bubble and focus ring, and the tape buttons' keys and
 // tooltips, on a real editor.
 
-#include "EditorTestSupport.h"
+#include "tests/editor/EditorTestSupport.h"
 #include "editor/VelmorEditor.h"
 #include "kit/BwPalette.h"
 

@@ -1,7 +1,7 @@
 // The preset bar on a real editor: stepping, the list, the modified mark, the dialogs that
 // save, rename and delete user presets, and the A/B slots.
 
-#include "EditorTestSupport.h"
+#include "tests/editor/EditorTestSupport.h"
 #include "editor/VelmorEditor.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "EditorTestSupport.h"
+#include "tests/editor/EditorTestSupport.h"
 #include "editor/TapeButtons.h"
 #include "model/ParameterTable.h"
 #include "processor/VelmorProcessor.h"

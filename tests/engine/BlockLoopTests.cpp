@@ -1,4 +1,4 @@
-#include "engine/EveryEngine.h"
+#include "tests/engine/EveryEngine.h"
 #include "engine/TapeCoefficients.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/EveryEngine.h"
+#include "tests/engine/EveryEngine.h"
 
 #include <gtest/gtest.h>
 

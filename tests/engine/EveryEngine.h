@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EngineFixture.h"
+#include "tests/engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
 

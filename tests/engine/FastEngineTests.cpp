@@ -1,6 +1,6 @@
 // The fast engine against the reference one, on every kernel target this processor can run.
 
-#include "engine/EveryEngine.h"
+#include "tests/engine/EveryEngine.h"
 #include "engine/FastTapeEngine.h"
 #include "engine/TapeEngine.h"
 

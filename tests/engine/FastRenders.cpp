@@ -8,7 +8,7 @@
 // it shows whether any target's output moved by as much as one bit; tools/cross-arm64.sh does
 // the same for NEON under emulation.
 
-#include "engine/EngineFixture.h"
+#include "tests/engine/EngineFixture.h"
 
 #include <cinttypes>
 #include <cmath>

@@ -6,7 +6,7 @@
 // the C library's last bit of a sine or a tanh may differ between processors.
 // tools/cross-arm64.sh writes the file on x86-64 and compares on arm64 under qemu.
 
-#include "engine/EngineFixture.h"
+#include "tests/engine/EngineFixture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "engine/EveryEngine.h"
-#include "support/AllocationCounter.h"
+#include "tests/engine/EveryEngine.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What the pictures in docs/figures/ show, checked on the numbers they are drawn from.
 
-#include "measure/TapeMeasurements.h"
+#include "tests/measure/TapeMeasurements.h"
 
 #include <gtest/gtest.h>
 

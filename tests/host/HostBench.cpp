@@ -1,7 +1,7 @@
-#include "HostBench.h"
+#include "tests/host/HostBench.h"
 
-#include "AudioBenchMaterial.h"
-#include "HostedPlugin.h"
+#include "bench/AudioBenchMaterial.h"
+#include "tests/host/HostedPlugin.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "HostChecks.h"
+#include "tests/host/HostChecks.h"
 
-#include "HostedPlugin.h"
+#include "tests/host/HostedPlugin.h"
 #include "model/ParameterTable.h"
 #include "model/PresetTable.h"
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <atomic>
 #include <cmath>

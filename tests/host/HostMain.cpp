@@ -1,13 +1,13 @@
 // velmor-host: loads the built Velmor LV2 or VST3 plug-in with JUCE's plug-in hosting, lists
 // its parameters, renders files through it and runs validator-style checks against it.
 
-#include "HostBench.h"
-#include "HostChecks.h"
-#include "HostedPlugin.h"
+#include "tests/host/HostBench.h"
+#include "tests/host/HostChecks.h"
+#include "tests/host/HostedPlugin.h"
 #include "render/audio/AudioInput.h"
 #include "render/audio/AudioOutput.h"
 #include "render/audio/CommandLineValues.h"
-#include "support/SampleComparison.h"
+#include "tests/support/SampleComparison.h"
 
 #include <sndfile.h>
 

@@ -1,8 +1,8 @@
-#include "KitTestHelpers.h"
+#include "tests/kit/KitTestHelpers.h"
 
 #include "kit/BwEditorBase.h"
 
-#include "support/SilentProcessor.h"
+#include "tests/support/SilentProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KitTestHelpers.h"
+#include "tests/kit/KitTestHelpers.h"
 
 #include "kit/BwDraw.h"
 

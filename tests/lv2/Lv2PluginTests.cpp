@@ -4,7 +4,7 @@
 
 #include "model/ParameterTable.h"
 #include "plugins/lv2/VelmorLv2Ports.h"
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>

@@ -1,4 +1,4 @@
-#include "TapeMeasurements.h"
+#include "tests/measure/TapeMeasurements.h"
 
 #include "engine/ReferenceTapeEngine.h"
 

@@ -1,8 +1,8 @@
 // Host bypass (processBlockBypassed, which the VST3 wrapper and the LV2 enable port call):
 // a short crossfade between the tape and the unprocessed input, with the tape running on.
 
-#include "ProcessorTestSupport.h"
-#include "support/AllocationCounter.h"
+#include "tests/processor/ProcessorTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "fuzz/StateInputCheck.h"
-#include "support/KeptFuzzInputs.h"
+#include "tests/processor/fuzz/StateInputCheck.h"
+#include "tests/support/KeptFuzzInputs.h"
 
 #include <gtest/gtest.h>
 

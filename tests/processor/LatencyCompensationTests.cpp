@@ -1,7 +1,7 @@
 // Latency compensation as the framework's formats see it: the latency reported to the host,
 // the dry path delayed by it, and the setting kept in the state.
 
-#include "ProcessorTestSupport.h"
+#include "tests/processor/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 

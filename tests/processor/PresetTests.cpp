@@ -1,11 +1,11 @@
 // The factory bank, user preset files, the preset manager (loading as one undoable step,
 // the modified mark, A/B) and the plug-ins' programs.
 
-#include "ProcessorTestSupport.h"
+#include "tests/processor/ProcessorTestSupport.h"
 #include "processor/PresetManager.h"
 #include "model/PresetTable.h"
 #include "state/PresetNames.h"
-#include "support/PresetFileCases.h"
+#include "tests/support/PresetFileCases.h"
 
 #include <gtest/gtest.h>
 

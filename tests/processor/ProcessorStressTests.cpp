@@ -1,7 +1,7 @@
-#include "ProcessorTestSupport.h"
+#include "tests/processor/ProcessorTestSupport.h"
 
 #include "model/ParameterTable.h"
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

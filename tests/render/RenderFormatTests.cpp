@@ -1,7 +1,7 @@
 // What goes in and comes out: the output's type by its extension, every input type libsndfile
 // reads, and several files in one call.
 
-#include "RenderTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 #include "velmor/Version.h"
 
 using namespace RenderTest;

@@ -1,7 +1,7 @@
 // Damaged and unusual input files, built here from good ones: each is either rendered exactly
 // or refused with one line that names the file and says why, never rendered with made-up data.
 
-#include "RenderTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 // Where the output goes: what the name points to is written as the user meant, nothing else is
 // replaced, and no temporary file survives a failure or an interruption.
 
-#include "RenderTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 
 #include <csignal>
 #include <fcntl.h>

@@ -2,7 +2,7 @@
 // terminal should print raw: each case is a small shell line around velmor-render, with what
 // it must print, its status and what it must leave behind.
 
-#include "RenderTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/SampleComparison.h"
+#include "tests/support/SampleComparison.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -1,9 +1,9 @@
-#include "RenderTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 
 #include "processor/VelmorParameters.h"
 #include "processor/UserPresets.h"
 #include "processor/VelmorProcessor.h"
-#include "support/PresetFileCases.h"
+#include "tests/support/PresetFileCases.h"
 
 #include <cstring>
 #include <fstream>

@@ -1,8 +1,8 @@
 // The one name rule, the one way names compare, and finding a preset by name.
 
-#include "StateTestSupport.h"
+#include "tests/state/StateTestSupport.h"
 #include "state/PresetNames.h"
-#include "support/PresetFileCases.h"
+#include "tests/support/PresetFileCases.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Reading and writing the product's files: a failed write never costs the old file, nothing
 // but a regular file is read or replaced, and temporary files stay hidden and get cleaned up.
 
-#include "StateTestSupport.h"
+#include "tests/state/StateTestSupport.h"
 #include "state/SafeFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The state's document: what it takes from odd values, what counts as a state, and that what
 // it writes reads back exactly.
 
-#include "StateTestSupport.h"
+#include "tests/state/StateTestSupport.h"
 #include "state/StateDocument.h"
-#include "support/PresetFileCases.h"
+#include "tests/support/PresetFileCases.h"
 
 #include <gtest/gtest.h>
 

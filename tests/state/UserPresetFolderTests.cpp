@@ -1,11 +1,11 @@
 // The user preset folder as every product sees it: what is listed, what names may do, and
 // that nothing outside the folder or beyond a regular file is touched.
 
-#include "StateTestSupport.h"
+#include "tests/state/StateTestSupport.h"
 #include "state/SafeFiles.h"
 #include "state/StateDocument.h"
 #include "state/UserPresetFolder.h"
-#include "support/PresetFileCases.h"
+#include "tests/support/PresetFileCases.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "support/SampleComparison.h"
+#include "tests/support/SampleComparison.h"
 
 #include "render/audio/AudioInput.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "UpdateTestSupport.h"
-#include "fuzz/FeedInputCheck.h"
+#include "tests/update/UpdateTestSupport.h"
+#include "tests/update/fuzz/FeedInputCheck.h"
 
 #include <update/JsonCheck.h>
 

@@ -1,5 +1,5 @@
-#include "fuzz/FeedInputCheck.h"
-#include "support/KeptFuzzInputs.h"
+#include "tests/update/fuzz/FeedInputCheck.h"
+#include "tests/support/KeptFuzzInputs.h"
 
 #include <gtest/gtest.h>
 

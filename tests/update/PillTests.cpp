@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "LoopbackServer.h"
-#include "UpdateTestSupport.h"
+#include "tests/update/LoopbackServer.h"
+#include "tests/update/UpdateTestSupport.h"
 
 #include <update/UpdatePill.h>
 

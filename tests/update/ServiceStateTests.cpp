@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "UpdateTestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
 
 #include <update/BuildSettings.h>
 

@@ -1,4 +1,4 @@
-#include "UpdateTestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
 
 #include <update/BuildSettings.h>
 #include <update/UpdateService.h>

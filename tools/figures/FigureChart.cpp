@@ -1,4 +1,4 @@
-#include "FigureChart.h"
+#include "tools/figures/FigureChart.h"
 
 #include "kit/BwAssets.h"
 #include "kit/BwJuceCompat.h"

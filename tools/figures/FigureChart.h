@@ -1,6 +1,6 @@
 #pragma once
 
-#include "measure/TapeMeasurements.h"
+#include "tests/measure/TapeMeasurements.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -2,8 +2,8 @@
 // PNG files: frequency response, saturation loop, wow and flutter, hiss, harmonic distortion.
 // Usage: velmor-figures <output folder>
 
-#include "FigureChart.h"
-#include "measure/TapeMeasurements.h"
+#include "tools/figures/FigureChart.h"
+#include "tests/measure/TapeMeasurements.h"
 
 #include "kit/BwPalette.h"
 #include "model/ParameterTable.h"

@@ -1,5 +1,5 @@
-#include "AppIcon.h"
-#include "IconCanvas.h"
+#include "assets/generators/app-icon/AppIcon.h"
+#include "assets/generators/app-icon/IconCanvas.h"
 
 #include "kit/BwAssets.h"
 #include "kit/BwPalette.h"

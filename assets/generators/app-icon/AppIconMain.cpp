@@ -2,7 +2,7 @@
 // scalable one as velmor.svg.
 // Usage: velmor-app-icon <output folder>
 
-#include "AppIcon.h"
+#include "assets/generators/app-icon/AppIcon.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "IconCanvas.h"
+#include "assets/generators/app-icon/IconCanvas.h"
 
 RasterCanvas::RasterCanvas (juce::Graphics& graphics)
     : g (graphics)

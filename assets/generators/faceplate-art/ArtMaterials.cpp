@@ -1,4 +1,4 @@
-#include "ArtMaterials.h"
+#include "assets/generators/faceplate-art/ArtMaterials.h"
 
 #include <cmath>
 #include <vector>

@@ -1,7 +1,7 @@
 // Writes the faceplate picture as a PNG.
 // Usage: velmor-faceplate-art <output.png> [caption-font.ttf]
 
-#include "FaceplateArtwork.h"
+#include "assets/generators/faceplate-art/FaceplateArtwork.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
-#include "FaceplateArtwork.h"
+#include "assets/generators/faceplate-art/FaceplateArtwork.h"
 
-#include "ArtMaterials.h"
+#include "assets/generators/faceplate-art/ArtMaterials.h"
 #include "editor/FaceplateLayout.h"
 
 #include <cmath>

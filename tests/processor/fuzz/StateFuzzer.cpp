@@ -2,7 +2,7 @@
 // Each input runs on a worker thread with 1 MB of stack, what the main thread gets on the
 // product's own platform, so that a parser recursing too deep fails here as it would there.
 
-#include "StateInputCheck.h"
+#include "tests/processor/fuzz/StateInputCheck.h"
 
 #include <pthread.h>
 

@@ -1,4 +1,4 @@
-#include "StateInputCheck.h"
+#include "tests/processor/fuzz/StateInputCheck.h"
 
 #include <cmath>
 #include <cstring>

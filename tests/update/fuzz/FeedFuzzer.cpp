@@ -1,6 +1,6 @@
 // libFuzzer entry for the update feed readers; the checks are FeedInputCheck's.
 
-#include "FeedInputCheck.h"
+#include "tests/update/fuzz/FeedInputCheck.h"
 
 #include <cstdlib>
 #include <iostream>

@@ -1,4 +1,4 @@
-#include "FeedInputCheck.h"
+#include "tests/update/fuzz/FeedInputCheck.h"
 
 #include <algorithm>
 
