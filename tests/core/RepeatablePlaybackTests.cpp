@@ -4,7 +4,7 @@
 #include "CoreFixture.h"
 
 #include "core/ScopedFlushDenormals.h"
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
