@@ -5,7 +5,9 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace
 {
@@ -16,15 +18,59 @@ namespace
         int major;
         int defaultEncoding;
         bool integerPcm[3]; // 16, 24, 32 bits
+        int maximumRate;    // the highest sample rate the format (as its encoder is built) holds
+        int stepsAbove;     // above this rate, only whole multiples of 10 Hz; 0 for none
     };
 
+    // The encoders' own limits: libvorbis takes up to 200 kHz; FLAC up to 655350 Hz, and above
+    // 65535 Hz only rates its frame headers can name in tens of Hz.
     const Type types[] {
-        { ".wav", "WAV", SF_FORMAT_WAV, SF_FORMAT_FLOAT, { true, true, true } },
-        { ".aiff", "AIFF", SF_FORMAT_AIFF, SF_FORMAT_FLOAT, { true, true, true } },
-        { ".aif", "AIFF", SF_FORMAT_AIFF, SF_FORMAT_FLOAT, { true, true, true } },
-        { ".flac", "FLAC", SF_FORMAT_FLAC, SF_FORMAT_PCM_24, { true, true, false } },
-        { ".ogg", "Ogg Vorbis", SF_FORMAT_OGG, SF_FORMAT_VORBIS, { false, false, false } },
+        { ".wav", "WAV", SF_FORMAT_WAV, SF_FORMAT_FLOAT, { true, true, true }, 768000, 0 },
+        { ".aiff", "AIFF", SF_FORMAT_AIFF, SF_FORMAT_FLOAT, { true, true, true }, 768000, 0 },
+        { ".aif", "AIFF", SF_FORMAT_AIFF, SF_FORMAT_FLOAT, { true, true, true }, 768000, 0 },
+        { ".flac", "FLAC", SF_FORMAT_FLAC, SF_FORMAT_PCM_24, { true, true, false }, 655350, 65535 },
+        { ".ogg", "Ogg Vorbis", SF_FORMAT_OGG, SF_FORMAT_VORBIS, { false, false, false }, 200000, 0 },
     };
+
+    const Type* typeOf (int format)
+    {
+        for (const auto& type : types)
+            if (type.major == (format & SF_FORMAT_TYPEMASK))
+                return &type;
+
+        return nullptr;
+    }
+}
+
+std::string sampleRateRefusal (int format, int sampleRate)
+{
+    auto holds = [sampleRate] (const Type& type)
+    {
+        return sampleRate <= type.maximumRate &&
+               (type.stepsAbove == 0 || sampleRate <= type.stepsAbove || sampleRate % 10 == 0);
+    };
+
+    const auto* type = typeOf (format);
+
+    if (type == nullptr || holds (*type))
+        return {};
+
+    std::vector<std::string> others;
+    for (const auto& other : types)
+        if (holds (other) && other.major != type->major &&
+            std::find (others.begin(), others.end(), other.name) == others.end())
+            others.emplace_back (other.name);
+
+    std::string choice;
+    for (std::size_t i = 0; i < others.size(); ++i)
+        choice += (i == 0 ? "" : i + 1 == others.size() ? " or " : ", ") + others[i];
+
+    const auto limit = sampleRate > type->maximumRate
+                           ? "up to " + std::to_string (type->maximumRate) + " Hz"
+                           : "above " + std::to_string (type->stepsAbove) + " Hz only in steps of 10 Hz";
+
+    return std::string (type->name) + " holds sample rates " + limit + ", and the input runs at " +
+           std::to_string (sampleRate) + " Hz (write " + choice + ")";
 }
 
 std::string extensionOf (const std::string& path)

@@ -14,3 +14,7 @@ std::string knownOutputExtensions();
 
 // The extension of the path's last component, dot included, as it stands; empty without one.
 std::string extensionOf (const std::string& path);
+
+// Why a file of libsndfile's format cannot hold this sample rate, or nothing: the format's
+// own limit, named with its figure.
+std::string sampleRateRefusal (int format, int sampleRate);

@@ -1,5 +1,7 @@
 #include "render/RenderJob.h"
 
+#include "render/OutputFormat.h"
+
 #include "render/audio/AudioInput.h"
 #include "render/audio/AudioOutput.h"
 #include "render/audio/PrintableText.h"
@@ -96,6 +98,9 @@ RenderJob::Result RenderJob::run (const RenderOptions& options, Progress& progre
     const double sampleRate = in->getSampleRate();
     progress.sampleRate = sampleRate;
     progress.totalFrames = in->getDeclaredFrames().value_or (-1);
+
+    if (const auto tooFast = sampleRateRefusal (outputFormat, (int) sampleRate); ! tooFast.empty())
+        return outputFailed (tooFast);
 
     auto out = AudioOutput::create (output, outputFormat, channels, sampleRate, error);
 

@@ -14,6 +14,7 @@ struct RenderJob
     std::string output;
     int outputFormat = 0;       // libsndfile's format
     bool inputIsStream = false; // standard input, a pipe or a FIFO: read once, length unknown ahead
+    std::string refusal;        // why the job is not run, found before anything was read
 
     // What a progress display reads while the job runs.
     struct Progress

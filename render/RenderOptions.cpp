@@ -85,7 +85,7 @@ namespace
 
               return error;
           } },
-        { "--type", "EXT", "with -o: the outputs' type, wav, aiff, flac or ogg (default wav)",
+        { "--type", "EXT", "the type of -o's outputs and of standard output: wav, aiff, flac or ogg (default wav)",
           [] (RenderOptions& options, const std::string& option, const std::string& value)
           {
               std::string error;
@@ -129,7 +129,7 @@ namespace
     };
 
     const FlagOption flagOptions[] {
-        { "--version", "print the version",
+        { "-v, --version", "print the version",
           [] (RenderOptions& options)
           {
               options.showVersion = true;
@@ -258,9 +258,10 @@ std::string renderUsage()
                         "OUT: at the input's sample rate, of the type its extension names (" +
                         knownOutputExtensions() +
                         ";\n"
-                        "WAV without one); a device or FIFO is written into. With -o, each input becomes a file\n"
-                        "of the same name in FOLDER, several at a time on all cores; the exit status is 0 only\n"
-                        "when every file was rendered. An output that is one of the inputs is refused.\n"
+                        "WAV without one); - is the standard output, and a pipe, FIFO or device is written into\n"
+                        "(a WAV as it renders, its length unknown). With -o, each input becomes a file of the same\n"
+                        "name in FOLDER, one at a time on each processor; the exit status is 0 only when every\n"
+                        "file was rendered. An output that is one of the inputs is refused.\n"
                         "\n"
                         "Options (percentages 0 to 100):\n";
 
@@ -282,7 +283,9 @@ std::string renderUsage()
     for (const auto& flag : flagOptions)
         usage += "  " + padded (flag.names, 20) + flag.help + "\n";
 
-    usage += "  " + padded ("--", 20) + "every argument after it is a file name\n";
+    usage += "  " + padded ("--", 20) +
+             "every argument after it is a file name\n"
+             "Each --option VALUE may also be written --option=VALUE.\n";
     return usage;
 }
 
@@ -297,22 +300,31 @@ ParseResult parseRenderOptions (const std::vector<std::string>& args)
 
     for (std::size_t i = 0; i < args.size(); ++i)
     {
-        const auto& arg = args[i];
+        const auto& word = args[i];
 
-        if (onlyNames || arg == "-" || arg.empty() || arg[0] != '-')
+        if (onlyNames || word == "-" || word.empty() || word[0] != '-')
         {
-            positional.push_back (arg);
+            positional.push_back (word);
             continue;
         }
 
-        if (arg == "--")
+        if (word == "--")
         {
             onlyNames = true;
             continue;
         }
 
+        // "--name=value" is "--name value".
+        const auto equals = word.rfind ("--", 0) == 0 ? word.find ('=') : std::string::npos;
+        const auto arg = word.substr (0, equals);
+        const std::optional<std::string> attached =
+            equals == std::string::npos ? std::nullopt : std::optional<std::string> (word.substr (equals + 1));
+
         if (const auto* flag = findFlag (arg))
         {
+            if (attached.has_value())
+                return fail (arg + ": takes no value, got '" + printable (word) + "'");
+
             if (const auto error = flag->apply (options); ! error.empty())
                 return fail (error);
 
@@ -333,22 +345,18 @@ ParseResult parseRenderOptions (const std::vector<std::string>& args)
             continue;
         }
 
-        if (arg.rfind ("--", 0) != 0)
-        {
-            positional.push_back (arg);
-            continue;
-        }
-
         const auto* option = std::find_if (std::begin (valueOptions), std::end (valueOptions),
                                            [&] (const ValueOption& o) { return arg == o.name; });
 
+        // Never a file name: a file that starts with '-' is given as ./-name or after --.
         if (option == std::end (valueOptions))
-            return fail ("unknown option '" + printable (arg) + "'");
+            return fail ("unknown option '" + printable (arg) + "' (a file of that name: ./" + printable (word) +
+                         " or after --)");
 
-        if (i + 1 >= args.size())
+        if (! attached.has_value() && i + 1 >= args.size())
             return fail (arg + ": missing value");
 
-        const auto error = option->apply (options, arg, args[++i]);
+        const auto error = option->apply (options, arg, attached.has_value() ? *attached : args[++i]);
 
         if (! error.empty())
             return fail (error);

@@ -3,7 +3,9 @@
 #include "render/OutputFormat.h"
 #include "render/RenderJob.h"
 #include "render/RenderOptions.h"
+#include "render/RenderPool.h"
 
+#include "render/audio/OutputNames.h"
 #include "render/audio/PrintableText.h"
 #include "render/audio/StderrCapture.h"
 #include "render/audio/TemporaryFiles.h"
@@ -106,9 +108,9 @@ namespace
 
     // The output of each input: given, or in the -o folder under the input's name. Every
     // problem that can be seen before reading anything is found here, so that nothing is
-    // written when one of them stands.
-    std::optional<std::vector<RenderJob>> planJobs (const RenderOptions& options, std::vector<std::string>& errors,
-                                                    bool& usageError)
+    // written where one of them stands: a job with a refusal is reported and not run, and the
+    // others still render.
+    std::optional<std::vector<RenderJob>> planJobs (const RenderOptions& options, std::string& usageError)
     {
         std::vector<RenderJob> jobs;
         std::vector<std::pair<struct stat, std::string>> inputFiles;
@@ -120,8 +122,7 @@ namespace
 
             if (options.outputIsFolder && input == "-")
             {
-                errors.push_back ("-o: the standard input has no name to give its output; use velmor-render - OUT");
-                usageError = true;
+                usageError = "-o: the standard input has no name to give its output; use velmor-render - OUT";
                 return std::nullopt;
             }
 
@@ -134,15 +135,17 @@ namespace
             struct stat outputInfo
             {
             };
-            const bool outputExists = ::stat (job.output.c_str(), &outputInfo) == 0;
+            const bool outputExists = job.output != "-" && ::stat (job.output.c_str(), &outputInfo) == 0;
             std::string error;
-            const auto format = outputFormatFor (outputExists && S_ISDIR (outputInfo.st_mode) ? "/.wav" : job.output,
-                                                 options.bits, error);
+            // Standard output and other descriptors have no extension: --type says, WAV by default.
+            const auto typeName = OutputNames::descriptorNamed (job.output).has_value() ? "/x" + options.folderType
+                                  : outputExists && S_ISDIR (outputInfo.st_mode)        ? std::string ("/.wav")
+                                                                                        : job.output;
+            const auto format = outputFormatFor (typeName, options.bits, error);
 
             if (! format.has_value())
             {
-                errors.push_back (error);
-                usageError = true;
+                usageError = error;
                 return std::nullopt;
             }
 
@@ -157,33 +160,38 @@ namespace
                 inputFiles.emplace_back (inputInfo, input);
 
                 if (input == "-" && isatty (0))
-                    errors.push_back ("cannot read input '-': the standard input is a terminal, not audio");
+                    job.refusal = "cannot read input '-': the standard input is a terminal, not audio";
             }
-
-            // With -o, two inputs of one name would overwrite each other.
-            for (const auto& other : jobs)
-                if (other.output == job.output)
-                    errors.push_back ("cannot write output '" + printable (job.output) + "': '" +
-                                      printable (other.input) + "' and '" + printable (input) +
-                                      "' would both be written there");
 
             jobs.push_back (job);
         }
 
+        // With -o, two inputs of one name would overwrite each other: neither is rendered.
+        for (auto& job : jobs)
+            for (const auto& other : jobs)
+                if (&other != &job && other.output == job.output && job.refusal.empty())
+                {
+                    job.refusal = "cannot write output '" + printable (job.output) + "' for '" + printable (job.input) +
+                                  "': '" + printable (other.input) +
+                                  "' would be written there too; neither is rendered";
+                    break;
+                }
+
         // An output that is one of the inputs, by whatever name or link it is reached.
-        for (const auto& job : jobs)
+        for (auto& job : jobs)
         {
             struct stat outputInfo
             {
             };
-            if (::stat (job.output.c_str(), &outputInfo) != 0)
+            if (! job.refusal.empty() ||
+                (job.output == "-" ? ::fstat (1, &outputInfo) : ::stat (job.output.c_str(), &outputInfo)) != 0)
                 continue;
 
             for (const auto& [inputInfo, name] : inputFiles)
                 if (inputInfo.st_dev == outputInfo.st_dev && inputInfo.st_ino == outputInfo.st_ino)
                 {
-                    errors.push_back ("cannot write output '" + printable (job.output) + "': it is the input '" +
-                                      printable (name) + "' itself");
+                    job.refusal = "cannot write output '" + printable (job.output) + "': it is the input '" +
+                                  printable (name) + "' itself";
                     break;
                 }
         }
@@ -193,24 +201,22 @@ namespace
 
     int renderAll (const RenderOptions& options)
     {
-        std::vector<std::string> errors;
-        bool usageError = false;
-        auto planned = planJobs (options, errors, usageError);
-
-        if (! planned.has_value())
-            return fail (errors[0], exitUsage);
-
         struct stat folder
         {
         };
-        if (options.outputIsFolder && (::stat (options.output.c_str(), &folder) != 0 || ! S_ISDIR (folder.st_mode)))
-            errors.push_back ("-o: no such folder '" + printable (options.output) + "'");
+        if (options.outputIsFolder && ::stat (options.output.c_str(), &folder) != 0)
+            return fail ("-o: no such folder '" + printable (options.output) + "'");
 
-        for (const auto& error : errors)
-            fail (error);
+        if (options.outputIsFolder && ! S_ISDIR (folder.st_mode))
+            return fail ("-o: '" + printable (options.output) +
+                         "' is not a folder; -o names the folder the outputs are written into (to render one file: "
+                         "velmor-render IN OUT)");
 
-        if (! errors.empty())
-            return exitFailure;
+        std::string usageError;
+        auto planned = planJobs (options, usageError);
+
+        if (! planned.has_value())
+            return fail (usageError, exitUsage);
 
         const auto& jobs = *planned;
         const int numJobs = (int) jobs.size();
@@ -226,6 +232,12 @@ namespace
             fail (line);
         };
 
+        // The summaries go where the audio does not.
+        const bool audioOnStandardOutput =
+            std::any_of (jobs.begin(), jobs.end(),
+                         [] (const RenderJob& job) { return OutputNames::descriptorNamed (job.output) == 1; });
+        FILE* const report = audioOnStandardOutput ? StderrCapture::terminal() : stdout;
+
         auto runJob = [&] (int i)
         {
             const auto result = jobs[(std::size_t) i].run (options, progress[(std::size_t) i], warn);
@@ -240,41 +252,41 @@ namespace
                 if (! result.succeeded)
                     fail (result.message);
                 else if (numJobs > 1)
-                    std::printf ("%s: %s\n", printable (jobs[(std::size_t) i].output).c_str(), result.message.c_str());
+                    std::fprintf (report, "%s: %s\n", printable (jobs[(std::size_t) i].output).c_str(),
+                                  result.message.c_str());
                 else
-                    std::printf ("%s\n", result.message.c_str());
+                    std::fprintf (report, "%s\n", result.message.c_str());
 
-                std::fflush (stdout);
+                std::fflush (report);
             }
 
             progress[(std::size_t) i].finished = true;
             ++filesDone;
         };
 
-        // Streams wait for their writers: each gets a thread of its own, so that a FIFO
-        // nobody writes to holds up no other file. The files share one thread per core.
-        std::vector<int> files;
-        std::vector<std::thread> threads;
+        // Streams wait for their writers, so they run in slots of their own: a FIFO nobody
+        // writes to holds up only its slot, never the files. The files share one thread for
+        // each processor the process may run on.
+        std::vector<int> files, streams;
 
         for (int i = 0; i < numJobs; ++i)
         {
-            if (jobs[(std::size_t) i].inputIsStream)
-                threads.emplace_back (runJob, i);
+            const auto& job = jobs[(std::size_t) i];
+
+            if (! job.refusal.empty())
+            {
+                fail (job.refusal);
+                ++failures;
+                progress[(std::size_t) i].finished = true;
+                ++filesDone;
+            }
             else
-                files.push_back (i);
+            {
+                (job.inputIsStream ? streams : files).push_back (i);
+            }
         }
 
-        std::atomic<std::size_t> nextFile { 0 };
-        const int fileThreads =
-            std::clamp ((int) std::thread::hardware_concurrency(), 1, std::max (1, (int) files.size()));
-
-        for (int t = 0; t < fileThreads && ! files.empty(); ++t)
-            threads.emplace_back (
-                [&]
-                {
-                    for (std::size_t next; (next = nextFile++) < files.size();)
-                        runJob (files[next]);
-                });
+        std::optional<RenderPool> pool (std::in_place, files, streams, runJob);
 
         const bool single = numJobs == 1;
 
@@ -312,8 +324,7 @@ namespace
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
         }
 
-        for (auto& thread : threads)
-            thread.join();
+        pool.reset();
 
         progressLine.clear();
         return failures.load() == 0 ? 0 : exitFailure;
@@ -326,6 +337,7 @@ int main (int argc, char** argv)
     // error to report rather than a silent death.
     StderrCapture::terminal();
     TemporaryFiles::installSignalHandlers();
+    RenderPool::raiseOpenFileLimit();
 
     const std::vector<std::string> args (argv + 1, argv + argc);
     const auto parsed = parseRenderOptions (args);

@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(crossbuild-essential-arm64 qemu-user-static libhwy-dev:arm64 libsndfile1-dev:arm64
+packages=(crossbuild-essential-arm64 qemu-user-static libhwy-dev:arm64 libsndfile1-dev:arm64 libogg-dev:arm64 libmpg123-dev:arm64
           libexpat1-dev:arm64 libgtest-dev:arm64 libgtest-dev libhwy-dev libsndfile1-dev libexpat1-dev
           lv2-dev cmake ninja-build sox)
 

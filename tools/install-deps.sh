@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  juce-modules-source libjack-jackd2-dev libsndfile1-dev libhwy-dev libcurl4-gnutls-dev
+  juce-modules-source libjack-jackd2-dev libsndfile1-dev libogg-dev libmpg123-dev libhwy-dev libcurl4-gnutls-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool x11-utils imagemagick python3

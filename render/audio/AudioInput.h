@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/audio/InputBytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -7,14 +9,14 @@
 #include <string>
 #include <vector>
 
-// An audio file opened for reading through libsndfile, decoded block by block into one
-// buffer per channel (the processor's layout). It trusts no header: reading stops at the real
-// end of the data, and data that is missing, damaged or inconsistent with the header is an
-// error rather than silence. Errors are reasons without the file's name; the caller names it.
+// An audio file decoded through libsndfile, block by block into one buffer per channel (the
+// processor's layout). It trusts no header: reading stops at the real end of the data, and
+// data that is missing, damaged or inconsistent with the header is an error rather than
+// silence (InputDamage judges it). Errors are reasons without the file's name; the caller
+// names it.
 //
-// Each file is opened exactly once. A stream that cannot seek (standard input, a pipe, a
-// FIFO) is copied as it arrives into an anonymous file in $TMPDIR, because most formats are
-// read with seeks; it is decoded from there.
+// Each file is opened exactly once; a stream that cannot seek is copied into $TMPDIR first,
+// once its first bytes have shown that it may be audio (InputBytes).
 class AudioInput
 {
 public:
@@ -29,6 +31,9 @@ public:
 
     ~AudioInput();
 
+    AudioInput (const AudioInput&) = delete;
+    AudioInput& operator= (const AudioInput&) = delete;
+
     int getNumChannels() const noexcept { return channels; }
     double getSampleRate() const noexcept { return sampleRate; }
 
@@ -36,7 +41,7 @@ public:
     std::optional<std::int64_t> getDeclaredFrames() const noexcept { return declaredFrames; }
 
     // True when the input came from a stream that could not seek.
-    bool wasStream() const noexcept { return stream; }
+    bool wasStream() const noexcept { return bytes != nullptr && bytes->wasStream(); }
 
     // Fills destination[0 .. channels-1] with up to maxFrames frames, fewer only at the end of
     // the data. Returns the number of frames, 0 after the last one, or -1 when the data is
@@ -49,25 +54,27 @@ public:
     // What the decoding libraries printed since the last call, one entry a line, taken away.
     std::vector<std::string> takeWarnings();
 
-    struct Source;
+    // Why these first bytes of a stream cannot be audio in any format libsndfile reads, or
+    // nothing: the check a stream passes before it is copied.
+    static std::string refuseFirstBytes (const unsigned char* data, std::size_t size);
+
+    struct Reader; // libsndfile's view of the bytes
 
 private:
     AudioInput();
 
-    static std::unique_ptr<AudioInput> openSource (std::unique_ptr<Source> source, std::string& error);
+    static std::unique_ptr<AudioInput> openBytes (std::unique_ptr<InputBytes> bytes, std::string& error);
     bool open (std::string& openError);
-    bool checkHeaderAgainstData (std::string& openError);
-    bool checkTheEnd();
     bool fail (const std::string& reason);
 
-    std::unique_ptr<Source> source;
+    std::unique_ptr<InputBytes> bytes;
+    std::unique_ptr<Reader> reader;
     struct sf_private_tag* file = nullptr;
     int channels = 0;
     int format = 0;
     double sampleRate = 0.0;
     std::optional<std::int64_t> declaredFrames;
     bool lengthIsExact = true;
-    bool stream = false;
     std::int64_t framesRead = 0;
     bool finished = false;
     std::string error;

@@ -1,5 +1,8 @@
 #include "render/audio/AudioOutput.h"
 
+#include "render/audio/OutputNames.h"
+#include "render/audio/StreamingWav.h"
+#include "render/audio/SystemErrors.h"
 #include "render/audio/TemporaryFiles.h"
 
 #include <sndfile.h>
@@ -26,7 +29,16 @@ struct AudioOutput::Target
     struct stat existing
     {
     };
-    int streamFd = -1; // the device or FIFO, open for writing
+    int streamFd = -1;         // the device or FIFO, open for writing
+    bool streamIsFile = false; // a regular file behind a descriptor's name, such as "-"
+
+    // A WAV going into the stream as it renders: what libsndfile has written into it.
+    struct Live
+    {
+        int fd = -1;
+        sf_count_t written = 0;
+        int error = 0; // errno of a write that failed
+    } live;
 
     ~Target()
     {
@@ -39,7 +51,7 @@ namespace
 {
     std::string systemError (int code = errno)
     {
-        return std::strerror (code);
+        return SystemErrors::describe (code);
     }
 
     std::string folderOf (const std::string& path)
@@ -70,9 +82,42 @@ namespace
         return name.substr (0, end);
     }
 
+    // Written into as a stream, never replaced.
+    bool isStreamKind (mode_t mode)
+    {
+        return S_ISCHR (mode) || S_ISFIFO (mode) || S_ISSOCK (mode);
+    }
+
+    bool resolveDescriptor (int descriptor, AudioOutput::Target& target, std::string& error)
+    {
+        struct stat info
+        {
+        };
+
+        if (::fstat (descriptor, &info) != 0)
+            return (error = descriptor == 1 ? "there is no standard output" : systemError(), false);
+
+        if (S_ISDIR (info.st_mode))
+            return (error = "it is a directory", false);
+
+        if (::isatty (descriptor) != 0)
+            return (error = "it is a terminal; send the audio into a file or a pipe", false);
+
+        target.kind = AudioOutput::Target::Kind::stream;
+        target.streamIsFile = S_ISREG (info.st_mode);
+        target.streamFd = ::fcntl (descriptor, F_DUPFD_CLOEXEC, 3);
+        return target.streamFd >= 0 || (error = systemError(), false);
+    }
+
     bool resolve (const std::string& path, AudioOutput::Target& target, std::string& error)
     {
         target.path = path;
+
+        // "-", /dev/stdout, /proc/self/fd/N: the descriptor itself, whatever is behind it (a
+        // pipe or socket has no name a link could lead to).
+        if (const auto descriptor = OutputNames::descriptorNamed (path))
+            return resolveDescriptor (*descriptor, target, error);
+
         struct stat info
         {
         };
@@ -93,22 +138,27 @@ namespace
 
         if (S_ISLNK (info.st_mode))
         {
-            char resolved[PATH_MAX];
-
-            if (::realpath (path.c_str(), resolved) == nullptr)
+            if (::stat (path.c_str(), &info) != 0)
                 return (error = errno == ENOENT ? "it is a symbolic link to a file that does not exist" : systemError(),
                         false);
 
-            target.path = resolved;
+            // A regular file is replaced under its real name; a stream is opened through the link.
+            char resolved[PATH_MAX];
 
-            if (::stat (resolved, &info) != 0)
+            if (! isStreamKind (info.st_mode) && ::realpath (path.c_str(), resolved) == nullptr)
                 return (error = systemError(), false);
+
+            if (! isStreamKind (info.st_mode))
+                target.path = resolved;
         }
 
         if (S_ISDIR (info.st_mode))
             return (error = "it is a directory", false);
 
-        if (S_ISCHR (info.st_mode) || S_ISFIFO (info.st_mode))
+        if (S_ISSOCK (info.st_mode))
+            return (error = "it is a socket; connect to it and write into the connection", false);
+
+        if (isStreamKind (info.st_mode))
         {
             target.kind = AudioOutput::Target::Kind::stream;
 
@@ -117,6 +167,9 @@ namespace
 
             if (target.streamFd < 0)
                 return (error = systemError(), false);
+
+            if (::isatty (target.streamFd) != 0)
+                return (error = "it is a terminal; send the audio into a file or a pipe", false);
 
             return true;
         }
@@ -153,6 +206,53 @@ namespace
 
         return true;
     }
+
+    // libsndfile's writes into a live stream: forward only, nothing to seek back to.
+    sf_count_t liveLength (void* user)
+    {
+        return static_cast<AudioOutput::Target::Live*> (user)->written;
+    }
+
+    sf_count_t liveSeek (sf_count_t offset, int whence, void* user)
+    {
+        const auto& live = *static_cast<AudioOutput::Target::Live*> (user);
+        const auto to = whence == SEEK_CUR   ? live.written + offset
+                        : whence == SEEK_END ? live.written + offset
+                                             : offset;
+        return to == live.written ? to : -1;
+    }
+
+    sf_count_t liveRead (void*, sf_count_t, void*)
+    {
+        return 0;
+    }
+
+    sf_count_t liveWrite (const void* data, sf_count_t count, void* user)
+    {
+        auto& live = *static_cast<AudioOutput::Target::Live*> (user);
+
+        if (live.error != 0 || ! writeAll (live.fd, static_cast<const char*> (data), (std::size_t) count))
+        {
+            live.error = live.error != 0 ? live.error : errno;
+            return 0;
+        }
+
+        live.written += count;
+        return count;
+    }
+
+    sf_count_t liveTell (void* user)
+    {
+        return static_cast<AudioOutput::Target::Live*> (user)->written;
+    }
+
+    SF_VIRTUAL_IO liveIo { liveLength, liveSeek, liveRead, liveWrite, liveTell };
+
+    std::string streamWriteError (int code)
+    {
+        return code == EPIPE ? "the reading end of the pipe was closed before the end" : systemError (code);
+    }
+
 }
 
 std::unique_ptr<AudioOutput> AudioOutput::create (const std::string& path, int format, int channels, double sampleRate,
@@ -166,6 +266,36 @@ std::unique_ptr<AudioOutput> AudioOutput::create (const std::string& path, int f
     if (! resolve (path, target, error))
         return {};
 
+    // A WAV goes into a stream as it renders, in the form of unknown length; a file behind a
+    // descriptor gets a complete one, from where the descriptor stands.
+    if (target.kind == Target::Kind::stream && ! target.streamIsFile && StreamingWav::streams (format))
+    {
+        const auto header = StreamingWav::header (format, channels, (int) sampleRate);
+
+        if (! writeAll (target.streamFd, reinterpret_cast<const char*> (header.data()), header.size()))
+        {
+            error = streamWriteError (errno);
+            return {};
+        }
+
+        target.live.fd = target.streamFd;
+        SF_INFO info {};
+        info.samplerate = (int) sampleRate;
+        info.channels = channels;
+        info.format = StreamingWav::rawFormat (format);
+        output->file = sf_open_virtual (&liveIo, SFM_WRITE, &info, &target.live);
+
+        if (output->file == nullptr)
+        {
+            error = std::string ("cannot write this format (") + sf_strerror (nullptr) + ")";
+            return {};
+        }
+
+        sf_command (output->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        return output;
+    }
+
+    // Other types complete their headers at the end: put together in $TMPDIR, then copied.
     if (target.kind == Target::Kind::stream)
     {
         output->fd = TemporaryFiles::createAnonymous (output->temporaryFolder);
@@ -244,6 +374,9 @@ bool AudioOutput::fail (const std::string& reason)
 
 std::string AudioOutput::writeFailure (const std::string& libraryReason, int code) const
 {
+    if (target != nullptr && target->live.fd >= 0)
+        return streamWriteError (target->live.error != 0 ? target->live.error : code);
+
     // The stream's copy is made in $TMPDIR: a full disk there is not the device's fault.
     if (target != nullptr && target->kind == Target::Kind::stream)
         return "cannot write the temporary copy in '" + temporaryFolder + "' (" +
@@ -299,6 +432,9 @@ bool AudioOutput::commit()
         return fail ("write failed");
 
     auto& t = *target;
+
+    if (t.live.fd >= 0)
+        return true;
 
     if (t.kind == Target::Kind::stream)
     {

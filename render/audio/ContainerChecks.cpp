@@ -1,8 +1,10 @@
 #include "render/audio/ContainerChecks.h"
 
-#include <array>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <mpg123.h>
+#include <mutex>
+#include <ogg/ogg.h>
 
 namespace ContainerChecks
 {
@@ -17,43 +19,67 @@ namespace ContainerChecks
             return value;
         }
 
-        std::uint32_t bigEndian32 (const unsigned char* p)
-        {
-            return (std::uint32_t) p[0] << 24 | (std::uint32_t) p[1] << 16 | (std::uint32_t) p[2] << 8 | p[3];
-        }
-
         bool readExactly (const ReadAt& read, std::uint64_t offset, void* destination, std::size_t size)
         {
             return read (offset, destination, size) == size;
         }
 
-        // Ogg's checksum: CRC-32 with polynomial 0x04c11db7, no reflection, starting at 0.
-        const std::array<std::uint32_t, 256>& oggCrcTable()
+        // mpg123 reads the input through these, from a position of its own.
+        struct MpegReader
         {
-            static const auto table = []
-            {
-                std::array<std::uint32_t, 256> t {};
-                for (std::uint32_t i = 0; i < 256; ++i)
-                {
-                    std::uint32_t r = i << 24;
-                    for (int b = 0; b < 8; ++b)
-                        r = (r & 0x80000000u) != 0 ? (r << 1) ^ 0x04c11db7u : r << 1;
+            const ReadAt& read;
+            std::uint64_t size;
+            std::uint64_t position = 0;
+        };
 
-                    t[i] = r;
-                }
-                return t;
-            }();
-
-            return table;
+        mpg123_ssize_t mpegRead (void* handle, void* destination, std::size_t count)
+        {
+            auto& reader = *static_cast<MpegReader*> (handle);
+            const auto n = reader.position < reader.size ? reader.read (reader.position, destination, count) : 0;
+            reader.position += n;
+            return (mpg123_ssize_t) n;
         }
 
-        std::uint32_t oggCrc (std::uint32_t crc, const unsigned char* data, std::size_t size)
+        off_t mpegSeek (void* handle, off_t offset, int whence)
         {
-            const auto& table = oggCrcTable();
-            for (std::size_t i = 0; i < size; ++i)
-                crc = (crc << 8) ^ table[((crc >> 24) ^ data[i]) & 0xff];
+            auto& reader = *static_cast<MpegReader*> (handle);
+            const auto base = whence == SEEK_CUR   ? (off_t) reader.position
+                              : whence == SEEK_END ? (off_t) reader.size
+                                                   : 0;
 
-            return crc;
+            if (base + offset < 0)
+                return -1;
+
+            reader.position = (std::uint64_t) (base + offset);
+            return (off_t) reader.position;
+        }
+
+        // The length mpg123 gives the stream in frames, with or without what the stream says of it.
+        std::optional<std::int64_t> mpegLength (const ReadAt& read, std::uint64_t fileSize, bool ignoreStatedLength)
+        {
+            static std::once_flag once;
+            std::call_once (once, [] { mpg123_init(); });
+
+            int error = 0;
+            std::unique_ptr<mpg123_handle, void (*) (mpg123_handle*)> handle (mpg123_new (nullptr, &error),
+                                                                              mpg123_delete);
+            if (handle == nullptr)
+                return std::nullopt;
+
+            MpegReader reader { read, fileSize };
+            mpg123_param (handle.get(), MPG123_ADD_FLAGS,
+                          MPG123_QUIET | (ignoreStatedLength ? MPG123_IGNORE_STREAMLENGTH : 0), 0.0);
+
+            if (mpg123_replace_reader_handle (handle.get(), mpegRead, mpegSeek, nullptr) != MPG123_OK ||
+                mpg123_open_handle (handle.get(), &reader) != MPG123_OK)
+                return std::nullopt;
+
+            long rate = 0;
+            int channels = 0, encoding = 0;
+            const bool known = mpg123_getformat (handle.get(), &rate, &channels, &encoding) == MPG123_OK;
+            const auto length = known ? (std::int64_t) mpg123_length (handle.get()) : -1;
+            mpg123_close (handle.get());
+            return length >= 0 ? std::optional<std::int64_t> (length) : std::nullopt;
         }
     }
 
@@ -98,48 +124,60 @@ namespace ContainerChecks
         return std::nullopt;
     }
 
+    bool wavLengthIsUnknown (std::uint32_t declaredDataBytes)
+    {
+        // What programs writing into a pipe put there: all ones, or sox's 0x7ffff000.
+        return declaredDataBytes == 0xFFFFFFFFu || declaredDataBytes == 0x7FFFF000u;
+    }
+
     std::string oggDamage (const ReadAt& read, std::uint64_t fileSize)
     {
-        std::uint64_t offset = 0;
+        ogg_sync_state sync;
+        ogg_sync_init (&sync);
+        std::unique_ptr<ogg_sync_state, int (*) (ogg_sync_state*)> clear (&sync, ogg_sync_clear);
+
+        std::uint64_t fed = 0, pagesEnd = 0;
+        std::uint64_t number = 0;
         bool ended = false;
-        std::vector<unsigned char> page;
+        constexpr long chunk = 1 << 16;
 
-        for (std::uint64_t number = 1; offset < fileSize; ++number)
+        for (;;)
         {
-            unsigned char header[27 + 255];
-            const auto got = read (offset, header, 27);
+            ogg_page page;
+            const long result = ogg_sync_pageseek (&sync, &page);
 
-            if (got < 27)
-                return "the data ends inside an Ogg page (cut short)";
+            if (result > 0)
+            {
+                ++number;
+                pagesEnd += (std::uint64_t) result;
+                ended = ogg_page_eos (&page) != 0;
+                continue;
+            }
 
-            if (std::memcmp (header, "OggS", 4) != 0 || header[4] != 0)
-                return "damaged data (Ogg page " + std::to_string (number) + " is not where it should be)";
+            // Bytes skipped: a page that fails its checksum, or something that is no page.
+            if (result < 0)
+            {
+                unsigned char capture[4] {};
+                const bool pageHere = readExactly (read, pagesEnd, capture, 4) && std::memcmp (capture, "OggS", 4) == 0;
+                return "damaged data (Ogg page " + std::to_string (number + 1) +
+                       (pageHere ? " fails its checksum)" : " is not where it should be)");
+            }
 
-            const int segments = header[26];
+            if (fed >= fileSize)
+                break;
 
-            if (read (offset + 27, header + 27, (std::size_t) segments) < (std::size_t) segments)
-                return "the data ends inside an Ogg page (cut short)";
+            char* buffer = ogg_sync_buffer (&sync, chunk);
+            const auto n = buffer != nullptr ? read (fed, buffer, (std::size_t) chunk) : 0;
 
-            std::size_t bodySize = 0;
-            for (int s = 0; s < segments; ++s)
-                bodySize += header[27 + s];
+            if (n == 0)
+                break;
 
-            const std::size_t headerSize = 27 + (std::size_t) segments;
-            page.resize (headerSize + bodySize);
-            std::memcpy (page.data(), header, headerSize);
-
-            if (read (offset + headerSize, page.data() + headerSize, bodySize) < bodySize)
-                return "the data ends inside an Ogg page (cut short)";
-
-            const auto stored = (std::uint32_t) littleEndian (page.data() + 22, 4);
-            std::memset (page.data() + 22, 0, 4);
-
-            if (oggCrc (0, page.data(), page.size()) != stored)
-                return "damaged data (Ogg page " + std::to_string (number) + " fails its checksum)";
-
-            ended = (header[5] & 0x04) != 0;
-            offset += page.size();
+            ogg_sync_wrote (&sync, (long) n);
+            fed += n;
         }
+
+        if (pagesEnd < fileSize)
+            return "the data ends inside an Ogg page (cut short)";
 
         if (! ended)
             return "the data ends before the Ogg stream's end marker (cut short)";
@@ -149,38 +187,11 @@ namespace ContainerChecks
 
     bool mpegStatesItsLength (const ReadAt& read, std::uint64_t fileSize)
     {
-        std::uint64_t offset = 0;
-        unsigned char id3[10];
-
-        // An ID3v2 tag comes first, its size in 7-bit bytes, plus a footer when flagged.
-        if (readExactly (read, 0, id3, sizeof (id3)) && std::memcmp (id3, "ID3", 3) == 0)
-            offset = 10 +
-                     ((std::uint64_t) (id3[6] & 0x7f) << 21 | (std::uint64_t) (id3[7] & 0x7f) << 14 |
-                      (std::uint64_t) (id3[8] & 0x7f) << 7 | (std::uint64_t) (id3[9] & 0x7f)) +
-                     ((id3[5] & 0x10) != 0 ? 10 : 0);
-
-        // The first frame header, within a little padding.
-        unsigned char bytes[4096];
-        const auto got = offset < fileSize ? read (offset, bytes, sizeof (bytes)) : 0;
-
-        for (std::size_t i = 0; i + 4 <= got; ++i)
-        {
-            if (bytes[i] != 0xff || (bytes[i + 1] & 0xe0) != 0xe0)
-                continue;
-
-            const int version = (bytes[i + 1] >> 3) & 3; // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
-            const bool mono = (bytes[i + 3] >> 6) == 3;
-            const std::size_t sideInfo = version == 3 ? (mono ? 17 : 32) : (mono ? 9 : 17);
-
-            auto tagAt = [&] (std::size_t at, const char* name)
-            { return i + at + 4 <= got && std::memcmp (bytes + i + at, name, 4) == 0; };
-
-            if (tagAt (4 + sideInfo, "Xing") || tagAt (4 + sideInfo, "Info"))
-                return i + 4 + sideInfo + 8 <= got && (bigEndian32 (bytes + i + 4 + sideInfo + 4) & 1) != 0;
-
-            return tagAt (36, "VBRI");
-        }
-
-        return false;
+        // mpg123 takes a stated length (a Xing, Info or VBRI header, an ID3 TLEN) when there is
+        // one, and estimates one from the file's size otherwise: where the two differ, the stream
+        // states its own. (Where they agree, the stated length is the one a complete file has.)
+        const auto stated = mpegLength (read, fileSize, false);
+        const auto estimated = mpegLength (read, fileSize, true);
+        return stated.has_value() && estimated.has_value() && *stated != *estimated;
     }
 }

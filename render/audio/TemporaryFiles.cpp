@@ -1,6 +1,5 @@
 #include "render/audio/TemporaryFiles.h"
 
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -9,29 +8,63 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <mutex>
+#include <new>
 #include <sys/random.h>
 #include <unistd.h>
 
 namespace
 {
-    // Fixed slots, so that the signal handler reads nothing but plain memory.
+    // The registered names, in nodes that are never freed, only reused, so that the signal
+    // handler walks plain memory without a lock. As many as the process has files open at once.
     struct Slot
     {
         std::atomic<bool> used { false };
         std::atomic<bool> live { false };
         char path[PATH_MAX] {};
+        Slot* next = nullptr;
     };
 
-    std::array<Slot, 64> slots;
+    std::atomic<Slot*> firstSlot { nullptr };
+
+    Slot* takeSlot()
+    {
+        for (auto* slot = firstSlot.load(); slot != nullptr; slot = slot->next)
+        {
+            bool expected = false;
+            if (slot->used.compare_exchange_strong (expected, true))
+                return slot;
+        }
+
+        auto* slot = new (std::nothrow) Slot();
+
+        if (slot == nullptr)
+            return nullptr;
+
+        slot->used = true;
+        slot->next = firstSlot.load();
+
+        while (! firstSlot.compare_exchange_weak (slot->next, slot))
+            ;
+
+        return slot;
+    }
+
+    // Every signal whose default action ends the process: a render it ends leaves no file.
+    constexpr int endingSignals[] { SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                    SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                                    SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS };
 
     void removeAndDie (int signalNumber)
     {
-        for (auto& slot : slots)
-            if (slot.live.load())
-                ::unlink (slot.path);
+        const int saved = errno;
 
-        std::signal (signalNumber, SIG_DFL);
-        std::raise (signalNumber);
+        for (auto* slot = firstSlot.load(); slot != nullptr; slot = slot->next)
+            if (slot->live.load())
+                ::unlink (slot->path);
+
+        // The handler was reset on entry: raised again, the signal does what it would have done.
+        errno = saved;
+        ::raise (signalNumber);
     }
 
     void installHandlers()
@@ -45,21 +78,31 @@ namespace
                             {
                             };
                             action.sa_handler = removeAndDie;
+                            action.sa_flags = SA_RESETHAND;
                             sigemptyset (&action.sa_mask);
 
                             // One clean-up at a time: the others wait until the first has ended the process.
-                            for (int s : { SIGINT, SIGTERM, SIGHUP })
+                            for (int s : endingSignals)
                                 sigaddset (&action.sa_mask, s);
 
-                            // A signal the caller ignores (nohup) stays ignored.
-                            for (int s : { SIGINT, SIGTERM, SIGHUP })
+                            for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+                                sigaddset (&action.sa_mask, s);
+
+                            // A signal the caller ignores (nohup's SIGHUP) stays ignored.
+                            auto install = [&action] (int s)
                             {
                                 struct sigaction previous
                                 {
                                 };
                                 if (sigaction (s, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
                                     sigaction (s, &action, nullptr);
-                            }
+                            };
+
+                            for (int s : endingSignals)
+                                install (s);
+
+                            for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+                                install (s);
 
                             // A closed pipe and a file-size limit are write errors to report.
                             std::signal (SIGPIPE, SIG_IGN);
@@ -115,20 +158,11 @@ int TemporaryFiles::createExclusive (const std::string& folder, const std::strin
 {
     installHandlers();
 
-    Slot* slot = nullptr;
-    for (auto& candidate : slots)
-    {
-        bool expected = false;
-        if (candidate.used.compare_exchange_strong (expected, true))
-        {
-            slot = &candidate;
-            break;
-        }
-    }
+    auto* slot = takeSlot();
 
     if (slot == nullptr)
     {
-        errno = EMFILE;
+        errno = ENOMEM;
         return -1;
     }
 
@@ -167,12 +201,12 @@ int TemporaryFiles::createExclusive (const std::string& folder, const std::strin
 
 void TemporaryFiles::release (const std::string& path)
 {
-    for (auto& slot : slots)
+    for (auto* slot = firstSlot.load(); slot != nullptr; slot = slot->next)
     {
-        if (slot.live.load() && path == slot.path)
+        if (slot->live.load() && path == slot->path)
         {
-            slot.live = false;
-            slot.used = false;
+            slot->live = false;
+            slot->used = false;
             return;
         }
     }

@@ -2,8 +2,10 @@
 
 #include <string>
 
-// Temporary files that must not outlive an interrupted run: while one is registered, SIGINT,
-// SIGTERM and SIGHUP remove it before the process ends as the signal asks. SIGPIPE and SIGXFSZ
+// Temporary files that must not outlive an interrupted run: while one is registered, every
+// signal that ends the process (SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGALRM, a crash...) removes
+// it before the process ends as the signal asks; one the caller ignores (nohup) stays ignored.
+// Any number of files may be registered at once. SIGPIPE and SIGXFSZ
 // are ignored from the first registration on, so that a closed pipe or a file-size limit is a
 // write error rather than a death that would leave the files behind.
 namespace TemporaryFiles

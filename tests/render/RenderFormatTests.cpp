@@ -96,6 +96,29 @@ TEST_F (RenderFormats, TheOutputsExtensionChoosesItsType)
         { "out.ogg", { "--bits", "16" }, "--bits 16: Ogg Vorbis has no bit depth to choose" },
     };
 
+    // The formats' own limits on the sample rate, found once the input's rate is known.
+    const auto fast = writeSound ("fast.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 384000, 1000);
+    const auto odd = writeSound ("odd.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 100001, 1000);
+    const std::tuple<juce::File, const char*, const char*> rates[] {
+        { fast, "fast.ogg",
+          "Ogg Vorbis holds sample rates up to 200000 Hz, and the input runs at 384000 Hz (write WAV, AIFF or FLAC)" },
+        { odd, "odd.flac",
+          "FLAC holds sample rates above 65535 Hz only in steps of 10 Hz, and the input runs at 100001 Hz (write WAV, "
+          "AIFF or Ogg Vorbis)" },
+    };
+
+    for (const auto& [in, name, message] : rates)
+    {
+        SCOPED_TRACE (name);
+        const auto out = dir.getChildFile (name);
+        const auto run = runRender ({ in.getFullPathName(), out.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.output.contains (message)) << run.output;
+        EXPECT_FALSE (out.exists());
+    }
+
+    EXPECT_EQ (runRender ({ fast.getFullPathName(), dir.getChildFile ("fast.flac").getFullPathName() }).exitCode, 0);
+
     for (const auto& c : refused)
     {
         SCOPED_TRACE (c.name);
@@ -196,11 +219,19 @@ TEST_F (RenderFormats, SeveralFilesRenderTogetherAndOneBadFileSpoilsOnlyItself)
     EXPECT_EQ (readSound (flacs.getChildFile ("take0.flac")).format, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
     EXPECT_EQ (readSound (flacs.getChildFile ("take1.flac")).frames, 31000);
 
-    // Two inputs of one name would overwrite each other: refused before anything is written.
+    // Two inputs of one name would overwrite each other: neither is written, the others still are.
+    const auto twins = dir.getChildFile ("twins");
+    ASSERT_TRUE (twins.createDirectory());
     const auto twin = writeSound ("take0.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 44100, 1000);
-    const auto clash = runRender ({ "-o", flacs.getFullPathName(), inputs[0], twin.getFullPathName() });
+    const auto clash =
+        runRender ({ "-o", twins.getFullPathName(), "--wear", "60", inputs[0], twin.getFullPathName(), inputs[1] });
     EXPECT_EQ (clash.exitCode, 1);
-    EXPECT_TRUE (clash.output.contains ("would both be written there")) << clash.output;
+    EXPECT_TRUE (clash.output.contains ("cannot write output '" + twins.getChildFile ("take0.wav").getFullPathName() +
+                                        "' for '" + twin.getFullPathName() + "': '" + inputs[0] +
+                                        "' would be written there too"))
+        << clash.output;
+    EXPECT_FALSE (twins.getChildFile ("take0.wav").exists());
+    EXPECT_TRUE (bytesOf (twins.getChildFile ("take1.wav")) == bytesOf (folder.getChildFile ("take1.wav")));
 }
 
 TEST_F (RenderFormats, VersionIsTheProjectVersion)

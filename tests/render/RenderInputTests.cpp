@@ -295,6 +295,19 @@ TEST_F (RenderInput, UnusualButValidFilesRenderExactlyLikeTheirSamples)
     cases.push_back ({ "18-bit.aiff", 18, aiffBytes (2, frames, 18, packedSamples (2, frames, 18, 3, true)) });
     cases.push_back ({ "12-bit-mono.aiff", 12, aiffBytes (1, frames, 12, packedSamples (1, frames, 12, 2, true)) });
 
+    // A WAV written into a pipe, whose writer could not go back to fill in the sizes: all ones,
+    // or sox's 0x7ffff000 (and a RIFF size to match). Its data runs to the end of the file.
+    for (const std::uint32_t unknown : { 0xFFFFFFFFu, 0x7FFFF000u })
+    {
+        auto bytes = wavBytes (2, 16, 4, packedSamples (2, frames, 16, 2, false));
+        auto* b = static_cast<unsigned char*> (bytes.getData());
+        const std::uint32_t riff = unknown == 0xFFFFFFFFu ? unknown : unknown + 36;
+        for (const auto& [at, value] : { std::pair<size_t, std::uint32_t> { 4, riff }, { 40, unknown } })
+            for (int i = 0; i < 4; ++i)
+                b[at + (size_t) i] = (unsigned char) (value >> (8 * i));
+        cases.push_back ({ "length-unknown-" + juce::String::toHexString ((juce::int64) unknown) + ".wav", 16, bytes });
+    }
+
     {
         // A FLAC stream that does not state its length (total samples 0 and no checksum) is
         // valid and holds the whole signal.

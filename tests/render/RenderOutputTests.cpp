@@ -4,6 +4,7 @@
 #include "tests/render/RenderTestSupport.h"
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -35,26 +37,46 @@ namespace
 
 TEST_F (RenderOutput, DevicesAndFifosAreWrittenIntoNotReplaced)
 {
-    // A FIFO with a reader on the other end gets the complete file.
-    const auto fifo = dir.getChildFile ("pipe");
-    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    // A FIFO with a reader on the other end: a WAV goes in as it renders, its header saying
+    // "length unknown" as a stream's does, with the samples of a file render; a type that
+    // completes its header at the end (AIFF) arrives whole, the same bytes as a file render.
+    const auto aiffReference = dir.getChildFile ("reference.aiff");
+    ASSERT_EQ (runRender ({ input.getFullPathName(), aiffReference.getFullPathName() }).exitCode, 0);
 
-    juce::MemoryBlock received;
-    std::thread reader (
-        [&]
+    for (const auto* name : { "pipe", "pipe.aiff" })
+    {
+        SCOPED_TRACE (name);
+        const auto fifo = dir.getChildFile (name);
+        ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+        juce::MemoryBlock received;
+        std::thread reader (
+            [&]
+            {
+                const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_RDONLY);
+                char buffer[4096];
+                for (ssize_t n; (n = ::read (fd, buffer, sizeof (buffer))) > 0;)
+                    received.append (buffer, (size_t) n);
+                ::close (fd);
+            });
+
+        const auto run = runRender ({ input.getFullPathName(), fifo.getFullPathName() });
+        reader.join();
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (S_ISFIFO (statOf (fifo).st_mode));
+
+        if (fifo.hasFileExtension ("aiff"))
         {
-            const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_RDONLY);
-            char buffer[4096];
-            for (ssize_t n; (n = ::read (fd, buffer, sizeof (buffer))) > 0;)
-                received.append (buffer, (size_t) n);
-            ::close (fd);
-        });
+            EXPECT_TRUE (received == bytesOf (aiffReference));
+            continue;
+        }
 
-    const auto run = runRender ({ input.getFullPathName(), fifo.getFullPathName() });
-    reader.join();
-    EXPECT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_TRUE (S_ISFIFO (statOf (fifo).st_mode));
-    EXPECT_TRUE (received == bytesOf (reference));
+        ASSERT_GT (received.getSize(), 44u);
+        const auto* header = static_cast<const unsigned char*> (received.getData());
+        EXPECT_EQ (std::memcmp (header, "RIFF\xff\xff\xff\xffWAVE", 12), 0);
+        const auto streamed = writeBytes ("streamed.wav", received);
+        EXPECT_TRUE (sameSamples (streamed, reference));
+    }
 
     // A null device of our own, made like /dev/null (character device 1, 3).
     const auto device = dir.getChildFile ("null");
@@ -64,7 +86,9 @@ TEST_F (RenderOutput, DevicesAndFifosAreWrittenIntoNotReplaced)
     const auto toDevice = runRender ({ input.getFullPathName(), device.getFullPathName() });
     EXPECT_EQ (toDevice.exitCode, 0) << toDevice.output;
     EXPECT_TRUE (S_ISCHR (statOf (device).st_mode));
-    EXPECT_EQ (strayFiles ({ "in.wav", "reference.wav", "pipe", "null" }), juce::StringArray());
+    EXPECT_EQ (
+        strayFiles ({ "in.wav", "reference.wav", "reference.aiff", "pipe", "pipe.aiff", "streamed.wav", "null" }),
+        juce::StringArray());
 }
 
 TEST_F (RenderOutput, FilesAndLinksBehindTheName)
@@ -186,59 +210,104 @@ TEST_F (RenderOutput, AFileTheUserMayNotWriteIsRefused)
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3) << "no temporary file left";
 }
 
-TEST_F (RenderOutput, ASignalDuringTheRenderLeavesNoTemporaryFile)
+namespace
 {
-    // Long enough at one sample per block to be caught in the middle.
-    const auto longInput = writeSound ("long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 48000, 48000 * 60);
-    const auto output = dir.getChildFile ("out.wav");
-    const auto log = dir.getChildFile ("log.txt");
-
-    for (int signalNumber : { SIGINT, SIGTERM, SIGHUP })
+    // Starts the renderer on a long input at one sample per block, with every signal at its
+    // default unless the caller ignores it (as nohup does), and waits until its temporary
+    // file is there and growing.
+    class Interrupted : public RenderOutput
     {
-        SCOPED_TRACE (strsignal (signalNumber));
-        const std::string program = VELMOR_RENDER_PATH;
-        const std::string in = longInput.getFullPathName().toStdString(), out = output.getFullPathName().toStdString();
-        const char* argv[] = { program.c_str(), in.c_str(), out.c_str(), "--block", "1", nullptr };
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 1, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC,
-                                          0600);
-        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
-
-        // The child starts with default signal handling, whatever this test runner has.
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init (&attributes);
-        sigset_t defaults;
-        sigemptyset (&defaults);
-        for (int s : { SIGINT, SIGTERM, SIGHUP })
-            sigaddset (&defaults, s);
-        posix_spawnattr_setsigdefault (&attributes, &defaults);
-        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
-
-        pid_t child = 0;
-        ASSERT_EQ (posix_spawn (&child, program.c_str(), &actions, &attributes, const_cast<char**> (argv), environ), 0);
-        posix_spawn_file_actions_destroy (&actions);
-        posix_spawnattr_destroy (&attributes);
-
-        // Waits until the temporary file is there and growing.
-        bool seen = false;
-        for (int i = 0; i < 2000 && ! seen; ++i)
+    protected:
+        void SetUp() override
         {
-            for (const auto& name : strayFiles ({ "in.wav", "reference.wav", "long.wav", "log.txt" }))
-                if (name.startsWith (".out.wav.") && dir.getChildFile (name).getSize() > 100000)
-                    seen = true;
-
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            RenderOutput::SetUp();
+            longInput = writeSound ("long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 48000, 48000 * 60);
+            output = dir.getChildFile ("out.wav");
+            log = dir.getChildFile ("log.txt");
         }
 
-        EXPECT_TRUE (seen) << log.loadFileAsString();
+        pid_t start (bool hangUpIgnored)
+        {
+            const std::string program = VELMOR_RENDER_PATH;
+            const std::string in = longInput.getFullPathName().toStdString();
+            const std::string out = output.getFullPathName().toStdString();
+            std::vector<const char*> argv { program.c_str(), in.c_str(), out.c_str(), "--block", "1", nullptr };
+
+            if (hangUpIgnored)
+                argv.insert (argv.begin(), "nohup");
+
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init (&actions);
+            posix_spawn_file_actions_addopen (&actions, 1, log.getFullPathName().toRawUTF8(),
+                                              O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+
+            posix_spawnattr_t attributes;
+            posix_spawnattr_init (&attributes);
+            sigset_t defaults;
+            sigfillset (&defaults);
+            posix_spawnattr_setsigdefault (&attributes, &defaults);
+            sigset_t none;
+            sigemptyset (&none);
+            posix_spawnattr_setsigmask (&attributes, &none);
+            posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+            pid_t child = 0;
+            const int spawned =
+                posix_spawnp (&child, argv[0], &actions, &attributes, const_cast<char**> (argv.data()), environ);
+            posix_spawn_file_actions_destroy (&actions);
+            posix_spawnattr_destroy (&attributes);
+            EXPECT_EQ (spawned, 0);
+
+            bool seen = false;
+            for (int i = 0; i < 2000 && ! seen && spawned == 0; ++i)
+            {
+                for (const auto& name : strayFiles (ownFiles))
+                    if (name.startsWith (".out.wav.") && dir.getChildFile (name).getSize() > 100000)
+                        seen = true;
+
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            }
+
+            EXPECT_TRUE (seen) << log.loadFileAsString();
+            return spawned == 0 ? child : -1;
+        }
+
+        juce::File longInput, output, log;
+        const juce::StringArray ownFiles { "in.wav", "reference.wav", "long.wav", "log.txt" };
+    };
+}
+
+TEST_F (Interrupted, EverySignalThatEndsTheRenderRemovesItsTemporaryFile)
+{
+    for (int signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGRTMIN + 3 })
+    {
+        SCOPED_TRACE (strsignal (signalNumber));
+        const auto child = start (false);
+        ASSERT_GT (child, 0);
         ::kill (child, signalNumber);
 
         int status = 0;
         ASSERT_EQ (::waitpid (child, &status, 0), child);
         EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signalNumber) << "status " << status;
         EXPECT_FALSE (output.exists());
-        EXPECT_EQ (strayFiles ({ "in.wav", "reference.wav", "long.wav", "log.txt" }), juce::StringArray());
+        EXPECT_EQ (strayFiles (ownFiles), juce::StringArray());
     }
+}
+
+// Under nohup a hang-up is ignored: the render goes on, and still cleans up when ended otherwise.
+TEST_F (Interrupted, ARenderUnderNohupSurvivesAHangUp)
+{
+    const auto child = start (true);
+    ASSERT_GT (child, 0);
+    ::kill (child, SIGHUP);
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+
+    int status = 0;
+    EXPECT_EQ (::waitpid (child, &status, WNOHANG), 0) << "still rendering after SIGHUP, status " << status;
+
+    ::kill (child, SIGTERM);
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+    EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGTERM) << "status " << status;
+    EXPECT_EQ (strayFiles (ownFiles), juce::StringArray());
 }

@@ -39,6 +39,7 @@ TEST_F (RenderStreams, PipesLinksAndNames)
         int status;
         const char* printed;                   // a piece of what it prints; "" for anything
         const char* sameAsReference = nullptr; // an output that must equal reference.wav
+        const char* sameSamples = nullptr;     // an output that must hold reference.wav's samples
     };
 
     const Case cases[] {
@@ -48,12 +49,38 @@ TEST_F (RenderStreams, PipesLinksAndNames)
         { "a FIFO", "(cat in.wav > fifo &) && $R fifo o.wav", 0, "22050 frames", "o.wav" },
         { "a format that seeks, from a pipe", "cat in.flac | $R - o.flac && $R in.flac p.flac && cmp o.flac p.flac", 0,
           "22050 frames" },
+        { "a stream that is not audio is refused after its first bytes, before it is copied",
+          "yes | head -c 20000000 | (ulimit -f 100 && $R - o.wav)", 1,
+          "cannot read input '-': not a readable audio file (format not recognised)" },
         { "Ogg from a pipe", "cat in.ogg | $R - o.wav && $R in.ogg p.wav && cmp o.wav p.wav", 0, "22050 frames" },
         { "a FIFO in a batch holds up no other file",
           "cp in.wav a.wav && cp in.wav b.wav && ($R -o out a.wav fifo b.wav > log 2>&1; echo status $? >> log) & "
           "for i in $(seq 300); do [ -f out/a.wav ] && [ -f out/b.wav ] && break; sleep 0.1; done; "
           "ls out; cat in.wav > fifo; wait; cat log; grep -q 'status 0' log",
           0, "a.wav\nb.wav\n" },
+        // Rendered side by side at one sample per block, more than a fixed table of 64 would hold.
+        { "120 streams in a batch, each waiting for a slot under a low open-file limit",
+          "$R in.wav one.wav --block 1 >/dev/null && mkdir many && "
+          "for i in $(seq 120); do mkfifo f$i; (cat in.wav > f$i &); done; "
+          "(ulimit -n 200 && $R -o many --block 1 f[0-9]* > log 2>&1); s=$?; grep -v ' frames, ' log; "
+          "for i in $(seq 120); do cmp -s many/f$i.wav one.wav || exit 9; done; exit $s",
+          0, "" },
+
+        // Standard output, and the names of descriptors, whatever is behind them.
+        { "dash is standard output", "$R in.wav - | cat > o.wav", 0, "22050 frames", nullptr, "o.wav" },
+        { "standard output into a file gets a complete WAV", "$R in.wav - > o.wav", 0, "22050 frames", "o.wav" },
+        { "/dev/stdout into a pipe", "$R in.wav /dev/stdout | cat > o.wav", 0, "22050 frames", nullptr, "o.wav" },
+        { "/proc/self/fd/N into a pipe", "$R in.wav /proc/self/fd/3 3>&1 >/dev/null | cat > o.wav", 0, "", nullptr,
+          "o.wav" },
+        { "/dev/stdout into a socket",
+          "python3 -c 'import socket, subprocess, sys\na, b = socket.socketpair()\n"
+          "p = subprocess.Popen(sys.argv[1:], stdout=b); b.close()\n"
+          "with open(\"o.wav\", \"wb\") as f:\n"
+          "    for d in iter(lambda: a.recv(65536), b\"\"): f.write(d)\n"
+          "sys.exit(p.wait())' \"$R\" in.wav /dev/stdout",
+          0, "22050 frames", nullptr, "o.wav" },
+        { "--type names the type of standard output",
+          "$R in.wav - --type flac | cat > o.flac && $R in.wav p.flac && cmp o.flac p.flac", 0, "22050 frames" },
 
         // An output that is an input, however it is reached, is refused before anything is written.
         { "the output folder is a link to the input's",
@@ -77,8 +104,9 @@ TEST_F (RenderStreams, PipesLinksAndNames)
         // Where the bytes go cannot take them.
         { "a FIFO output whose reader quits", "(head -c 100 fifo > /dev/null &) && $R in.wav fifo", 1,
           "cannot write output 'fifo': the reading end of the pipe was closed before the end" },
-        { "a full $TMPDIR behind a FIFO output", "(cat fifo > /dev/null &) && (ulimit -f 40 && $R in.wav fifo)", 1,
-          "cannot write output 'fifo': cannot write the temporary copy in '" },
+        { "a full $TMPDIR behind a FIFO output that is put together first",
+          "mkfifo f.aiff && (cat f.aiff > /dev/null &) && (ulimit -f 40 && $R in.wav f.aiff)", 1,
+          "cannot write output 'f.aiff': cannot write the temporary copy in '" },
         { "a full $TMPDIR behind standard input", "cat in.wav | (ulimit -f 40 && $R - o.wav)", 1,
           "cannot read input '-': cannot make a temporary copy of the stream in '" },
     };
@@ -104,9 +132,28 @@ TEST_F (RenderStreams, PipesLinksAndNames)
             EXPECT_TRUE (bytesOf (dir.getChildFile (c.sameAsReference)) == bytesOf (reference));
         }
 
+        if (c.sameSamples != nullptr)
+        {
+            EXPECT_TRUE (sameSamples (dir.getChildFile (c.sameSamples), reference));
+        }
+
         dir.getChildFile ("o.wav").deleteFile();
     }
 
     EXPECT_EQ (dir.getChildFile ("tmp").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0)
         << "no temporary file stays behind";
+}
+
+// A batch starts one rendering thread for each processor the process may run on, not for each
+// processor of the machine: under taskset, the process has its main thread and one more.
+TEST_F (RenderStreams, ABatchRunsOneThreadForEachProcessorItMayUse)
+{
+    const auto result =
+        shell ("mkdir batch && for i in 1 2 3 4; do cp in.wav t$i.wav; done; "
+               "taskset -c 0 $R -o batch --block 1 t1.wav t2.wav t3.wav t4.wav > log 2>&1 & pid=$!; most=0; "
+               "while [ -d /proc/$pid/task ]; do n=$(ls /proc/$pid/task 2>/dev/null | wc -l); "
+               "[ \"$n\" -gt \"$most\" ] && most=$n; sleep 0.01; done; wait $pid; s=$?; echo threads $most; exit $s");
+
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("threads 2")) << result.output;
 }

@@ -4,6 +4,7 @@
 #include "processor/UserPresets.h"
 #include "processor/VelmorProcessor.h"
 #include "tests/support/PresetFileCases.h"
+#include "velmor/Version.h"
 
 #include <cstring>
 #include <fstream>
@@ -282,7 +283,7 @@ TEST_F (RenderTool, BadInputGetsAClearMessageAndNoOutputFile)
     {
         juce::StringArray args;
         int exitCode;
-        const char* message;
+        juce::String message;
     };
     const Case cases[] {
         { { dir.getChildFile ("missing.wav").getFullPathName(), o }, 1, "no such file" },
@@ -306,6 +307,14 @@ TEST_F (RenderTool, BadInputGetsAClearMessageAndNoOutputFile)
         { { in, o, "--bits", "8" }, 2, "--bits: expected 16, 24 or 32" },
         { { in, o, "--wear" }, 2, "--wear: missing value" },
         { { in, o, "--speed", "2" }, 2, "unknown option '--speed'" },
+        // A word that starts with '-' is never a file name, and "=value" belongs to its option.
+        { { "-x", o }, 2, "unknown option '-x' (a file of that name: ./-x or after --)" },
+        { { in, "-out.wav" }, 2, "unknown option '-out.wav'" },
+        { { in, o, "--wear=101" }, 2, "--wear: expected a percentage from 0 to 100, got '101'" },
+        { { in, o, "--version=2" }, 2, "--version: takes no value" },
+        { { in, o, "--speed=2" }, 2, "unknown option '--speed'" },
+        { { "-o", in, in }, 1, "-o: '" + in + "' is not a folder; -o names the folder the outputs are written into" },
+        { { "-o", in + ".missing", in }, 1, "-o: no such folder" },
         { { in }, 2, "expected an input and an output file" },
         { { in, dir.getChildFile ("no/such/dir/out.wav").getFullPathName() }, 1, "no such directory" },
         { { in, dir.getFullPathName() }, 1, "it is a directory" },
@@ -331,6 +340,47 @@ TEST_F (RenderTool, AFailedRenderLeavesAnExistingOutputUntouched)
     const auto run = runRender ({ dir.getChildFile ("missing.wav").getFullPathName(), out.getFullPathName() });
     EXPECT_NE (run.exitCode, 0);
     EXPECT_EQ (out.loadFileAsString(), "previous render");
+}
+
+TEST_F (RenderTool, EveryOptionTakesItsValueAfterAnEqualsSignToo)
+{
+    juce::WavAudioFormat wav;
+    const auto input = writeInput ("in.wav", 2, 44100.0, 3000, wav);
+    const auto spaced = dir.getChildFile ("spaced.wav");
+    const auto joined = dir.getChildFile ("joined.wav");
+
+    ASSERT_EQ (runRender ({ input.getFullPathName(),
+                            spaced.getFullPathName(),
+                            "--wobble",
+                            "70",
+                            "--wear",
+                            "10",
+                            "--mix",
+                            "80",
+                            "--drive",
+                            "40",
+                            "--tape",
+                            "metal",
+                            "--block",
+                            "64",
+                            "--bits",
+                            "24",
+                            "--engine",
+                            "reference",
+                            "--preset",
+                            "Worn Portable" })
+                   .exitCode,
+               0);
+    const auto run = runRender ({ input.getFullPathName(), joined.getFullPathName(), "--wobble=70", "--wear=10",
+                                  "--mix=80", "--drive=40", "--tape=metal", "--block=64", "--bits=24",
+                                  "--engine=reference", "--preset=Worn Portable" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (bytesOf (spaced) == bytesOf (joined));
+
+    for (const auto* alias : { "-v", "--version" })
+        EXPECT_EQ (runRender ({ alias }).output.trim(), juce::String ("velmor-render ") + VelmorProduct::version);
+
+    EXPECT_EQ (runRender ({ "-h" }).output, runRender ({ "--help" }).output);
 }
 
 TEST_F (RenderTool, HelpDescribesEveryOption)
