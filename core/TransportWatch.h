@@ -12,6 +12,8 @@
 // `latency` frames of that stretch already carry the audio after the start point. So a move
 // while the transport stands may start playback, where nothing sounded before it, and so may
 // the roll that follows on from it, unless the move was just the latency before the roll.
+// Through its VST3 play head Ardour shows the same stretch as rolling with the position held
+// at the start: a roll that stays at its position over exactly the latency goes on from it.
 class TransportWatch
 {
 public:
@@ -33,6 +35,8 @@ public:
         auto start = Start::none;
 
         if (nowRolling && continues && rolling)
+            start = Start::none;
+        else if (nowRolling && rolling && latency > 0 && frame == lastFrame && expected - lastFrame == latency)
             start = Start::none;
         else if (nowRolling && continues && moved)
             start = frame - movedTo == latency ? Start::none : Start::ifSilent;

@@ -26,6 +26,11 @@ namespace FaceplateLayout
     inline constexpr Area vuOut { 723, 198, 153, 115 };
     inline constexpr Area tapeButtons { 72, 476, 162, 24 };
 
+    // The lamp's seat under the tape buttons (the lamp is the bypass), and the latency
+    // compensation switch under them, in the tape buttons' size.
+    inline constexpr Area bypassLamp { 195, 498.5f, 28, 28 };
+    inline constexpr Area latencySwitch { 72, 534, 108, 24 };
+
     // The logo plate: the product name, and the about box's button.
     inline constexpr Area logoPlate { 856, 470, 144, 150 };
 }

@@ -59,6 +59,10 @@ VelmorEditor::VelmorEditor (VelmorProcessor& processorToShow)
       driveKnob (parameterName (VelmorParameterIds::drive)),
       vuIn ([&p = processorToShow] { return p.meterIn.load(); }),
       vuOut ([&p = processorToShow] { return p.meterOut.load(); }),
+      latencySwitch ("Latency comp.",
+                     "Latency compensation off: the dry signal is not delayed, and the host is told of no delay",
+                     "Latency compensation on: the dry signal waits for the tape, and the host is told the "
+                     "tape's delay"),
       presetBar (processorToShow.presets)
 {
     lookAndFeel.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xffbfb3a0));
@@ -94,9 +98,11 @@ VelmorEditor::VelmorEditor (VelmorProcessor& processorToShow)
     }
 
     // Later children lie on top; the tape selector added above stays below all of these.
+    latencySwitch.font = editorFont;
     for (juce::Component* c :
-         { (juce::Component*) &vuIn, (juce::Component*) &vuOut, (juce::Component*) &wobbleKnob,
-           (juce::Component*) &wearKnob, (juce::Component*) &mixKnob, (juce::Component*) &driveKnob })
+         { (juce::Component*) &bypassLamp, (juce::Component*) &latencySwitch, (juce::Component*) &vuIn,
+           (juce::Component*) &vuOut, (juce::Component*) &wobbleKnob, (juce::Component*) &wearKnob,
+           (juce::Component*) &mixKnob, (juce::Component*) &driveKnob })
         face.addAndMakeVisible (c);
 
     for (auto* knob : { &wobbleKnob, &wearKnob, &mixKnob, &driveKnob })
@@ -116,7 +122,8 @@ VelmorEditor::VelmorEditor (VelmorProcessor& processorToShow)
     // Tab goes through the controls of the face left to right, after the preset bar's.
     int focusOrder = 1;
     for (auto* c : { (juce::Component*) &driveKnob, (juce::Component*) tapeButtons.get(),
-                     (juce::Component*) &wobbleKnob, (juce::Component*) &wearKnob, (juce::Component*) &mixKnob })
+                     (juce::Component*) &bypassLamp, (juce::Component*) &latencySwitch, (juce::Component*) &wobbleKnob,
+                     (juce::Component*) &wearKnob, (juce::Component*) &mixKnob })
         if (c != nullptr)
             c->setExplicitFocusOrder (focusOrder++);
 
@@ -131,6 +138,12 @@ VelmorEditor::VelmorEditor (VelmorProcessor& processorToShow)
     wearAttachment = std::make_unique<SliderAttachment> (processor.parameters, VelmorParameterIds::wear, wearKnob);
     mixAttachment = std::make_unique<SliderAttachment> (processor.parameters, VelmorParameterIds::mix, mixKnob);
     driveAttachment = std::make_unique<SliderAttachment> (processor.parameters, VelmorParameterIds::drive, driveKnob);
+
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    bypassAttachment =
+        std::make_unique<ButtonAttachment> (processor.parameters, VelmorParameterIds::bypass, bypassLamp);
+    latencyAttachment = std::make_unique<ButtonAttachment> (processor.parameters,
+                                                            VelmorParameterIds::latencyCompensation, latencySwitch);
 
     // The faceplate's 750 x 480 under the preset bar.
     setBaseSize (750, 480 + PresetBar::height);
@@ -160,6 +173,8 @@ void VelmorEditor::resized()
     place (vuOut, FaceplateLayout::vuOut);
     if (tapeButtons != nullptr)
         place (*tapeButtons, FaceplateLayout::tapeButtons);
+    place (bypassLamp, FaceplateLayout::bypassLamp);
+    place (latencySwitch, FaceplateLayout::latencySwitch);
 
     // At the bar's right end, wide enough for its text.
     if (updatePill != nullptr)

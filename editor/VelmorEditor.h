@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/FaceSwitches.h"
 #include "editor/PresetBar.h"
 #include "editor/TapeButtons.h"
 #include "editor/VelmorFace.h"
@@ -36,6 +37,9 @@ public:
         mixAttachment, driveAttachment;
     std::unique_ptr<TapeButtons> tapeButtons;
     VelmorVu vuIn, vuOut;
+    BypassLamp bypassLamp;
+    FaceToggle latencySwitch;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment, latencyAttachment;
     BwValueBubble valueBubble;
     PresetBar presetBar;
     // The rack's last child, so above the bar and the face; hidden until there is an update.

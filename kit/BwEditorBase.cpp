@@ -35,13 +35,30 @@ void BwEditorBase::setBaseSize (int width, int height)
     baseHeight = height;
 
     setResizable (true, true);
-    setResizeLimits (juce::roundToInt ((float) width * minScale), juce::roundToInt ((float) height * minScale),
-                     juce::roundToInt ((float) width * maxScale), juce::roundToInt ((float) height * maxScale));
+    applyScaleRange();
 
     if (auto* sizeConstrainer = getConstrainer())
         sizeConstrainer->setFixedAspectRatio ((double) width / (double) height);
 
     setSize (width, height);
+}
+
+void BwEditorBase::setScaleRange (float minimum, float maximum)
+{
+    minScale = juce::jmax (1.0f, minimum);
+    maxScale = juce::jmax (minScale, maximum);
+
+    if (baseWidth > 0 && baseHeight > 0)
+    {
+        applyScaleRange();
+        setSize (juce::roundToInt ((float) baseWidth * minScale), juce::roundToInt ((float) baseHeight * minScale));
+    }
+}
+
+void BwEditorBase::applyScaleRange()
+{
+    setResizeLimits (juce::roundToInt ((float) baseWidth * minScale), juce::roundToInt ((float) baseHeight * minScale),
+                     juce::roundToInt ((float) baseWidth * maxScale), juce::roundToInt ((float) baseHeight * maxScale));
 }
 
 void BwEditorBase::paint (juce::Graphics& g)

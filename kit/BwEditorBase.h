@@ -21,6 +21,11 @@ struct BwEditorBase : public juce::AudioProcessorEditor, public juce::Timer
     // Call once, at the end of the derived constructor, after filling `rack`.
     void setBaseSize (int width, int height);
 
+    // The content's scale from `minimum` to `maximum` times the design size, for a window
+    // whose host asks for larger pixels (a high-resolution screen); the window starts at the
+    // minimum. Both at least 1, the maximum at least the minimum.
+    void setScaleRange (float minimum, float maximum);
+
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
@@ -38,9 +43,13 @@ struct BwEditorBase : public juce::AudioProcessorEditor, public juce::Timer
     int baseWidth = 0, baseHeight = 0;
     float scale = 1.0f;
     float minScale = 1.0f;
+    float maxScale = defaultMaxScale;
 
-    static constexpr float maxScale = 1.5f;
+    static constexpr float defaultMaxScale = 1.5f;
     static constexpr int tickIntervalMs = 33;
+
+private:
+    void applyScaleRange();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BwEditorBase)
 };

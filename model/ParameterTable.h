@@ -16,12 +16,11 @@ namespace VelmorParameterIds
     inline constexpr const char* tape = "tape";
     inline constexpr const char* drive = "drive";
 
-    // A switch of the plug-ins, after the sound's parameters: how playback starts, not how it
-    // sounds, so presets leave it alone.
+    // Switches (see switchTable) and the bypass.
+    inline constexpr const char* latencyCompensation = "latencyCompensation";
     inline constexpr const char* repeatablePlayback = "repeatablePlayback";
+    inline constexpr const char* bypass = "bypass";
 }
-
-inline constexpr const char* repeatablePlaybackName = "Repeatable Playback";
 
 // The one list of tape types; index 0, 1, 2 everywhere (parameter choices, engine tables,
 // tape buttons).
@@ -64,25 +63,59 @@ inline constexpr ParameterInfo parameterTable[] = {
     percentParameter (VelmorParameterIds::drive, "Drive", 0.0f),
 };
 
+// Switches: how an instance runs rather than how it sounds, so presets leave them alone. Every
+// format offers each one: a parameter after the sound's in the plug-ins and the application
+// (a new row goes at the end, so stored sessions keep their meaning), a control port in the
+// LV2 plug-in. A switch is 0 (off) or 1 (on).
+constexpr ParameterInfo switchParameter (const char* id, const char* name, bool defaultOn)
+{
+    return { id, name, 0.0f, 1.0f, 1.0f, defaultOn ? 1.0f : 0.0f, "", nullptr, 0 };
+}
+
+inline constexpr ParameterInfo switchTable[] = {
+    // Delays the dry signal to meet the tape and tells the host the tape's latency.
+    switchParameter (VelmorParameterIds::latencyCompensation, "Latency Compensation", false),
+    // Restarts the tape's modulation when the host's transport starts or jumps, so that every
+    // playback and export of a session sounds the same.
+    switchParameter (VelmorParameterIds::repeatablePlayback, "Repeatable Playback", true),
+};
+
+inline constexpr int numSwitches = (int) std::size (switchTable);
+
+// The bypass comes after the switches: in the plug-ins it is the host's bypass, in the
+// application the one in the window. Like the switches, it is saved with the state and not
+// with presets.
+inline constexpr const char* bypassName = "Bypass";
+
+constexpr bool sameParameterId (const char* a, const char* b)
+{
+    while (*a != 0 && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+
+    return *a == *b;
+}
+
 // The row with this ID, or null.
 constexpr const ParameterInfo* findParameterInfo (const char* id)
 {
     for (const auto& info : parameterTable)
-    {
-        auto a = info.id;
-        auto b = id;
-
-        while (*a != 0 && *a == *b)
-        {
-            ++a;
-            ++b;
-        }
-
-        if (*a == *b)
+        if (sameParameterId (info.id, id))
             return &info;
-    }
 
     return nullptr;
+}
+
+// The row of switchTable with this ID, or -1.
+constexpr int switchIndex (const char* id)
+{
+    for (int i = 0; i < numSwitches; ++i)
+        if (sameParameterId (switchTable[i].id, id))
+            return i;
+
+    return -1;
 }
 
 // A parameter's default as a plain value (a choice's index).

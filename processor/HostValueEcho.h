@@ -45,9 +45,14 @@ private:
     {
         const auto& all = processor.getParameters();
 
+        // A switch keeps a NaN as it came (its own range does not snap it): it takes its
+        // default instead.
         for (int i = 0; i < all.size() && i < (int) pending.size(); ++i)
             if (pending[(size_t) i].exchange (false))
-                all[i]->setValueNotifyingHost (all[i]->getValue());
+            {
+                const auto value = all[i]->getValue();
+                all[i]->setValueNotifyingHost (std::isfinite (value) ? value : all[i]->getDefaultValue());
+            }
     }
 
     juce::AudioProcessor& processor;

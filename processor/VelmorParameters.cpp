@@ -61,39 +61,6 @@ namespace
     }
 }
 
-namespace
-{
-    // An on/off switch: two steps on the snapped range, which hosts show as a toggle. (The
-    // framework's boolean parameter keeps a NaN from a host as its value, which it would report
-    // and save.)
-    class SwitchParameter : public juce::AudioParameterFloat
-    {
-    public:
-        using AudioParameterFloat::AudioParameterFloat;
-
-        int getNumSteps() const override { return 2; }
-        bool isDiscrete() const override { return true; }
-        bool isBoolean() const override { return true; }
-    };
-
-    std::unique_ptr<juce::RangedAudioParameter> makeSwitch (const char* id, const char* name, bool defaultOn)
-    {
-        const ParameterInfo info { id, name, 0.0f, 1.0f, 1.0f, defaultOn ? 1.0f : 0.0f, "", nullptr, 0 };
-        const auto attributes =
-            juce::AudioParameterFloatAttributes()
-                .withStringFromValueFunction ([] (float value, int) { return value > 0.5f ? "On" : "Off"; })
-                .withValueFromStringFunction (
-                    [] (const juce::String& text)
-                    {
-                        const auto t = text.trim();
-                        return t.equalsIgnoreCase ("on") || t.getFloatValue() > 0.5f ? 1.0f : 0.0f;
-                    });
-
-        return std::make_unique<SwitchParameter> (juce::ParameterID { id, 1 }, name, snappedRange (info),
-                                                  info.defaultValue, attributes);
-    }
-}
-
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
@@ -101,7 +68,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     for (const auto& info : parameterTable)
         layout.add (makeParameter (info));
 
-    // Appended, so hosts that store parameters by index still find the others where they were.
-    layout.add (makeSwitch (VelmorParameterIds::repeatablePlayback, repeatablePlaybackName, true));
+    for (const auto& info : switchTable)
+        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { info.id, 1 }, info.name,
+                                                                info.defaultValue > 0.5f));
+
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { VelmorParameterIds::bypass, 1 },
+                                                            bypassName, false));
     return layout;
 }

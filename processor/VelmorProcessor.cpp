@@ -12,7 +12,9 @@ VelmorProcessor::VelmorProcessor()
     for (int i = 0; i < numParameters; ++i)
         rawValues[(size_t) i] = parameters.getRawParameterValue (parameterTable[i].id);
 
+    latencyCompensation = parameters.getRawParameterValue (VelmorParameterIds::latencyCompensation);
     repeatablePlayback = parameters.getRawParameterValue (VelmorParameterIds::repeatablePlayback);
+    bypass = parameters.getRawParameterValue (VelmorParameterIds::bypass);
 }
 
 VelmorProcessor::~VelmorProcessor() = default;
@@ -25,7 +27,8 @@ const juce::String VelmorProcessor::getName() const
 void VelmorProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     core.prepare (sampleRate, maximumExpectedSamplesPerBlock);
-    core.setLatencyCompensation (latencyCompensation.load());
+    preparedRate.store (sampleRate);
+    core.setLatencyCompensation (getLatencyCompensation());
     setLatencySamples (core.getLatencySamples());
     meterIn.store (0.0f);
     meterOut.store (0.0f);
@@ -45,7 +48,7 @@ bool VelmorProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 void VelmorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    runCore (buffer, false);
+    runCore (buffer, bypass->load() > 0.5f);
 }
 
 void VelmorProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -60,7 +63,7 @@ void VelmorProcessor::runCore (juce::AudioBuffer<float>& buffer, bool bypassed)
     for (int i = 0; i < numParameters; ++i)
         core.setParameterUnchecked (i, rawValues[(size_t) i]->load());
 
-    core.setLatencyCompensation (latencyCompensation.load());
+    core.setLatencyCompensation (latencyCompensation->load() > 0.5f);
     core.setRepeatablePlayback (repeatablePlayback->load() > 0.5f);
 
     // The host's transport, where it has one (the application has none).
@@ -76,10 +79,66 @@ void VelmorProcessor::runCore (juce::AudioBuffer<float>& buffer, bool bypassed)
     meterOut.store (core.getMeterOut());
 }
 
+juce::AudioProcessorParameter* VelmorProcessor::getBypassParameter() const
+{
+    return parameters.getParameter (VelmorParameterIds::bypass);
+}
+
+namespace
+{
+    void setSwitch (juce::AudioProcessorParameter& parameter, bool on)
+    {
+        if ((parameter.getValue() > 0.5f) != on)
+        {
+            parameter.beginChangeGesture();
+            parameter.setValueNotifyingHost (on ? 1.0f : 0.0f);
+            parameter.endChangeGesture();
+        }
+    }
+}
+
+void VelmorProcessor::setBypassed (bool shouldBypass)
+{
+    setSwitch (*getBypassParameter(), shouldBypass);
+}
+
+bool VelmorProcessor::isBypassed() const
+{
+    return bypass->load() > 0.5f;
+}
+
 void VelmorProcessor::setLatencyCompensation (bool shouldCompensate)
 {
-    latencyCompensation.store (shouldCompensate);
-    setLatencySamples (shouldCompensate ? VelmorCore::tapeLatencyAt (getSampleRate()) : 0);
+    setSwitch (*parameters.getParameter (VelmorParameterIds::latencyCompensation), shouldCompensate);
+    reportLatency();
+}
+
+bool VelmorProcessor::getLatencyCompensation() const
+{
+    return latencyCompensation->load() > 0.5f;
+}
+
+void VelmorProcessor::reportLatency()
+{
+    // The rate prepared for: a host that only calls prepareToPlay has set no other.
+    const auto rate = preparedRate.load() > 0.0 ? preparedRate.load() : getSampleRate();
+    const auto samples = getLatencyCompensation() ? VelmorCore::tapeLatencyAt (rate) : 0;
+
+    if (samples != getLatencySamples())
+        setLatencySamples (samples);
+}
+
+VelmorProcessor::LatencyReporter::LatencyReporter (VelmorProcessor& owner)
+    : processor (owner),
+      parameter (*owner.parameters.getParameter (VelmorParameterIds::latencyCompensation))
+{
+    parameter.addListener (this);
+}
+
+VelmorProcessor::LatencyReporter::~LatencyReporter()
+{
+    cancelPendingUpdate();
+    parameter.removeListener (this);
 }
 
 double VelmorProcessor::getTailLengthSeconds() const

@@ -28,8 +28,15 @@ public:
     using AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
-    // Host bypass: the tape keeps running and the output fades to the unprocessed input.
+    // Bypass: the tape keeps running and the output fades to the unprocessed input. The bypass
+    // parameter is the host's bypass in the plug-ins and the window's in the application; a
+    // host that bypasses on its own calls processBlockBypassed.
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    // Message thread.
+    void setBypassed (bool shouldBypass);
+    bool isBypassed() const;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -51,11 +58,11 @@ public:
     // (files of earlier versions). False, with nothing changed, when it is neither.
     bool restoreStateFile (const void* data, size_t numBytes);
 
-    // Latency compensation: a setting saved in the state (not a parameter for automation).
-    // When on, the dry path is delayed to meet the tape and the host is told the latency.
-    // Message thread.
+    // Latency compensation: a switch parameter, saved in the state. When on, the dry path is
+    // delayed to meet the tape and the host is told the latency (a change from the host reaches
+    // the reported latency on the message thread). Message thread.
     void setLatencyCompensation (bool shouldCompensate);
-    bool getLatencyCompensation() const { return latencyCompensation.load(); }
+    bool getLatencyCompensation() const;
 
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<float> meterIn { 0.0f };
@@ -71,11 +78,29 @@ public:
 private:
     void restoreState (const StateDocument& document);
     void runCore (juce::AudioBuffer<float>& buffer, bool bypassed);
+    void reportLatency();
+
+    // Tells the host the latency after the switch changed, from whichever thread changed it.
+    struct LatencyReporter : private juce::AudioProcessorParameter::Listener, private juce::AsyncUpdater
+    {
+        explicit LatencyReporter (VelmorProcessor& owner);
+        ~LatencyReporter() override;
+
+        void parameterValueChanged (int, float) override { triggerAsyncUpdate(); }
+        void parameterGestureChanged (int, bool) override {}
+        void handleAsyncUpdate() override { processor.reportLatency(); }
+
+        VelmorProcessor& processor;
+        juce::AudioProcessorParameter& parameter;
+    };
 
     std::array<std::atomic<float>*, numParameters> rawValues {};
+    std::atomic<float>* latencyCompensation = nullptr;
     std::atomic<float>* repeatablePlayback = nullptr;
-    std::atomic<bool> latencyCompensation { false };
+    std::atomic<float>* bypass = nullptr;
+    std::atomic<double> preparedRate { 0.0 };
     HostValueEcho hostValueEcho { *this };
+    LatencyReporter latencyReporter { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorProcessor)
 };

@@ -3,8 +3,9 @@
 #include "state/StateDocument.h"
 
 // The persistent state is the parameter tree as XML ("PARAMS" with one "PARAM" per
-// parameter, and the latency compensation setting as an attribute of the root) in the
-// framework's binary wrapper; the engine's signal state is not saved.
+// parameter, the switches and the bypass included, and the latency compensation setting once
+// more as an attribute of the root) in the framework's binary wrapper; the engine's signal
+// state is not saved.
 
 namespace
 {
@@ -40,6 +41,8 @@ namespace
 void VelmorProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
+
+    // Also where versions from before the switch was a parameter look for it.
     state.setProperty (latencyCompensationId, getLatencyCompensation(), nullptr);
 
     if (auto xml = state.createXml())
@@ -82,15 +85,18 @@ void VelmorProcessor::restoreState (const StateDocument& document)
 
     for (auto child : newState)
     {
-        const auto index = parameterIndex (child.getProperty ("id").toString().toRawUTF8());
+        const auto id = child.getProperty ("id").toString();
+        const auto index = parameterIndex (id.toRawUTF8());
+        const auto row = switchIndex (id.toRawUTF8());
 
         if (index >= 0 && document.named[(size_t) index])
             child.setProperty ("value", document.values.plain[(size_t) index], nullptr);
+        else if (row >= 0 && document.switches[(size_t) row])
+            child.setProperty ("value", *document.switches[(size_t) row] ? 1.0f : 0.0f, nullptr);
+        else if (id == VelmorParameterIds::bypass && document.bypass)
+            child.setProperty ("value", *document.bypass ? 1.0f : 0.0f, nullptr);
     }
 
-    // A block without the setting (saved before it existed) leaves it as it is.
-    if (document.latencyCompensation)
-        setLatencyCompensation (*document.latencyCompensation);
-
     parameters.replaceState (newState);
+    reportLatency();
 }

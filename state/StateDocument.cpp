@@ -47,8 +47,8 @@ namespace
             {
                 rootIsState = equalsIgnoringAsciiCase (name, stateRootName);
 
-                if (const auto* setting = attribute (attributes, "latencyCompensation"))
-                    document.latencyCompensation = readSetting (setting);
+                if (const auto* setting = attribute (attributes, VelmorParameterIds::latencyCompensation))
+                    rootLatencyCompensation = readSetting (setting);
 
                 return;
             }
@@ -59,7 +59,15 @@ namespace
             const auto* id = attribute (attributes, "id");
             const auto index = id != nullptr ? parameterIndex (id) : -1;
 
-            if (index < 0 || document.named[(std::size_t) index])
+            if (index < 0)
+            {
+                if (id != nullptr)
+                    readSwitch (id, attribute (attributes, "value"));
+
+                return;
+            }
+
+            if (document.named[(std::size_t) index])
                 return;
 
             document.named[(std::size_t) index] = true;
@@ -68,6 +76,29 @@ namespace
                 if (const auto value = readDecimalValue (text))
                     document.values.set (index, *value);
         }
+
+        // A switch's or the bypass's child: on when its value is above one half; the first
+        // child with a value counts.
+        void readSwitch (const char* id, const char* text)
+        {
+            const auto row = switchIndex (id);
+            auto* target = row >= 0 ? &document.switches[(std::size_t) row]
+                                    : (std::strcmp (id, VelmorParameterIds::bypass) == 0 ? &document.bypass : nullptr);
+            const auto value = text != nullptr ? readDecimalValue (text) : std::nullopt;
+
+            if (target != nullptr && ! target->has_value() && value)
+                *target = *value > 0.5f;
+        }
+
+        void finish()
+        {
+            auto& latency = document.switches[(std::size_t) switchIndex (VelmorParameterIds::latencyCompensation)];
+
+            if (! latency)
+                latency = rootLatencyCompensation;
+        }
+
+        std::optional<bool> rootLatencyCompensation;
 
         // A flag as the framework reads one from text: a whole number other than 0, or
         // "true" or "yes" in any case.
@@ -183,6 +214,7 @@ std::optional<StateDocument> readStateDocument (const char* text, std::size_t nu
     if (! problem.empty())
         return std::nullopt;
 
+    reading.finish();
     return reading.document;
 }
 

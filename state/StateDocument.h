@@ -1,8 +1,9 @@
 #pragma once
 
 // The state's XML document, read and written without the framework: a root "PARAMS" (in any
-// letter case) with one "PARAM" child per parameter, attributes "id" and "value", and the
-// latency compensation setting as an attribute of the root. State blocks, saved states and
+// letter case) with one "PARAM" child per parameter, attributes "id" and "value" (the switches
+// and the bypass among them: 0 or 1), and the latency compensation setting as an attribute of
+// the root, as versions before it was a parameter kept it. State blocks, saved states and
 // user presets all hold it, and every product reads it here, once, with expat (through
 // findXmlProblem's checks), so they all take the same numbers from the same file.
 
@@ -24,7 +25,10 @@ struct StateDocument
     // The parameters that have a "PARAM" child (the first one counts when there are more).
     std::array<bool, numParameters> named {};
 
-    std::optional<bool> latencyCompensation;
+    // The switches (switchTable) and the bypass the document names. Latency compensation was
+    // an attribute of the root before it was a parameter: a document with only that has it here.
+    std::array<std::optional<bool>, numSwitches> switches {};
+    std::optional<bool> bypass;
 
     bool namesAnyParameter() const;
 };

@@ -3,12 +3,16 @@
 // parameters the editor is bound to: a knob turned by the user is written to its control
 // port, a port value from the host moves the knob, and the level ports feed the meters.
 
+#include "kit/BwEditorBase.h"
 #include "processor/VelmorProcessor.h"
 #include "plugins/lv2-ui/Lv2UiSizeHints.h"
 #include "plugins/lv2/VelmorLv2Ports.h"
 
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <X11/Xlib.h>
 
@@ -115,11 +119,33 @@ namespace
         return nullptr;
     }
 
+    // The host's ui:scaleFactor from the UI's options (1 without one); taken between 1 and 4.
+    float hostScaleFactor (const LV2_Feature* const* features)
+    {
+        const auto* map = findFeature<const LV2_URID_Map> (features, LV2_URID__map);
+        const auto* options = findFeature<const LV2_Options_Option> (features, LV2_OPTIONS__options);
+
+        if (map == nullptr || options == nullptr)
+            return 1.0f;
+
+        const auto scaleFactor = map->map (map->handle, LV2_UI__scaleFactor);
+        const auto floatType = map->map (map->handle, LV2_ATOM__Float);
+
+        for (const auto* o = options; o->key != 0; ++o)
+            if (o->key == scaleFactor && o->type == floatType && o->size == sizeof (float) && o->value != nullptr)
+            {
+                const float value = *static_cast<const float*> (o->value);
+                return std::isfinite (value) ? juce::jlimit (1.0f, 4.0f, value) : 1.0f;
+            }
+
+        return 1.0f;
+    }
+
     class VelmorLv2Ui : private juce::AudioProcessorParameter::Listener, private juce::ComponentListener
     {
     public:
         VelmorLv2Ui (LV2UI_Write_Function writeFunction, LV2UI_Controller controllerToUse, void* parentWindow,
-                     const LV2UI_Resize* hostResize, const LV2UI_Touch* hostTouch)
+                     const LV2UI_Resize* hostResize, const LV2UI_Touch* hostTouch, float hostScaleFactor)
             : write (writeFunction),
               controller (controllerToUse),
               resize (hostResize),
@@ -133,17 +159,28 @@ namespace
                 parameter->addListener (this);
 
             editor.reset (processor.createEditorIfNeeded());
+
+            // A host that asks for larger pixels gets the whole faceplate larger, from that
+            // scale up to one and a half times it.
+            if (auto* base = dynamic_cast<BwEditorBase*> (editor.get()); base != nullptr && hostScaleFactor > 1.0f)
+                base->setScaleRange (hostScaleFactor, hostScaleFactor * BwEditorBase::defaultMaxScale);
+
+            // The corner asks the host for a new size; without a host to ask, there is no corner.
+            if (resize == nullptr)
+                editor->setResizable (true, false);
+
             editor->addComponentListener (this);
 
-            // The host's window gets the frame, which holds the editor: a host that makes the
-            // window larger than the editor can grow sees it centred on a dark field.
+            // The host's window gets the frame, which holds the editor at the largest size that
+            // fits, centred: whoever sizes the window, the faceplate follows it.
             frame.onFirstPaint = [this] { announceSizeLimits(); };
+            frame.onResized = [this] { layOutEditor(); };
             frame.addAndMakeVisible (*editor);
             frame.setSize (editor->getWidth(), editor->getHeight());
             frame.addToDesktop (0, parentWindow);
             frame.setVisible (true);
             announceSizeLimits();
-            tellHostSize();
+            tellHostSize (editor->getWidth(), editor->getHeight());
         }
 
         ~VelmorLv2Ui() override
@@ -169,23 +206,15 @@ namespace
                 return;
 
             const float value = *static_cast<const float*> (buffer);
-            const int numParameters = parameters.size();
 
             if (port == VelmorLv2Ports::meterIn (numParameters))
                 processor.meterIn.store (std::isfinite (value) ? value : 0.0f);
             else if (port == VelmorLv2Ports::meterOut (numParameters))
                 processor.meterOut.store (std::isfinite (value) ? value : 0.0f);
-            else if (port >= VelmorLv2Ports::firstParameter && port < VelmorLv2Ports::enabled (numParameters) &&
-                     std::isfinite (value))
+            else if (auto* parameter = parameterAt (port); parameter != nullptr && std::isfinite (value))
             {
-                auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (
-                    parameters[(int) (port - VelmorLv2Ports::firstParameter)]);
-
-                if (parameter != nullptr)
-                {
-                    const juce::ScopedValueSetter<bool> fromHost (receivingFromHost, true);
-                    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-                }
+                const juce::ScopedValueSetter<bool> fromHost (receivingFromHost, true);
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainFromPort (port, value)));
             }
         }
 
@@ -208,20 +237,76 @@ namespace
             if (editor == nullptr || width <= 0 || height <= 0)
                 return 1;
 
-            {
-                const juce::ScopedValueSetter<bool> fromHost (resizingFromHost, true);
-                frame.setSize (width, height);
-                const auto fitted = fittedEditorSize (width, height);
-                editor->setBounds (juce::jmax (0, (width - fitted.x) / 2), juce::jmax (0, (height - fitted.y) / 2),
-                                   fitted.x, fitted.y);
-            }
-
+            frame.setSize (width, height);
             announceSizeLimits();
 
             if (editor->getWidth() > width || editor->getHeight() > height)
-                tellHostSize();
+                tellHostSize (editor->getWidth(), editor->getHeight());
 
             return 0;
+        }
+
+    private:
+        // The port of each of the processor's parameters: the sound's in the table's order, the
+        // switches, and the bypass, which is the host's enable switch the other way round.
+        uint32_t portOf (int parameterIndex) const
+        {
+            const auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[parameterIndex]);
+
+            if (parameter == nullptr)
+                return invalidPort;
+
+            const auto id = parameter->getParameterID();
+
+            if (id == VelmorParameterIds::bypass)
+                return VelmorLv2Ports::enabled (numParameters);
+
+            if (const auto row = switchIndex (id.toRawUTF8()); row >= 0)
+                return VelmorLv2Ports::switchPort (numParameters, row);
+
+            if (const auto* info = findParameterInfo (id.toRawUTF8()))
+                return VelmorLv2Ports::parameter ((int) (info - parameterTable));
+
+            return invalidPort;
+        }
+
+        juce::RangedAudioParameter* parameterAt (uint32_t port) const
+        {
+            for (int i = 0; i < parameters.size(); ++i)
+                if (portOf (i) == port)
+                    return dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
+
+            return nullptr;
+        }
+
+        static float plainFromPort (uint32_t port, float value)
+        {
+            if (port == VelmorLv2Ports::enabled (numParameters))
+                return value > 0.5f ? 0.0f : 1.0f;
+
+            return value;
+        }
+
+        void parameterValueChanged (int parameterIndex, float newValue) override
+        {
+            if (receivingFromHost)
+                return;
+
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[parameterIndex]);
+            const auto port = portOf (parameterIndex);
+
+            if (parameter == nullptr || port == invalidPort)
+                return;
+
+            // Bypass and enable are each other's opposite; plainFromPort is its own inverse.
+            const float value = plainFromPort (port, parameter->convertFrom0to1 (newValue));
+            write (controller, port, sizeof (float), 0, &value);
+        }
+
+        void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override
+        {
+            if (touch != nullptr && portOf (parameterIndex) != invalidPort)
+                touch->touch (touch->handle, portOf (parameterIndex), gestureIsStarting);
         }
 
         // The largest size of the editor's shape inside the given one, within its limits.
@@ -240,44 +325,33 @@ namespace
             return { w, juce::roundToInt ((double) w / aspect) };
         }
 
-    private:
-        void parameterValueChanged (int parameterIndex, float newValue) override
+        void layOutEditor()
         {
-            if (receivingFromHost)
+            if (editor == nullptr)
                 return;
 
-            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[parameterIndex]);
-
-            if (parameter == nullptr)
-                return;
-
-            const float plain = parameter->convertFrom0to1 (newValue);
-            write (controller, VelmorLv2Ports::parameter (parameterIndex), sizeof (float), 0, &plain);
+            const juce::ScopedValueSetter<bool> laying (layingOut, true);
+            const auto fitted = fittedEditorSize (frame.getWidth(), frame.getHeight());
+            editor->setBounds (juce::jmax (0, (frame.getWidth() - fitted.x) / 2),
+                               juce::jmax (0, (frame.getHeight() - fitted.y) / 2), fitted.x, fitted.y);
         }
 
-        void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override
-        {
-            if (touch != nullptr)
-                touch->touch (touch->handle, VelmorLv2Ports::parameter (parameterIndex), gestureIsStarting);
-        }
-
-        // The editor resized itself (its corner): the window follows, and the host is told.
+        // The editor resized itself (its corner): the size it wants goes to the host, and until
+        // the host gives the window that size, the editor stays inside the window it has.
         void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
         {
-            if (! wasResized || resizingFromHost || editor == nullptr)
+            if (! wasResized || layingOut || editor == nullptr)
                 return;
 
-            editor->setTopLeftPosition (0, 0);
-            frame.setSize (editor->getWidth(), editor->getHeight());
-            announceSizeLimits();
-            tellHostSize();
+            const auto wanted = editor->getBounds().getBottomRight() - editor->getPosition();
+            layOutEditor();
+            tellHostSize (wanted.x, wanted.y);
         }
 
-        void tellHostSize()
+        void tellHostSize (int width, int height)
         {
-            if (resize != nullptr && editor != nullptr)
-                resize->ui_resize (resize->handle, juce::jmax (frame.getWidth(), editor->getWidth()),
-                                   juce::jmax (frame.getHeight(), editor->getHeight()));
+            if (resize != nullptr)
+                resize->ui_resize (resize->handle, width, height);
         }
 
         // The minimum, the maximum and the aspect, as X11 size hints on the host's child window.
@@ -295,6 +369,12 @@ namespace
             Frame() { setOpaque (true); }
             void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff0a0a0b)); }
 
+            void resized() override
+            {
+                if (onResized)
+                    onResized();
+            }
+
             // The toolkit places its window once more before the first paint, writing the
             // size hints over with the size alone: they are set again after it.
             void paintOverChildren (juce::Graphics&) override
@@ -305,9 +385,11 @@ namespace
                 painted = true;
             }
 
-            std::function<void()> onFirstPaint;
+            std::function<void()> onFirstPaint, onResized;
             bool painted = false;
         };
+
+        static constexpr uint32_t invalidPort = 0xffffffff;
 
         juce::SharedResourcePointer<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
         LV2UI_Write_Function write;
@@ -320,7 +402,7 @@ namespace
         X11SizeHints sizeHints;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
         bool receivingFromHost = false;
-        bool resizingFromHost = false;
+        bool layingOut = false;
     };
 
     LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char* pluginUri, const char*,
@@ -339,9 +421,9 @@ namespace
         if (! prepareServer (parent))
             return nullptr;
 
-        auto* ui = new VelmorLv2Ui (writeFunction, controller, parent,
-                                    findFeature<const LV2UI_Resize> (features, LV2_UI__resize),
-                                    findFeature<const LV2UI_Touch> (features, LV2_UI__touch));
+        auto* ui = new VelmorLv2Ui (
+            writeFunction, controller, parent, findFeature<const LV2UI_Resize> (features, LV2_UI__resize),
+            findFeature<const LV2UI_Touch> (features, LV2_UI__touch), hostScaleFactor (features));
         *widget = ui->widget();
         return ui;
     }

@@ -123,13 +123,11 @@ namespace
                 meterIn = static_cast<float*> (data);
             else if (port == VelmorLv2Ports::meterOut (numParameters))
                 meterOut = static_cast<float*> (data);
-            else if (port == VelmorLv2Ports::latencyCompensation (numParameters))
-                compensate = static_cast<const float*> (data);
             else if (port == VelmorLv2Ports::latency (numParameters))
                 latency = static_cast<float*> (data);
-            else if (port == VelmorLv2Ports::repeatablePlayback (numParameters))
-                repeatable = static_cast<const float*> (data);
-            else if (port == VelmorLv2Ports::control (numParameters))
+            else if (const auto row = VelmorLv2Ports::switchIndex (numParameters, numSwitches, port); row >= 0)
+                switches[(size_t) row] = static_cast<const float*> (data);
+            else if (port == VelmorLv2Ports::transport (numParameters))
                 events = static_cast<const LV2_Atom_Sequence*> (data);
         }
 
@@ -153,11 +151,9 @@ namespace
             // leaves the effect on.
             const bool bypassed = enabled != nullptr && std::isfinite (*enabled) && *enabled <= 0.5f;
 
-            // Off unless switched on; hosts read the latency port after every run.
-            core.setLatencyCompensation (compensate != nullptr && std::isfinite (*compensate) && *compensate > 0.5f);
-
-            // On unless switched off, as the port's default says.
-            core.setRepeatablePlayback (repeatable == nullptr || ! std::isfinite (*repeatable) || *repeatable > 0.5f);
+            // Hosts read the latency port after every run.
+            core.setLatencyCompensation (switchOn (switchIndex (VelmorParameterIds::latencyCompensation)));
+            core.setRepeatablePlayback (switchOn (switchIndex (VelmorParameterIds::repeatablePlayback)));
 
             if (latency != nullptr)
                 *latency = (float) core.getLatencySamples();
@@ -228,6 +224,13 @@ namespace
             core.process (in, out, 2, numFrames, bypassed);
         }
 
+        // An unconnected switch, or one whose value is no number, keeps its default.
+        bool switchOn (int row) const
+        {
+            const auto* value = switches[(size_t) row];
+            return value != nullptr && std::isfinite (*value) ? *value > 0.5f : switchTable[row].defaultValue > 0.5f;
+        }
+
         VelmorCore core;
         const double sampleRate;
         const int maximumBlock;
@@ -237,13 +240,12 @@ namespace
         const float* enabled = nullptr;
         float* meterIn = nullptr;
         float* meterOut = nullptr;
-        const float* compensate = nullptr;
-        float* latency = nullptr;
-        const float* repeatable = nullptr;
+        std::array<const float*, numSwitches> switches {};
         const LV2_Atom_Sequence* events = nullptr;
         const TransportUrids urids;
         bool transportRolling = false;
         int64_t transportFrame = 0;
+        float* latency = nullptr;
     };
 
     LV2_Handle instantiate (const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const* features)

@@ -4,9 +4,10 @@
 
 // Port indices of the LV2 plug-in. Its Turtle, the plug-in and its UI all count ports here:
 // the audio pairs, then one control input per parameter in the processor's order, then the
-// host's enable switch and the two meter levels, then the latency compensation switch and the
-// latency reported to the host, then the repeatable playback switch and the atom input that
-// brings the host's transport (each added later, so they come last and no index moved).
+// host's enable switch and the two meter levels, then the switches (switchTable) with the
+// latency reported to the host after the first of them, and the atom input that brings the
+// host's transport after the second. Ports were only ever added at the end, so no index
+// moved: a new switch comes after all of these.
 namespace VelmorLv2Ports
 {
     inline constexpr std::uint32_t inLeft = 0;
@@ -31,35 +32,47 @@ namespace VelmorLv2Ports
     {
         return enabled (numParameters) + 2;
     }
-    constexpr std::uint32_t latencyCompensation (int numParameters)
-    {
-        return enabled (numParameters) + 3;
-    }
     constexpr std::uint32_t latency (int numParameters)
     {
         return enabled (numParameters) + 4;
     }
-    constexpr std::uint32_t repeatablePlayback (int numParameters)
+    // The transport's time:Position events.
+    constexpr std::uint32_t transport (int numParameters)
     {
-        return enabled (numParameters) + 5;
+        return latency (numParameters) + 2;
     }
-    constexpr std::uint32_t control (int numParameters)
+    // The switch at this row of switchTable.
+    constexpr std::uint32_t switchPort (int numParameters, int index)
     {
-        return enabled (numParameters) + 6;
+        if (index == 0)
+            return enabled (numParameters) + 3;
+
+        return latency (numParameters) + (std::uint32_t) index + (index >= 2 ? 1u : 0u);
     }
-    constexpr std::uint32_t count (int numParameters)
+    // The row of switchTable a port belongs to, or -1.
+    constexpr int switchIndex (int numParameters, int numSwitches, std::uint32_t port)
     {
-        return enabled (numParameters) + 7;
+        for (int i = 0; i < numSwitches; ++i)
+            if (switchPort (numParameters, i) == port)
+                return i;
+
+        return -1;
+    }
+    constexpr std::uint32_t latencyCompensation (int numParameters)
+    {
+        return switchPort (numParameters, 0);
+    }
+    constexpr std::uint32_t count (int numParameters, int numSwitches)
+    {
+        return latency (numParameters) + (std::uint32_t) numSwitches + 1;
     }
 
     // Symbols of the ports that are not parameters (a parameter's symbol is its ID).
     inline constexpr const char* enabledSymbol = "enabled";
     inline constexpr const char* meterInSymbol = "meterIn";
     inline constexpr const char* meterOutSymbol = "meterOut";
-    inline constexpr const char* latencyCompensationSymbol = "latencyCompensation";
     inline constexpr const char* latencySymbol = "latency";
-    inline constexpr const char* repeatablePlaybackSymbol = "repeatablePlayback";
-    inline constexpr const char* controlSymbol = "control";
+    inline constexpr const char* transportSymbol = "control";
 
     // Blocks up to this size are processed whole; a host that runs longer ones gets them
     // processed in pieces of this size.

@@ -231,16 +231,26 @@ namespace
             writeControlPort (out, VelmorLv2Ports::parameter (i), ports[(size_t) i]);
         }
 
-        out << "    ] , [\n"
-            << "        a lv2:ControlPort , lv2:InputPort ;\n"
-            << "        lv2:index " << VelmorLv2Ports::enabled (n) << " ;\n"
-            << "        lv2:symbol \"" << VelmorLv2Ports::enabledSymbol << "\" ;\n"
-            << "        lv2:name \"Enabled\" ;\n"
-            << "        lv2:designation lv2:enabled ;\n"
-            << "        lv2:portProperty lv2:toggled , lv2:integer , lv2:connectionOptional ;\n"
-            << "        lv2:default 1 ;\n"
-            << "        lv2:minimum 0 ;\n"
-            << "        lv2:maximum 1\n";
+        // An on/off input the host may leave unconnected.
+        const auto writeToggle = [&out] (std::uint32_t index, const std::string& symbol, const std::string& name,
+                                         bool defaultOn, const char* designation)
+        {
+            out << "    ] , [\n"
+                << "        a lv2:ControlPort , lv2:InputPort ;\n"
+                << "        lv2:index " << index << " ;\n"
+                << "        lv2:symbol " << quoted (symbol) << " ;\n"
+                << "        lv2:name " << quoted (name) << " ;\n";
+
+            if (designation != nullptr)
+                out << "        lv2:designation " << designation << " ;\n";
+
+            out << "        lv2:portProperty lv2:toggled , lv2:integer , lv2:connectionOptional ;\n"
+                << "        lv2:default " << (defaultOn ? 1 : 0) << " ;\n"
+                << "        lv2:minimum 0 ;\n"
+                << "        lv2:maximum 1\n";
+        };
+
+        writeToggle (VelmorLv2Ports::enabled (n), VelmorLv2Ports::enabledSymbol, "Enabled", true, "lv2:enabled");
 
         const std::pair<std::uint32_t, const char*> meters[] = {
             { VelmorLv2Ports::meterIn (n), VelmorLv2Ports::meterInSymbol },
@@ -259,15 +269,6 @@ namespace
                 << "        units:unit units:coef\n";
 
         out << "    ] , [\n"
-            << "        a lv2:ControlPort , lv2:InputPort ;\n"
-            << "        lv2:index " << VelmorLv2Ports::latencyCompensation (n) << " ;\n"
-            << "        lv2:symbol \"" << VelmorLv2Ports::latencyCompensationSymbol << "\" ;\n"
-            << "        lv2:name \"Latency Compensation\" ;\n"
-            << "        lv2:portProperty lv2:toggled , lv2:integer , lv2:connectionOptional ;\n"
-            << "        lv2:default 0 ;\n"
-            << "        lv2:minimum 0 ;\n"
-            << "        lv2:maximum 1\n"
-            << "    ] , [\n"
             << "        a lv2:ControlPort , lv2:OutputPort ;\n"
             << "        lv2:index " << VelmorLv2Ports::latency (n) << " ;\n"
             << "        lv2:symbol \"" << VelmorLv2Ports::latencySymbol << "\" ;\n"
@@ -278,23 +279,18 @@ namespace
             << "        lv2:maximum 8192 ;\n"
             << "        units:unit units:frame\n"
             << "    ] , [\n"
-            << "        a lv2:ControlPort , lv2:InputPort ;\n"
-            << "        lv2:index " << VelmorLv2Ports::repeatablePlayback (n) << " ;\n"
-            << "        lv2:symbol \"" << VelmorLv2Ports::repeatablePlaybackSymbol << "\" ;\n"
-            << "        lv2:name \"Repeatable Playback\" ;\n"
-            << "        lv2:portProperty lv2:toggled , lv2:integer , lv2:connectionOptional ;\n"
-            << "        lv2:default 1 ;\n"
-            << "        lv2:minimum 0 ;\n"
-            << "        lv2:maximum 1\n"
-            << "    ] , [\n"
             << "        a atom:AtomPort , lv2:InputPort ;\n"
-            << "        lv2:index " << VelmorLv2Ports::control (n) << " ;\n"
-            << "        lv2:symbol \"" << VelmorLv2Ports::controlSymbol << "\" ;\n"
+            << "        lv2:index " << VelmorLv2Ports::transport (n) << " ;\n"
+            << "        lv2:symbol \"" << VelmorLv2Ports::transportSymbol << "\" ;\n"
             << "        lv2:name \"Transport\" ;\n"
             << "        atom:bufferType atom:Sequence ;\n"
             << "        atom:supports time:Position ;\n"
             << "        lv2:designation lv2:control ;\n"
             << "        lv2:portProperty lv2:connectionOptional\n";
+
+        for (int i = 0; i < numSwitches; ++i)
+            writeToggle (VelmorLv2Ports::switchPort (n, i), switchTable[i].id, switchTable[i].name,
+                         switchTable[i].defaultValue > 0.5f, nullptr);
 
         out << "    ] .\n\n";
 
@@ -314,7 +310,8 @@ namespace
         {
             out << "\n<" << b.uiUri() << ">\n"
                 << "    a ui:X11UI ;\n"
-                << "    lv2:optionalFeature ui:resize ;\n"
+                << "    lv2:optionalFeature ui:resize , opts:options , urid:map ;\n"
+                << "    opts:supportedOption ui:scaleFactor ;\n"
                 << "    lv2:optionalFeature ui:idleInterface ;\n"
                 << "    lv2:extensionData ui:idleInterface ;\n"
                 << "    ui:portNotification ";

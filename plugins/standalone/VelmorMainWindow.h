@@ -6,7 +6,8 @@
 // the MIDI inputs, which nothing here uses; and "Save current state" proposes Velmor.xml in
 // the documents folder and writes the state's XML, which "Load a saved state" reads as well
 // as the framework's binary state files of earlier versions. The menu also switches the
-// processor's latency compensation and whether the update checker looks for releases.
+// processor's latency compensation and its bypass (each ticked while on) and whether the
+// update checker looks for releases.
 //
 // Included by the application's one source file after the framework's standalone headers,
 // which define the macro Component as juce::Component: here it is written without "juce::".
@@ -97,6 +98,7 @@ private:
         {
             menu.addSeparator();
             menu.addItem (5, "Latency compensation", true, velmor->getLatencyCompensation());
+            menu.addItem (7, "Bypass", true, velmor->isBypassed());
         }
 
         if (bwupdate::checksBuiltIn)
@@ -140,6 +142,10 @@ private:
                     props->setValue (checkForUpdatesKey, ! checkForUpdates (props));
                     bwupdate::Service::allowChecks (checkForUpdates (props));
                 }
+                break;
+            case 7:
+                if (auto* velmor = dynamic_cast<VelmorProcessor*> (getAudioProcessor()))
+                    velmor->setBypassed (! velmor->isBypassed());
                 break;
             default:
                 break;

@@ -145,37 +145,62 @@ TEST (RepeatablePlayback, StartsAndJumpsAfterSilenceRestartAsANewInstanceElseNot
 
 TEST (RepeatablePlayback, AHostCompensatingTheLatencyStartsWhereItFeedsTheStartPoint)
 {
-    // Ardour's start while it compensates 399 frames: standing at 0, it locates to -1024, runs
-    // 625 frames of silence, reports -399 and runs the first 399 frames of the audio there,
-    // then rolls from 0 on. The plug-in must start with those 399 frames as a new instance.
-    const auto material = music (6000, 11);
-    auto core = preparedCore();
-    core.setLatencyCompensation (true);
-    auto standing = silence (4096);
-    runWithTransport (core, standing, false, 0);
-    auto prelude = silence (625);
-    core.setTransport (false, -1024);
-    float* p[2] { prelude.left.data(), prelude.right.data() };
-    core.process (p, p, 2, 625, false);
-
-    auto actual = material;
-    core.setTransport (false, -399);
-    float* first[2] { actual.left.data(), actual.right.data() };
-    core.process (first, first, 2, 399, false);
-
-    for (int start = 399; start < actual.frames(); start += 1024)
+    // Ardour's start while it compensates 399 frames: standing at 256, it locates before the
+    // start, runs 625 frames of silence and then the first 399 frames of the audio, and rolls
+    // from 0 on. The LV2 hears those stretches as positions -1024 and -399 with the transport
+    // standing; the VST3 as rolling with the position held at 0. Either way the plug-in must
+    // start with those 399 frames as a new instance.
+    struct Report
     {
-        core.setTransport (true, start - 399);
-        float* out[2] { actual.left.data() + start, actual.right.data() + start };
-        core.process (out, out, 2, std::min (1024, actual.frames() - start), false);
-    }
+        bool rolling;
+        std::int64_t frame;
+    };
 
-    auto compensatingFresh = preparedCore();
-    compensatingFresh.setLatencyCompensation (true);
-    auto compensatedExpected = material;
-    runInPlace (compensatingFresh, compensatedExpected, 1024);
-    EXPECT_TRUE (bitEqual (actual.left, compensatedExpected.left));
-    EXPECT_TRUE (bitEqual (actual.right, compensatedExpected.right));
+    struct Case
+    {
+        const char* name;
+        Report silence, startPoint, roll;
+    };
+
+    const Case cases[] = {
+        { "positions before the start", { false, -1024 }, { false, -399 }, { true, 0 } },
+        { "position held while rolling", { true, 0 }, { true, 0 }, { true, 0 } },
+    };
+
+    const auto material = music (6000, 11);
+    auto fresh = preparedCore();
+    fresh.setLatencyCompensation (true);
+    auto expected = material;
+    runInPlace (fresh, expected, 1024);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto core = preparedCore();
+        core.setLatencyCompensation (true);
+        auto standing = silence (4096);
+        runWithTransport (core, standing, false, 256);
+
+        auto prelude = silence (625);
+        core.setTransport (c.silence.rolling, c.silence.frame);
+        float* p[2] { prelude.left.data(), prelude.right.data() };
+        core.process (p, p, 2, 625, false);
+
+        auto actual = material;
+        core.setTransport (c.startPoint.rolling, c.startPoint.frame);
+        float* first[2] { actual.left.data(), actual.right.data() };
+        core.process (first, first, 2, 399, false);
+
+        for (int start = 399; start < actual.frames(); start += 1024)
+        {
+            core.setTransport (c.roll.rolling, c.roll.frame + start - 399);
+            float* out[2] { actual.left.data() + start, actual.right.data() + start };
+            core.process (out, out, 2, std::min (1024, actual.frames() - start), false);
+        }
+
+        EXPECT_TRUE (bitEqual (actual.left, expected.left));
+        EXPECT_TRUE (bitEqual (actual.right, expected.right));
+    }
 }
 
 TEST (RepeatablePlayback, AJumpWithAudioFlowingRestartsTheModulationAndCrossesOverWithinTenMilliseconds)

@@ -47,6 +47,10 @@ namespace
         { "vuOut", [] (VelmorEditor& e) -> juce::Component* { return &e.vuOut; }, FaceplateLayout::vuOut },
         { "tapeButtons", [] (VelmorEditor& e) -> juce::Component* { return e.tapeButtons.get(); },
           FaceplateLayout::tapeButtons },
+        { "bypassLamp", [] (VelmorEditor& e) -> juce::Component* { return &e.bypassLamp; },
+          FaceplateLayout::bypassLamp },
+        { "latencySwitch", [] (VelmorEditor& e) -> juce::Component* { return &e.latencySwitch; },
+          FaceplateLayout::latencySwitch },
     };
 
     // A design-unit rectangle on the 750 px face (0.75 px per unit), each edge rounded to
@@ -285,4 +289,43 @@ TEST_F (EditorTest, TapeSelectorFollowsAndSetsTheParameter)
     processor.parameters.getParameter ("tape")->setValueNotifyingHost (0.5f);
     EditorTestSupport::pumpMessages();
     EXPECT_EQ (buttons.selected, 1);
+}
+
+// The lamp under the tape buttons is the bypass (lit while the tape is on), the switch under
+// them the latency compensation (amber while on): each sets its parameter, follows it when the
+// host changes it, and shows it in the painted window.
+TEST_F (EditorTest, TheLampIsTheBypassAndTheSwitchTheLatencyCompensation)
+{
+    const auto pixelAt = [this] (FaceplateLayout::Area a, float fx, float fy)
+    {
+        const auto image = EditorTestSupport::snapshot (*editor);
+        const auto area = facePixels (a).translated (0, PresetBar::height).toFloat();
+        return image.getPixelAt ((int) (area.getX() + fx * area.getWidth()),
+                                 (int) (area.getY() + fy * area.getHeight()));
+    };
+    const auto lampLit = [&] { return pixelAt (FaceplateLayout::bypassLamp, 0.5f, 0.5f).getBrightness() > 0.7f; };
+    const auto switchAmber = [&]
+    {
+        return EditorTestSupport::colourDistance (pixelAt (FaceplateLayout::latencySwitch, 0.08f, 0.5f),
+                                                  juce::Colour (0xffe8973a)) < 40.0f;
+    };
+
+    EXPECT_TRUE (lampLit());
+    EXPECT_FALSE (switchAmber());
+
+    editor->bypassLamp.triggerClick();
+    editor->latencySwitch.triggerClick();
+    EditorTestSupport::pumpMessages();
+    EXPECT_TRUE (processor.isBypassed());
+    EXPECT_TRUE (processor.getLatencyCompensation());
+    EXPECT_FALSE (lampLit());
+    EXPECT_TRUE (switchAmber());
+    EXPECT_TRUE (editor->bypassLamp.getTooltip().startsWith ("Bypassed"));
+
+    // From the host (or a restored state) back.
+    processor.getBypassParameter()->setValueNotifyingHost (0.0f);
+    processor.parameters.getParameter ("latencyCompensation")->setValueNotifyingHost (0.0f);
+    EditorTestSupport::pumpMessages();
+    EXPECT_TRUE (lampLit());
+    EXPECT_FALSE (switchAmber());
 }

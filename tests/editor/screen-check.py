@@ -11,6 +11,10 @@ screen-check.py knob before.ppm after.ppm X Y R
     Measures the angle of the knob pointer at (X, Y) in both pictures; passes when it turned
     clockwise.
 
+screen-check.py editor shot.ppm
+    Prints "editor X Y W H": where the whole editor (preset bar and faceplate, 750 x 506 at
+    scale 1) is on the screen, found from the meters.
+
 The meters are the two cream faces; the needle pivots 0.55 face heights below a face's
 bottom edge, in its middle, and sweeps 38 degrees to either side of vertical.
 """
@@ -50,6 +54,12 @@ def meter_faces(image):
     return faces
 
 
+def editor_bounds(faces):
+    """(x, y, scale) of the editor's top left corner and its scale, from the two meter faces."""
+    scale = (faces[1][0] - faces[0][0]) / (542 - 103)
+    return faces[0][0] - 103 * scale, faces[0][1] - (26 + 148) * scale, scale
+
+
 def needle_level(image, face):
     """Needle position 0..1 read on the face's middle row, or None if it does not cross it."""
     width, _, px = image
@@ -69,6 +79,14 @@ def needle_level(image, face):
 def main():
     if sys.argv[1] == "knob":
         return check_knob(sys.argv[2], sys.argv[3], *map(int, sys.argv[4:7]))
+    if sys.argv[1] == "editor":
+        faces = meter_faces(read_ppm(sys.argv[2]))
+        if faces is None:
+            print("no meter faces found in the screenshot")
+            return 1
+        x, y, scale = editor_bounds(faces)
+        print(f"editor {round(x)} {round(y)} {round(750 * scale)} {round(506 * scale)}")
+        return 0
     rest, playing = read_ppm(sys.argv[2]), read_ppm(sys.argv[3])
     faces = meter_faces(playing)
     if faces is None:
@@ -93,8 +111,8 @@ def main():
         print("needle did not move with the tone")
         return 1
 
-    scale = (faces[1][0] - faces[0][0]) / (542 - 103)
-    origin_x, origin_y = faces[0][0] - 103 * scale, faces[0][1] - 148 * scale
+    origin_x, origin_y, scale = editor_bounds(faces)
+    origin_y += 26 * scale
     print(f"plate {round(origin_x + 696 * scale)} {round(origin_y + 408 * scale)}")
     print(f"wobble {round(origin_x + 222 * scale)} {round(origin_y + 391 * scale)} {round(46 * scale)}")
     return 0

@@ -478,6 +478,53 @@ namespace
         bypass->setValueNotifyingHost (0.0f);
     }
 
+    // Every switch is an on/off parameter in each format; latency compensation switched on by
+    // the host reaches the latency the host reads (the VST3 tells it through its component
+    // handler, the LV2 through its latency port).
+    void checkSwitches (Report& report, juce::AudioPluginInstance& plugin)
+    {
+        // By name: a VST3 parameter's ID is a number.
+        for (const auto& info : switchTable)
+        {
+            auto* parameter = findParameter (plugin, info.name);
+            report.check (juce::String ("switch ") + info.name + " is an on/off parameter",
+                          parameter != nullptr && parameter->getNumSteps() == 2 && parameter->isDiscrete() &&
+                              parameter->getDefaultValue() == info.defaultValue,
+                          parameter == nullptr ? juce::String ("missing")
+                                               : juce::String (parameter->getNumSteps()) + " steps, default " +
+                                                     juce::String (parameter->getDefaultValue()));
+        }
+
+        auto* latency = findParameter (plugin, switchTable[switchIndex (VelmorParameterIds::latencyCompensation)].name);
+
+        if (latency == nullptr)
+            return;
+
+        plugin.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        juce::String seen;
+        bool reported = true;
+
+        for (const auto& [value, expected] : { std::pair { 1.0f, 399 }, std::pair { 0.0f, 0 } })
+        {
+            latency->setValueNotifyingHost (value);
+
+            for (int turn = 0; turn < 4; ++turn)
+            {
+                buffer.clear();
+                plugin.processBlock (buffer, midi);
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (25);
+            }
+
+            seen << (seen.isEmpty() ? "" : ", then ") << plugin.getLatencySamples();
+            reported = reported && plugin.getLatencySamples() == expected;
+        }
+
+        plugin.releaseResources();
+        report.check ("latency compensation reports 399 samples at 48 kHz, then 0", reported, seen);
+    }
+
     void checkState (Report& report, juce::AudioPluginInstance& plugin)
     {
         // Parameter changes reach some formats only with the next block, as in a running host.
@@ -577,6 +624,7 @@ int runHostChecks (const juce::String& format, const PluginFactory& makePlugin)
     checkLayouts (report, format, *plugin);
     checkLifecycle (report, *plugin);
     checkBypass (report, *plugin);
+    checkSwitches (report, *plugin);
     checkState (report, *plugin);
     plugin = nullptr;
 

@@ -3,15 +3,20 @@
 // the faceplate appears at its size, that port values from the host move a knob and the
 // meters without being written back, that a mouse drag on a knob, a click on a tape button and
 // the keys (Tab, arrows) reach the plug-in's control ports, that the window tells its size
-// limits in X11 size hints and that a host's larger window shows the faceplate centred.
+// limits in X11 size hints and that a host's larger window shows the faceplate centred. The
+// lamp and the latency switch reach the enable and latency compensation ports, and a host's
+// ui:scaleFactor scales the whole faceplate.
 //
 // usage: velmor-lv2-ui-probe BUNDLE-DIR   (needs an X server; run it under Xvfb)
 
 #include "plugins/lv2/VelmorLv2Ports.h"
 #include "tests/support/PresetFileCases.h"
 
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -354,6 +359,45 @@ int main (int argc, char** argv)
            "clicking Metal writes 2 to the tape port (" +
                (tape != nullptr ? std::to_string (tape->value) : std::string ("nothing written")) + ")");
 
+    // The lamp under the tape buttons is the bypass: a click turns the host's enable port off,
+    // a second one on again; the switch under the buttons turns latency compensation on.
+    const auto click = [&] (double x, double y)
+    {
+        XTestFakeMotionEvent (display, -1, ex + px (x), ey + py (y), CurrentTime);
+        ui.pump (display, 100);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        ui.pump (display, 60);
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        ui.pump (display, 300);
+    };
+    const auto enabledPort = VelmorLv2Ports::enabled (numParameters);
+    const auto latencyPort = VelmorLv2Ports::latencyCompensation (numParameters);
+    const auto lastText = [] (uint32_t port)
+    { return lastWrite (port) != nullptr ? std::to_string (lastWrite (port)->value) : std::string ("nothing"); };
+    written.clear();
+    click (209, 512.5);
+    check (lastWrite (enabledPort) != nullptr && lastWrite (enabledPort)->value == 0.0f,
+           "clicking the lamp writes 0 to the enable port (" + lastText (enabledPort) + ")");
+    click (209, 512.5);
+    check (lastWrite (enabledPort) != nullptr && lastWrite (enabledPort)->value == 1.0f,
+           "clicking it again writes 1 (" + lastText (enabledPort) + ")");
+    click (126, 546);
+    check (lastWrite (latencyPort) != nullptr && lastWrite (latencyPort)->value == 1.0f,
+           "clicking the latency switch writes 1 to its port (" + lastText (latencyPort) + ")");
+
+    // The host disables the plug-in: the lamp goes dark, and nothing is written back.
+    const auto lampBefore = grab (display, editor, px (209) - 3, py (512.5) - 3, 6, 6);
+    written.clear();
+    ui.send (enabledPort, 0.0f);
+    ui.pump (display, 300);
+    const auto lampAfter = grab (display, editor, px (209) - 3, py (512.5) - 3, 6, 6);
+    check (countDifferent (lampBefore, lampAfter) > 20 && lastWrite (enabledPort) == nullptr,
+           "the host's enable port at 0 darkens the lamp (" + std::to_string (countDifferent (lampBefore, lampAfter)) +
+               " pixels changed)");
+    ui.send (enabledPort, 1.0f);
+    ui.send (latencyPort, 0.0f);
+    ui.pump (display, 200);
+
     // Keys: back on the Wobble knob, a click gives it the focus, Up steps it by 1 %; Tab moves
     // the focus on to Wear, where Page Up steps by 10 %.
     XTestFakeMotionEvent (display, -1, kx, ky, CurrentTime);
@@ -427,6 +471,52 @@ int main (int argc, char** argv)
         check (seeded.kindOf ("Endless.xml") == S_IFLNK, "the link to a device in the preset folder is left as it was");
     else
         std::printf ("skipped the device case: this process may not make device nodes\n");
+
+    // A host with twice the pixels says so with ui:scaleFactor: the faceplate opens at twice
+    // its size, and that is its smallest.
+    {
+        std::vector<std::string> uris;
+        LV2_URID_Map map { &uris,
+                           [] (LV2_URID_Map_Handle handle, const char* name) -> LV2_URID
+                           {
+                               auto& known = *static_cast<std::vector<std::string>*> (handle);
+                               for (size_t i = 0; i < known.size(); ++i)
+                                   if (known[i] == name)
+                                       return (LV2_URID) i + 1;
+                               known.emplace_back (name);
+                               return (LV2_URID) known.size();
+                           } };
+        const float scaleFactor = 2.0f;
+        const LV2_Options_Option options[] = {
+            { LV2_OPTIONS_INSTANCE, 0, map.map (map.handle, LV2_UI__scaleFactor), sizeof (float),
+              map.map (map.handle, LV2_ATOM__Float), &scaleFactor },
+            { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
+        };
+        const LV2_Feature mapFeature { LV2_URID__map, &map };
+        const LV2_Feature optionsFeature { LV2_OPTIONS__options, (void*) options };
+        const LV2_Feature* scaledFeatures[] = { &parentFeature, &resizeFeature, &mapFeature, &optionsFeature, nullptr };
+
+        hostWidth = hostHeight = 0;
+        ui.handle = ui.descriptor->instantiate (ui.descriptor, uri, bundle.c_str(), writeFunction, nullptr, &widget,
+                                                scaledFeatures);
+        check (ui.handle != nullptr, "instantiated with ui:scaleFactor 2");
+
+        if (ui.handle != nullptr)
+        {
+            ui.pump (display, 800);
+            check (hostWidth == 1500 && hostHeight == 1012,
+                   "at scale factor 2 the host is asked for 1500 x 1012 (got " + std::to_string (hostWidth) + " x " +
+                       std::to_string (hostHeight) + ")");
+            XSizeHints scaled {};
+            XGetWMNormalHints (display, (Window) (uintptr_t) widget, &scaled, &supplied);
+            check ((scaled.flags & PMinSize) && scaled.min_width == 1500 && scaled.max_width == 2250,
+                   "and its size hints run from 1500 to 2250 wide (" + std::to_string (scaled.min_width) + " to " +
+                       std::to_string (scaled.max_width) + ")");
+            ui.descriptor->cleanup (ui.handle);
+            XSync (display, False);
+        }
+    }
+
     XDestroyWindow (display, parent);
     XCloseDisplay (display);
 

@@ -7,6 +7,9 @@
 #   jalv      runs on a private JACK dummy server; -c values are the ones the plug-in uses
 #   ecasound  renders a file through -elv2:URI,values...
 #   jalv-gtk  jalv.gtk3 embeds the faceplate UI at its size (needs an X server: run it under Xvfb)
+#   jalv-gtk-resize  under openbox, the faceplate follows jalv.gtk3's window as the window
+#             manager resizes it, and a drag on the faceplate's corner makes the window larger;
+#             the faceplate is measured in screenshots
 #
 # usage: lv2_hosts.sh CHECK BUNDLE VELMOR-RENDER VELMOR-HOST URI
 set -euo pipefail
@@ -151,17 +154,22 @@ jalv)
     awk -v l="${level:-1}" 'BEGIN { exit !(l == 0) }' || { echo "FAIL mix=0 did not reach the plug-in" >&2; exit 1; }
     ;;
 
-jalv-gtk)
+jalv-gtk|jalv-gtk-resize)
     export JACK_DEFAULT_SERVER="velmor-lv2-test-$$"
     export JACK_NO_START_SERVER=1
     export BRIMWOLD_UPDATE_FEED=http://127.0.0.1:1/updates.json
     export BRIMWOLD_UPDATE_DIR="$work/updates"
+    if [ "$check" = jalv-gtk-resize ]; then
+        openbox > "$work/openbox.log" 2>&1 &
+        pids+=($!)
+    fi
     jackd --no-realtime -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
     pids+=($!)
     jack_wait -w -t 10 > /dev/null
 
     jalv.gtk3 -n velmor-ui "$uri" > "$work/jalv.log" 2>&1 &
     pids+=($!)
+    jalv_pid=$!
     # The faceplate's own window, 750 x 506 with the preset bar, made by the UI's own X
     # connection (its window ids come from another client range than the host's) inside the
     # host's window.
@@ -184,7 +192,73 @@ jalv-gtk)
     cat "$work/jalv.log"
     [ -n "$found" ] || { echo "FAIL jalv.gtk3 shows no 750 x 506 faceplate window" >&2; xwininfo -root -tree >&2; exit 1; }
     echo "faceplate window $found, 750 x 506, inside jalv.gtk3's window"
-    kill -0 "${pids[1]}" || { echo "FAIL jalv.gtk3 exited" >&2; exit 1; }
+    kill -0 "$jalv_pid" || { echo "FAIL jalv.gtk3 exited" >&2; exit 1; }
+    [ "$check" = jalv-gtk ] && exit 0
+
+    # The faceplate's window, "X Y W H" on the screen: the host (suil) gives it the room it has,
+    # within the size limits the window announces, and centres it in that room.
+    area ()
+    {
+        xwininfo -id "$found" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+            /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
+    }
+    # The editor's place and size on the screen, "X Y W H", measured from its two meters.
+    shot=0
+    editor ()
+    {
+        shot=$((shot + 1))
+        import -window root "$work/shot-$shot.png"
+        convert "$work/shot-$shot.png" "$work/shot-$shot.ppm"
+        python3 "$here/../editor/screen-check.py" editor "$work/shot-$shot.ppm" | awk '/^editor/ { print $2, $3, $4, $5 }'
+    }
+    near () { [ $(($1 - $2)) -le "${3:-4}" ] && [ $(($2 - $1)) -le "${3:-4}" ]; }
+    # The editor lies inside the area (give or take the measurement), with equal margins on
+    # either side, at the given width.
+    expect_fitted () # <what> <width>
+    {
+        read -r ax ay aw ah <<< "$(area)"
+        read -r ex ey ew eh <<< "$(editor)" || true
+        echo "$1: window area ${aw}x${ah} at $ax,$ay; editor ${ew:-?}x${eh:-?} at ${ex:-?},${ey:-?}"
+        [ -n "${ew:-}" ] || { echo "FAIL $1: no faceplate in the screenshot" >&2; exit 1; }
+        near "$ew" "$2" || { echo "FAIL $1: the editor is $ew wide, not $2" >&2; exit 1; }
+        near $((ex - ax)) $((ax + aw - ex - ew)) 6 && near $((ey - ay)) $((ay + ah - ey - eh)) 6 ||
+            { echo "FAIL $1: the editor is not centred in the window" >&2; exit 1; }
+        [ $((ex + 3)) -ge "$ax" ] && [ $((ey + 3)) -ge "$ay" ] && [ $((ex + ew)) -le $((ax + aw + 3)) ] &&
+            [ $((ey + eh)) -le $((ay + ah + 3)) ] || { echo "FAIL $1: the editor reaches outside the window" >&2; exit 1; }
+    }
+    # The window takes clicks a few seconds after it first shows (an earlier drag is not seen).
+    sleep 3
+    expect_fitted "at first" 750
+
+    # A drag on the corner grip asks the host for more room: the window grows, the editor fills it.
+    for attempt in 1 2 3; do
+        read -r ax ay aw ah <<< "$(area)"
+        gx=$((ax + aw - 5)) gy=$((ay + ah - 5))
+        xdotool mousemove "$gx" "$gy"
+        sleep 0.3
+        xdotool mousedown 1
+        for step in $(seq 1 10); do
+            sleep 0.1
+            xdotool mousemove $((gx + step * 20)) $((gy + step * 13))
+        done
+        sleep 0.5
+        xdotool mouseup 1
+        sleep 1.5
+        read -r _ _ aw ah <<< "$(area)"
+        [ "$aw" -lt 900 ] || break
+    done
+    [ "$aw" -ge 900 ] || { echo "FAIL the corner drag left the host's window ${aw}x${ah}" >&2; exit 1; }
+    expect_fitted "after dragging the corner" "$aw"
+
+    # The window manager makes the host's window wider than the faceplate's shape: the editor
+    # takes the height and sits in the middle.
+    host_window=$(xdotool search --onlyvisible --name '^Velmor$' | head -n 1)
+    xdotool windowsize "$host_window" 1250 700 sleep 2
+    read -r _ _ aw ah <<< "$(area)"
+    fitted=$((ah * 750 / 506))
+    [ "$fitted" -le 1125 ] || fitted=1125
+    expect_fitted "host window made 1250 x 700" "$fitted"
+    kill -0 "$jalv_pid" || { echo "FAIL jalv.gtk3 exited" >&2; exit 1; }
     ;;
 
 ecasound)

@@ -26,9 +26,10 @@ namespace
         std::vector<float> left; // the left channel of the output
     };
 
-    // Processes `blocks` blocks of blockSize; bypassed (block index) says which are bypassed.
+    // Processes `blocks` blocks of blockSize; bypassed (block index) says which are bypassed,
+    // by the host (processBlockBypassed) or through the bypass parameter.
     template <typename Bypassed>
-    Run run (int blockSize, int blocks, Bypassed bypassed)
+    Run run (int blockSize, int blocks, Bypassed bypassed, bool throughParameter = false)
     {
         VelmorProcessor processor;
         processor.prepareToPlay (rate, blockSize);
@@ -42,7 +43,12 @@ namespace
                 for (int i = 0; i < blockSize; ++i)
                     buffer.setSample (c, i, input (c, b * blockSize + i));
 
-            if (bypassed (b))
+            if (throughParameter)
+            {
+                processor.getBypassParameter()->setValueNotifyingHost (bypassed (b) ? 1.0f : 0.0f);
+                processor.processBlock (buffer, midi);
+            }
+            else if (bypassed (b))
                 processor.processBlockBypassed (buffer, midi);
             else
                 processor.processBlock (buffer, midi);
@@ -112,6 +118,22 @@ TEST_P (HostBypass, TheTapeRunsOnSoLeavingTheBypassRejoinsTheUninterruptedOutput
     // Before the switch nothing differs either.
     for (size_t i = 0; i < (size_t) switchOn * (size_t) blockSize; ++i)
         ASSERT_EQ (bypassedRun.left[i], plainRun.left[i]) << "sample " << i;
+}
+
+// The bypass parameter (the application's bypass, and the plug-ins' bypass control) runs the
+// same crossfade as a host's bypass, sample for sample.
+TEST_P (HostBypass, TheBypassParameterFadesAsTheHostsBypassDoes)
+{
+    const int blockSize = GetParam();
+    const int switchOn = (int) (0.2 * rate) / blockSize, switchOff = (int) (0.4 * rate) / blockSize;
+    const int blocks = (int) (0.6 * rate) / blockSize;
+    const auto bypassed = [&] (int b) { return b >= switchOn && b < switchOff; };
+    const auto host = run (blockSize, blocks, bypassed);
+    const auto parameter = run (blockSize, blocks, bypassed, true);
+
+    ASSERT_EQ (host.left.size(), parameter.left.size());
+    for (size_t i = 0; i < host.left.size(); ++i)
+        ASSERT_EQ (parameter.left[i], host.left[i]) << "sample " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P (BlockSizes, HostBypass, ::testing::Values (1, 64, 512, 4096),

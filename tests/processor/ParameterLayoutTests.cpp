@@ -45,12 +45,18 @@ TEST (ParameterLayout, HostSeesEveryRowOfTheTableInOrder)
     VelmorProcessor processor;
     const auto& list = processor.getParameters();
 
-    // The table's rows, then the switches, appended so that no row moved.
-    ASSERT_EQ ((size_t) list.size(), std::size (parameterTable) + 1);
+    // The sound's rows, then the switches, then the bypass: rows are only ever appended, so a
+    // host's stored parameter indices keep their meaning.
+    std::vector<ParameterInfo> expected (std::begin (parameterTable), std::end (parameterTable));
+    expected.insert (expected.end(), std::begin (switchTable), std::end (switchTable));
+    expected.push_back (switchParameter (VelmorParameterIds::bypass, bypassName, false));
 
-    for (int i = 0; i < (int) std::size (parameterTable); ++i)
+    ASSERT_EQ ((size_t) list.size(), expected.size());
+    EXPECT_EQ (processor.getBypassParameter(), list.getLast());
+
+    for (int i = 0; i < list.size(); ++i)
     {
-        const auto& info = parameterTable[i];
+        const auto& info = expected[(size_t) i];
         SCOPED_TRACE (info.id);
 
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (list[i]);
@@ -74,23 +80,17 @@ TEST (ParameterLayout, HostSeesEveryRowOfTheTableInOrder)
             EXPECT_EQ (choice->choices, choiceNames (info));
             EXPECT_EQ (ranged->getNumSteps(), info.numChoices);
         }
+        else if (i >= numParameters)
+        {
+            // A switch is an on/off parameter, which hosts show as a toggle.
+            EXPECT_TRUE (ranged->isBoolean());
+            EXPECT_EQ (ranged->getNumSteps(), 2);
+        }
         else
         {
             EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (ranged), nullptr);
         }
     }
-
-    // Repeatable playback: a two-step switch, on by default; a NaN from a host means the default.
-    auto* repeatable = dynamic_cast<juce::RangedAudioParameter*> (list.getLast());
-    ASSERT_NE (repeatable, nullptr);
-    EXPECT_EQ (repeatable->getParameterID(), VelmorParameterIds::repeatablePlayback);
-    EXPECT_EQ (repeatable->getName (100), "Repeatable Playback");
-    EXPECT_EQ (repeatable->getNumSteps(), 2);
-    EXPECT_EQ (repeatable->getValue(), 1.0f);
-    EXPECT_EQ (repeatable->getText (0.0f, 10), "Off");
-    EXPECT_EQ (repeatable->getValueForText ("On"), 1.0f);
-    repeatable->setValue (std::numeric_limits<float>::quiet_NaN());
-    EXPECT_EQ (repeatable->getValue(), 1.0f);
 }
 
 // The ends of every range: a host's 0 and 1 are the table's minimum and maximum exactly, a

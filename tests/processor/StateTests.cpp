@@ -97,9 +97,7 @@ TEST (State, BlockIsBinaryWrappedSingleLineXml)
     const auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "PARAMS");
-    // The five parameters of the sound and the repeatable playback switch.
-    EXPECT_EQ (xml->getNumChildElements(), 6);
-    EXPECT_EQ (xml->getChildByAttribute ("id", "repeatablePlayback")->getDoubleAttribute ("value"), 1.0);
+    EXPECT_EQ (xml->getNumChildElements(), numParameters + numSwitches + 1); // and the bypass
 
     for (auto* child : xml->getChildIterator())
         EXPECT_EQ (child->getTagName(), "PARAM");

@@ -56,9 +56,20 @@ TEST (StateDocument, TakesTheStatesDocumentAndNothingElse)
     EXPECT_EQ (valueOf (*lower, "wear"), 5.0f) << "the first PARAM of an ID counts";
     EXPECT_FALSE (lower->named[(std::size_t) parameterIndex ("mix")]) << "only PARAM elements name parameters";
     EXPECT_FALSE (lower->named[(std::size_t) parameterIndex ("drive")]) << "only the root's children";
-    EXPECT_EQ (lower->latencyCompensation, true);
-    EXPECT_EQ (read ("<PARAMS latencyCompensation=\"0\"/>")->latencyCompensation, false);
-    EXPECT_FALSE (read ("<PARAMS/>")->latencyCompensation.has_value());
+    const auto latency = (std::size_t) switchIndex ("latencyCompensation");
+    EXPECT_EQ (lower->switches[latency], true);
+    EXPECT_EQ (read ("<PARAMS latencyCompensation=\"0\"/>")->switches[latency], false);
+    EXPECT_FALSE (read ("<PARAMS/>")->switches[latency].has_value());
+    EXPECT_FALSE (read ("<PARAMS/>")->bypass.has_value());
+
+    // The switch as a parameter wins over the attribute older versions read; the bypass is a
+    // parameter of its own.
+    const auto both = read ("<PARAMS latencyCompensation=\"1\"><PARAM id=\"latencyCompensation\" value=\"0\"/>"
+                            "<PARAM id=\"bypass\" value=\"1\"/><PARAM id=\"bypass\" value=\"0\"/></PARAMS>");
+    ASSERT_TRUE (both.has_value());
+    EXPECT_EQ (both->switches[latency], false);
+    EXPECT_EQ (both->bypass, true) << "the first child counts";
+    EXPECT_FALSE (both->namesAnyParameter()) << "switches are not the sound's parameters";
     EXPECT_FALSE (read ("<PARAMS/>")->namesAnyParameter());
 
     for (const std::string& text :

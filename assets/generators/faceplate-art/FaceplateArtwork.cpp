@@ -508,7 +508,7 @@ namespace FaceplateArtwork
 
         void paintLamp (juce::Graphics& g)
         {
-            const Point<float> c (209.0f, 512.5f);
+            const Point<float> c (FaceplateLayout::bypassLamp.centreX(), FaceplateLayout::bypassLamp.centreY());
 
             // Glow spilling onto the panel around the lens.
             juce::ColourGradient glow (Colour (0xffffd9a0).withAlpha (0.28f), c.x, c.y,
