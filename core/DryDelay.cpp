@@ -6,7 +6,7 @@ void DryDelay::prepare (int maximumChannels, int delaySamples)
 {
     delay = std::max (0, delaySamples);
 
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < maximumCoreChannels; ++c)
         lines[c].assign (c < maximumChannels ? (std::size_t) delay : 0, 0.0f);
 
     reset();
@@ -14,7 +14,7 @@ void DryDelay::prepare (int maximumChannels, int delaySamples)
 
 void DryDelay::reset()
 {
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < maximumCoreChannels; ++c)
     {
         std::fill (lines[c].begin(), lines[c].end(), 0.0f);
         positions[c] = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CoreChannels.h"
+
 #include <vector>
 
 // Delays the unprocessed signal by the tape path's latency, so that a blend of the two and
@@ -14,7 +16,7 @@ public:
     void process (int channel, float* samples, int numSamples);
 
 private:
-    std::vector<float> lines[2];
-    int positions[2] {};
+    std::vector<float> lines[maximumCoreChannels];
+    int positions[maximumCoreChannels] {};
     int delay = 0;
 };

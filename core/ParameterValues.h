@@ -9,8 +9,6 @@
 // Parameter values as plain numbers, in the order of the parameter table, and the one way
 // they become the engine's controls. Every format sets values through legalValue(), so a
 // host, a preset, typed text or the renderer with the same number get the same sound.
-inline constexpr int numParameters = (int) std::size (parameterTable);
-
 // The row index of a parameter ID, or -1.
 constexpr int parameterIndex (const char* id)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BypassFade.h"
+#include "core/CoreChannels.h"
 #include "core/DryDelay.h"
 #include "core/ParameterValues.h"
 #include "core/TransportWatch.h"
@@ -16,7 +17,7 @@
 class VelmorCore
 {
 public:
-    static constexpr int maximumChannels = 2;
+    static constexpr int maximumChannels = maximumCoreChannels;
 
     // How long the tape rings on after its input stops (the delay line and the filters).
     static constexpr double tailSeconds = 0.05;

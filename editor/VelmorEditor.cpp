@@ -43,7 +43,7 @@ namespace
         style.panelTextColour = BwPalette::primaryText;
         style.dimTextColour = juce::Colour (0xff8e8e93);
         style.accentColour = BwPalette::accent;
-        style.font = BwAssets::oswald (11.0f);
+        style.font = BwAssets::oswald (12.5f);
         style.cornerRadius = 3.0f;
         return style;
     }

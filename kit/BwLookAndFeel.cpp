@@ -79,7 +79,9 @@ void BwLookAndFeel::drawButtonBackground (Graphics& g, Button& button, const Col
     const auto t = down ? 2.0f : 1.0f; // the key sinks by a pixel while pressed
     const Rectangle<float> box (1.0f, t, jmax (0.0f, w - 2.0f), jmax (0.0f, h - 2.0f));
 
-    const auto enabledAlpha = button.isEnabled() ? 1.0f : 0.45f;
+    // A disabled key sits nearly flat in the bar, so its dimmed label still stands out from it
+    // (on a face of the usual strength it read grey on grey).
+    const auto enabledAlpha = button.isEnabled() ? 1.0f : 0.25f;
     const auto on = button.getToggleState();
 
     auto accent = BwPalette::accent;
@@ -129,12 +131,14 @@ void BwLookAndFeel::drawButtonBackground (Graphics& g, Button& button, const Col
 
 Font BwLookAndFeel::getTextButtonFont (TextButton&, int buttonHeight)
 {
-    return BwAssets::spaceMonoBold (jlimit (9.0f, 11.0f, (float) buttonHeight * 0.42f));
+    // Three quarters of the key: Space Mono's capitals are half its height, so a key of the
+    // preset bar (20 high) carries capitals of 7 px at the smallest window.
+    return BwAssets::spaceMonoBold (jlimit (9.0f, 15.0f, (float) buttonHeight * 0.75f));
 }
 
 void BwLookAndFeel::drawButtonText (Graphics& g, TextButton& button, bool, bool)
 {
-    const auto alpha = button.isEnabled() ? 1.0f : 0.5f;
+    const auto alpha = button.isEnabled() ? 1.0f : 0.55f;
     const auto colour = button.getToggleState() ? Colours::white : Colour (0xffe4e4e8);
     const auto w = button.getWidth(), h = button.getHeight();
 
@@ -145,6 +149,56 @@ void BwLookAndFeel::drawButtonText (Graphics& g, TextButton& button, bool, bool)
 }
 
 //==============================================================================
+void BwLookAndFeel::drawAlertBox (Graphics& g, AlertWindow& alert, const Rectangle<int>&, TextLayout& textLayout)
+{
+    drawAlertBoxWithIconInside (g, alert, textLayout, getAlertWindowButtonHeight());
+}
+
+void BwLookAndFeel::drawAlertBoxWithIconInside (Graphics& g, AlertWindow& alert, TextLayout& textLayout,
+                                                int buttonHeight)
+{
+    // The framework's box, with the icon whole inside the column the window keeps for it, left
+    // of the text (the framework's own reaches past the box's corner and is cut off there).
+    constexpr int iconColumn = 80;
+    constexpr float cornerSize = 4.0f;
+    const auto bounds = alert.getLocalBounds().reduced (1);
+
+    g.setColour (alert.findColour (AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), cornerSize, 2.0f);
+    g.setColour (alert.findColour (AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), cornerSize);
+
+    auto textLeft = bounds.getX();
+
+    if (alert.getAlertType() != MessageBoxIconType::NoIcon)
+    {
+        const auto size = (float) jmax (0, jmin (iconColumn - 24, bounds.getHeight() - 28));
+        const Rectangle<float> iconArea (12.0f, 14.0f, size, size);
+        const auto warning = alert.getAlertType() == MessageBoxIconType::WarningIcon;
+        Path icon;
+
+        if (warning)
+            icon.addTriangle (iconArea.getCentreX(), iconArea.getY(), iconArea.getRight(), iconArea.getBottom(),
+                              iconArea.getX(), iconArea.getBottom());
+        else
+            icon.addEllipse (iconArea);
+
+        g.setColour (warning ? BwPalette::accent : Colour (0xff00b0b9).withAlpha (0.6f));
+        g.fillPath (icon.createPathWithRoundedCorners (3.0f));
+
+        const auto mark = warning ? "!" : (alert.getAlertType() == MessageBoxIconType::InfoIcon ? "i" : "?");
+        g.setColour (BwPalette::windowBackground);
+        g.setFont (BwAssets::oswald (size * (warning ? 0.62f : 0.7f)));
+        g.drawText (mark, iconArea.withTrimmedTop (warning ? size * 0.22f : 0.0f), Justification::centred, false);
+
+        textLeft += iconColumn;
+    }
+
+    g.setColour (alert.findColour (AlertWindow::textColourId));
+    textLayout.draw (
+        g, Rectangle<int> (textLeft, 30, bounds.getWidth(), bounds.getHeight() - buttonHeight - 20).toFloat());
+}
+
 Font BwLookAndFeel::getAlertWindowTitleFont()
 {
     return BwAssets::righteous (19.0f);
@@ -317,7 +371,7 @@ void BwLookAndFeel::drawPresetBar (Graphics& g, Rectangle<float> area)
 
 Font BwLookAndFeel::getPresetNameFont (float height) const
 {
-    return BwAssets::spaceMonoBold (jlimit (9.0f, 12.0f, height * 0.55f));
+    return BwAssets::spaceMonoBold (jlimit (9.0f, 15.0f, height * 0.75f));
 }
 
 void BwLookAndFeel::drawPresetName (Graphics& g, Rectangle<float> area, const String& name, bool modified,

@@ -18,6 +18,11 @@ public:
                          bool shouldDrawButtonAsDown) override;
 
     // AlertWindow
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout&) override;
+    // The framework's alert box with its icon whole inside the column the window keeps for it,
+    // for any look-and-feel (the application's default one uses it too).
+    static void drawAlertBoxWithIconInside (juce::Graphics&, juce::AlertWindow&, juce::TextLayout&, int buttonHeight);
     juce::Font getAlertWindowTitleFont() override;
     juce::Font getAlertWindowMessageFont() override;
 

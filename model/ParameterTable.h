@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 
 // Parameter IDs: the editor and the tools address parameters only by these.
 namespace VelmorParameterIds
@@ -63,6 +64,8 @@ inline constexpr ParameterInfo parameterTable[] = {
     percentParameter (VelmorParameterIds::drive, "Drive", 0.0f),
 };
 
+inline constexpr int numParameters = (int) std::size (parameterTable);
+
 // Switches: how an instance runs rather than how it sounds, so presets leave them alone. Every
 // format offers each one: a parameter after the sound's in the plug-ins and the application
 // (a new row goes at the end, so stored sessions keep their meaning), a control port in the
@@ -86,6 +89,9 @@ inline constexpr int numSwitches = (int) std::size (switchTable);
 // application the one in the window. Like the switches, it is saved with the state and not
 // with presets.
 inline constexpr const char* bypassName = "Bypass";
+
+// Every parameter the plug-ins and the application show: the sound's, the switches, the bypass.
+inline constexpr int numHostParameters = numParameters + numSwitches + 1;
 
 constexpr bool sameParameterId (const char* a, const char* b)
 {

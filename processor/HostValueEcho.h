@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ParameterTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -56,5 +58,5 @@ private:
     }
 
     juce::AudioProcessor& processor;
-    std::array<std::atomic<bool>, 16> pending {};
+    std::array<std::atomic<bool>, numHostParameters> pending {};
 };

@@ -8,7 +8,7 @@ packages=(
   juce-modules-source libjack-jackd2-dev libsndfile1-dev libogg-dev libmpg123-dev libhwy-dev libcurl4-gnutls-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
-  xvfb xauth xdotool x11-utils imagemagick python3 openbox
+  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick python3 openbox
   jackd2 lilv-utils sox desktop-file-utils
   lv2-dev sordi lv2file jalv ecasound libxtst-dev liblilv-dev libexpat1-dev nlohmann-json3-dev
   ardour

@@ -2,13 +2,18 @@
 # Builds the Debian package build/velmor_<version>_<arch>.deb.
 # Usage: tools/package.sh [--arch amd64|arm64] [--build-dir DIR] [--output-dir DIR] [--no-build]
 #   --arch        the package's architecture (default: this machine's)
-#   --build-dir   the build tree to package (default: build; for arm64, build-arm64)
+#   --build-dir   the build tree to package (default: build-deb; a new or package tree is
+#                 configured as Debian builds packages, another tree packaged as it is; for
+#                 arm64, build-arm64)
 #   --output-dir  where the package goes (default: build)
 #   --no-build    package what the build trees hold, without building first
 # Prints the package's path on the last line.
 #
 # On this machine's architecture the package holds everything the CMake install rules install
-# under /usr. For arm64 it holds what tools/cross-arm64.sh cross-builds without the framework:
+# under /usr, built in build-deb/ as Debian builds its packages: with the hardening flags of
+# dpkg-buildflags (stack protector, FORTIFY, full RELRO with BIND_NOW; the compiler makes
+# position-independent executables by default) and without the update checker, since apt
+# brings the updates of a package. For arm64 it holds what tools/cross-arm64.sh cross-builds without the framework:
 # the LV2 DSP binary, with a Turtle that names no UI (hosts show their generic controls), and
 # velmor-render once that build has one; the manual page, Turtle and control files still come
 # from this machine's build tree.
@@ -56,14 +61,40 @@ esac
 # This machine's build tree: the whole product, or (for a cross package) the Turtle generator
 # and the configured manual pages and control files.
 if [ "$arch" = "$native" ]; then
-    native_build="${build_dir:-build}"
+    native_build="${build_dir:-build-deb}"
     native_targets=(Velmor_Standalone velmor-render Velmor_VST3 velmor-lv2)
 else
     native_targets=(velmor-lv2-turtle)
 fi
 if [ $build -eq 1 ]; then
+    # A developer's tree (configured without the package's flags) is packaged as it is; the
+    # package's own tree is configured here, and configured afresh when the flags change.
+    if [ "$arch" = "$native" ] && [ -f "$native_build/CMakeCache.txt" ] && [ ! -f "$native_build/.package-flags" ]; then
+        echo "package.sh: $native_build is not a package tree: packaged with its own settings" >&2
+    elif [ "$arch" = "$native" ]; then
+        ./tools/install-deps.sh
+        # Debian's flags for a package, without the debugging information (the binaries are
+        # stripped); the preprocessor's go into the compilers' flags, where CMake takes them.
+        # Unused functions and data are left out of the binaries (each in its own section, the
+        # linker drops those nothing refers to).
+        eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g \
+            DEB_CFLAGS_MAINT_APPEND="-ffunction-sections -fdata-sections" \
+            DEB_CXXFLAGS_MAINT_APPEND="-ffunction-sections -fdata-sections" \
+            DEB_LDFLAGS_MAINT_APPEND="-Wl,--gc-sections -Wl,--as-needed" dpkg-buildflags --export=sh)"
+        export CFLAGS="$CPPFLAGS $CFLAGS" CXXFLAGS="$CPPFLAGS $CXXFLAGS" LDFLAGS
+        export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        export CCACHE_BASEDIR="$(cd .. && pwd)"
+        # A tree configured before with other flags is configured afresh.
+        flags="$CXXFLAGS | $LDFLAGS"
+        [ "$(cat "$native_build/.package-flags" 2> /dev/null)" = "$flags" ] || rm -rf "$native_build"
+        cmake -S . -B "$native_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+            -DVELMOR_UPDATE_CHECK=OFF -DVELMOR_BUILD_TESTS=OFF -DVELMOR_BUILD_TOOLS=OFF -DVELMOR_BUILD_BENCH=OFF > /dev/null
+        echo "$flags" > "$native_build/.package-flags"
+    fi
     [ -f "$native_build/CMakeCache.txt" ] || ./tools/build.sh --target velmor-lv2-turtle > /dev/null
-    nice -n 5 cmake --build "$native_build" -j2 --target "${native_targets[@]}"
+    # (Its progress goes to stderr: the last line of stdout is the package's path.)
+    nice -n 5 cmake --build "$native_build" -j"${VELMOR_PACKAGE_JOBS:-2}" --target "${native_targets[@]}" >&2
 fi
 [ -f "$native_build/packaging/debian/control" ] || die "$native_build is not a configured build tree of this project"
 version="$(sed -n '1s/^velmor (\([^)]*\)).*/\1/p' "$native_build/packaging/debian/changelog")"

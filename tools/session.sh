@@ -15,12 +15,13 @@
 
 # session_in_xvfb "$@": re-runs the calling script inside a fresh virtual X server, unless it
 # already runs in one. The first display number tried is random, so runs that start at the
-# same moment (parallel tests) do not race for the same free display.
+# same moment (parallel tests) do not race for the same free display. VELMOR_SESSION_SCREEN
+# sets the screen's size and depth (default 1280x1024x24).
 session_in_xvfb ()
 {
     [ -n "${VELMOR_SESSION_XVFB:-}" ] && return 0
     export VELMOR_SESSION_XVFB=1
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$0" "$@"
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 ${VELMOR_SESSION_SCREEN:-1280x1024x24}" "$0" "$@"
 }
 
 # session_private_shm "$@": re-runs the calling script with a /dev/shm of its own (a fresh
@@ -128,6 +129,17 @@ session_start_jack ()
         cat "$session_dir/jackd.log" >&2
         return 1
     fi
+}
+
+# session_start_feed <feed file> <log file>: serves the feed file on 127.0.0.1 (each request is
+# a line of the log) and points the update checker at it.
+session_start_feed ()
+{
+    python3 "$(dirname "${BASH_SOURCE[0]}")/../tests/update/feed-server.py" "$1" "$session_dir/feed.port" > "$2" 2>&1 &
+    session_track $!
+    for _ in $(seq 50); do [ -s "$session_dir/feed.port" ] && break; sleep 0.1; done
+    [ -s "$session_dir/feed.port" ] || session_fail "the feed server did not start"
+    export BRIMWOLD_UPDATE_FEED="http://127.0.0.1:$(cat "$session_dir/feed.port")/updates.json"
 }
 
 # Where the application keeps its settings in this session.

@@ -13,6 +13,11 @@ namespace bwupdate
 {
     namespace
     {
+        // Text heights on the card, in the window's design units: at the smallest window
+        // every capital is at least 7 pixels high.
+        constexpr float titleHeight = 15.0f;
+        constexpr float textHeight = 13.5f;
+
         juce::Font plainFont (const juce::Font& font, float height)
         {
             auto f = font.withHeight (height);
@@ -41,6 +46,18 @@ namespace bwupdate
 
             void paintButton (juce::Graphics& g, bool isHighlighted, bool isDown) override
             {
+                paintFace (g, isHighlighted, isDown);
+
+                g.setColour (textColour);
+                g.setFont (font);
+                g.drawFittedText (getButtonText(),
+                                  { 6, 0, juce::jmax (getWidth() - 12, 0), juce::jmax (getHeight(), 0) },
+                                  juce::Justification::centred, 1, 0.8f);
+            }
+
+        protected:
+            void paintFace (juce::Graphics& g, bool isHighlighted, bool isDown)
+            {
                 const auto w = getWidth();
                 const auto h = getHeight();
                 const auto fill =
@@ -59,17 +76,33 @@ namespace bwupdate
                     g.setColour (textColour.withAlpha ((juce::uint8) (isHighlighted ? 140 : 76)));
                     g.drawRoundedRectangle (shape, cornerRadius, 1.0f);
                 }
-
-                g.setColour (textColour);
-                g.setFont (font);
-                g.drawFittedText (getButtonText(), { 6, 0, juce::jmax (w - 12, 0), juce::jmax (h, 0) },
-                                  juce::Justification::centred, 1, 0.8f);
             }
 
-        private:
             juce::Colour fillColour, textColour;
+
+        private:
             juce::Font font;
             float cornerRadius;
+        };
+
+        //==============================================================================
+        // The close button: its "×" drawn as two strokes, not as the font's glyph, which the
+        // kit's condensed face draws at this size as little more than a dot.
+        class CloseButton : public FlatButton
+        {
+        public:
+            using FlatButton::FlatButton;
+
+            void paintButton (juce::Graphics& g, bool isHighlighted, bool isDown) override
+            {
+                paintFace (g, isHighlighted, isDown);
+
+                const auto arm = juce::jmin ((float) getHeight() * 0.22f, (float) getWidth() * 0.22f);
+                const auto centre = getLocalBounds().toFloat().getCentre();
+                g.setColour (textColour);
+                g.drawLine ({ centre.translated (-arm, -arm), centre.translated (arm, arm) }, 1.5f);
+                g.drawLine ({ centre.translated (-arm, arm), centre.translated (arm, -arm) }, 1.5f);
+            }
         };
 
         //==============================================================================
@@ -83,11 +116,11 @@ namespace bwupdate
                   onClose (std::move (closeCallback)),
                   onSkipped (std::move (skippedCallback)),
                   downloadButton ("DOWNLOAD " + offer.version, pillStyle.accentColour, pillStyle.pillTextColour,
-                                  pillStyle.font, pillStyle.cornerRadius),
-                  skipButton ("SKIP THIS VERSION", juce::Colour (0x00000000), pillStyle.dimTextColour, pillStyle.font,
-                              pillStyle.cornerRadius),
+                                  pillStyle.font.withHeight (textHeight), pillStyle.cornerRadius),
+                  skipButton ("SKIP THIS VERSION", juce::Colour (0x00000000), pillStyle.dimTextColour,
+                              pillStyle.font.withHeight (textHeight), pillStyle.cornerRadius),
                   closeButton (juce::String::charToString (0x00d7), juce::Colour (0x00000000), pillStyle.dimTextColour,
-                               pillStyle.font, pillStyle.cornerRadius)
+                               pillStyle.font.withHeight (textHeight), pillStyle.cornerRadius)
             {
                 titleText = info.name + " " + info.version + " is available";
                 subtitleText = "You have " + currentVersion;
@@ -228,18 +261,18 @@ namespace bwupdate
 
                 const auto titleRow = takeRow (20);
                 g.setColour (style.panelTextColour);
-                g.setFont (style.font.withHeight (13.5f));
+                g.setFont (style.font.withHeight (titleHeight));
                 g.drawFittedText (titleText, titleRow.withWidth (juce::jmax (iw - 22, 0)),
                                   juce::Justification::centredLeft, 1, 0.7f);
 
                 const auto subtitleRow = takeRow (16);
                 g.setColour (style.dimTextColour);
-                g.setFont (plainFont (style.font, 10.0f));
+                g.setFont (plainFont (style.font, textHeight));
                 g.drawFittedText (subtitleText, subtitleRow, juce::Justification::centredLeft, 1, 0.8f);
 
                 takeRow (10);
 
-                g.setFont (plainFont (style.font, 11.0f));
+                g.setFont (plainFont (style.font, textHeight));
                 const auto bw = juce::jmin (iw, 10);
 
                 for (int i = 0; i < visibleNotes; ++i)
@@ -264,7 +297,8 @@ namespace bwupdate
             juce::StringArray notes;
             int visibleNotes = 0;
             juce::Rectangle<int> card;
-            FlatButton downloadButton, skipButton, closeButton;
+            FlatButton downloadButton, skipButton;
+            CloseButton closeButton;
         };
     }
 }

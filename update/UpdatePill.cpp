@@ -122,7 +122,13 @@ namespace bwupdate
         *closing = panel.get();
         panel->setVisible (true);
         window->addChildComponent (*panel); // added last: in front of the window's other children
-        panel->setBounds (window->getLocalBounds());
+        // The card is as large as the pill is drawn: in a window scaled as a whole, it scales
+        // with the rest, and it covers the window at that scale.
+        const auto drawn = window->getLocalArea (this, getLocalBounds().toFloat());
+        const auto scale = getWidth() > 0 ? juce::jlimit (0.25f, 8.0f, drawn.getWidth() / (float) getWidth()) : 1.0f;
+        panel->setBounds (0, 0, juce::roundToInt ((float) window->getWidth() / scale),
+                          juce::roundToInt ((float) window->getHeight() / scale));
+        panel->setTransform (juce::AffineTransform::scale (scale));
         panel->toFront (true);
         detailsPanel = std::move (panel);
     }

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <new>
 
 namespace
 {
@@ -132,11 +134,22 @@ namespace
         }
 
         // Every activation starts from scratch, as a new instance would: a host that
-        // deactivates and activates before an export gets the same export every time.
+        // deactivates and activates before an export gets the same export every time. Out
+        // of memory, the plug-in stays silent until an activation succeeds: LV2 has no way
+        // to report it, and no exception may reach the host's C code.
         void activate()
         {
-            core.prepare (sampleRate, maximumBlock);
+            prepared = false;
             transportRolling = false;
+
+            try
+            {
+                core.prepare (sampleRate, maximumBlock);
+                prepared = true;
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
         }
 
         void run (uint32_t numSamples)
@@ -160,6 +173,18 @@ namespace
 
             if (inputs[0] == nullptr || inputs[1] == nullptr || outputs[0] == nullptr || outputs[1] == nullptr)
                 return;
+
+            if (! prepared)
+            {
+                for (auto* output : outputs)
+                    std::fill (output, output + numSamples, 0.0f);
+
+                for (auto* meter : { meterIn, meterOut })
+                    if (meter != nullptr)
+                        *meter = 0.0f;
+
+                return;
+            }
 
             const int length = (int) std::min<uint32_t> (numSamples, INT32_MAX);
             int done = 0;
@@ -246,6 +271,7 @@ namespace
         bool transportRolling = false;
         int64_t transportFrame = 0;
         float* latency = nullptr;
+        bool prepared = false;
     };
 
     LV2_Handle instantiate (const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const* features)
@@ -253,7 +279,14 @@ namespace
         if (! (rate >= 8000.0 && rate <= 768000.0))
             return nullptr;
 
-        return new VelmorLv2Plugin (rate, hostMaximumBlockLength (features), findUridMap (features));
+        try
+        {
+            return new VelmorLv2Plugin (rate, hostMaximumBlockLength (features), findUridMap (features));
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
     }
 
     void connectPort (LV2_Handle handle, uint32_t port, void* data)

@@ -21,6 +21,7 @@
 #include "plugins/standalone/VelmorMainWindow.h"
 #include "plugins/standalone/VelmorSettingsFile.h"
 #include "kit/BwAssets.h"
+#include "kit/BwLookAndFeel.h"
 #include "state/SafeFiles.h"
 #include "velmor/Version.h"
 
@@ -90,6 +91,25 @@ namespace
             return true;
         }
 
+        // The X resources' Xft.dpi, which desktops set to their scale (96 is 1.0); 0 if unset.
+        double xftDpi() const
+        {
+            using ResourceString = char* (*) (void*);
+            auto resources = display != nullptr
+                                 ? reinterpret_cast<ResourceString> (::dlsym (x11, "XResourceManagerString"))
+                                 : nullptr;
+            const char* text = resources != nullptr ? resources (display) : nullptr;
+
+            if (text == nullptr)
+                return 0.0;
+
+            for (const auto& line : juce::StringArray::fromLines (text))
+                if (line.startsWith ("Xft.dpi:"))
+                    return line.fromFirstOccurrenceOf (":", false, false).trim().getDoubleValue();
+
+            return 0.0;
+        }
+
         void close()
         {
             using CloseDisplay = int (*) (void*);
@@ -109,6 +129,29 @@ namespace
     };
 
     DisplayProbe displayProbe;
+
+    // The scale the desktop asks for: GDK_SCALE (whole numbers, as GTK reads it), else the X
+    // resources' Xft.dpi over 96; 0 when neither says.
+    double desktopScale()
+    {
+        if (const char* gdk = std::getenv ("GDK_SCALE"); gdk != nullptr && std::atoi (gdk) >= 1)
+            return std::atoi (gdk);
+
+        const auto dpi = displayProbe.xftDpi();
+        return dpi >= 48.0 && dpi <= 960.0 ? dpi / 96.0 : 0.0;
+    }
+
+    // The framework scales by what the desktop's XSETTINGS or the monitor's size say and
+    // ignores Xft.dpi and GDK_SCALE; the difference becomes the global scale, so every window
+    // of the application (and its largest size) follows the desktop's.
+    void followDesktopScale()
+    {
+        const auto wanted = desktopScale();
+        const auto* primary = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+
+        if (wanted > 0.0 && primary != nullptr && primary->scale > 0.0)
+            juce::Desktop::getInstance().setGlobalScaleFactor ((float) (wanted / primary->scale));
+    }
 }
 
 class VelmorStandaloneApp : public juce::JUCEApplication, private juce::Timer, private juce::ChangeListener
@@ -134,8 +177,12 @@ public:
         settings = std::make_unique<VelmorSettingsFile> (options);
 
         // The title bar, the Options menu and the dialogs draw in the kit's typeface, which
-        // the program carries: no text waits on the system's fonts.
+        // the program carries: no text waits on the system's fonts; alerts show their icons
+        // whole.
+        juce::LookAndFeel::setDefaultLookAndFeel (&applicationLook);
         BwAssets::useKitTypefaceByDefault();
+
+        followDesktopScale();
 
         // Before the window (and its update pill) exists: the user's choice of update checks.
         bwupdate::Service::allowChecks (VelmorMainWindow::checkForUpdates (&settings->get()));
@@ -202,6 +249,8 @@ public:
 
         if (settings != nullptr)
             settings->save();
+
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
         displayProbe.close();
     }
@@ -270,6 +319,17 @@ private:
             std::cerr << "Velmor: Not saved: " << blockReport << " " << problem << std::endl;
     }
 
+    // The framework's look, with alert boxes whose icons fit.
+    struct ApplicationLook : public juce::LookAndFeel_V4
+    {
+        void drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                           juce::TextLayout& layout) override
+        {
+            BwLookAndFeel::drawAlertBoxWithIconInside (g, alert, layout, getAlertWindowButtonHeight());
+        }
+    };
+
+    ApplicationLook applicationLook;
     std::unique_ptr<VelmorSettingsFile> settings;
     AudioBlockCounter blockCounter;
     juce::String blockReport;

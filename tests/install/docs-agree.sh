@@ -3,8 +3,8 @@
 # described in its manual page and named in README's section on rendering, and the manual
 # page describes no option the program lacks; the values README's synopsis offers for an
 # option are the ones --help and the manual page give; both manual pages and CONTRIBUTING
-# name the same engine paths; and every screenshot the metainfo declares has the size it
-# states.
+# name the same engine paths; every screenshot the metainfo declares has the size it states;
+# the changelog's newest entry is this version, and LICENSE holds the GPL-3.0.
 # usage: docs-agree.sh <source dir> <velmor-render> <build dir> <app id>
 set -euo pipefail
 source_dir=$1
@@ -78,6 +78,14 @@ while read -r width height name; do
     [ "$actual" = "${width}x$height" ] || fail "$name is $actual, the metainfo says ${width}x$height"
 done < <(sed -n 's|.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)">.*/\([^/<]*\)</image>.*|\1 \2 \3|p' "$metainfo")
 [ "$count" -gt 0 ] || fail "the metainfo declares no screenshots"
+
+# The changelog's newest entry is this version, and the licence is the GPL's text.
+version="$("$render" --version | sed 's/^velmor-render //')"
+newest="$(sed -n 's/^## \([0-9][^ ]*\).*/\1/p' "$source_dir/CHANGELOG.md" | head -n 1)"
+echo "changelog: newest entry $newest, the programs say $version"
+[ "$newest" = "$version" ] || fail "CHANGELOG.md's newest entry is ${newest:-missing}, the version is $version"
+grep -q 'GNU GENERAL PUBLIC LICENSE' "$source_dir/LICENSE" && grep -q 'Version 3, 29 June 2007' "$source_dir/LICENSE" ||
+    fail "LICENSE does not hold the GPL-3.0 text"
 
 [ "$failures" -eq 0 ] || { echo "$failures disagreement(s)"; exit 1; }
 echo "PASS"

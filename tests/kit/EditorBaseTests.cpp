@@ -8,17 +8,19 @@
 
 namespace
 {
-    RackTheme velmorTheme()
+    // A theme of the test's own, unlike the kit's defaults, so that the editor is seen to
+    // hand the rack the theme it was given.
+    RackTheme testTheme()
     {
         RackTheme t;
-        t.panelTop = juce::Colour (0xff1d1614);
-        t.panelBottom = juce::Colour (0xff120e0c);
-        t.earMetal = juce::Colour (0xff1a1310);
-        t.earTextColour = juce::Colour (0xff8e7f72);
-        t.subtitleColour = juce::Colour (0xff9d9587);
-        t.titleColour = juce::Colour (0xffc8892f);
-        t.grainOpacity = 0.05f;
-        t.brushed = true;
+        t.panelTop = juce::Colour (0xff5a6470);
+        t.panelBottom = juce::Colour (0xff3a424c);
+        t.earMetal = juce::Colour (0xff2a3038);
+        t.earTextColour = juce::Colour (0xffc0c8d0);
+        t.subtitleColour = juce::Colour (0xffa0aab4);
+        t.titleColour = juce::Colour (0xffe0e8f0);
+        t.grainOpacity = 0.0f;
+        t.brushed = false;
         t.woodSides = false;
         return t;
     }
@@ -27,7 +29,7 @@ namespace
     struct TestEditor : public BwEditorBase
     {
         explicit TestEditor (juce::AudioProcessor& p, bool declareSize = true)
-            : BwEditorBase (p, { "Velmor", "2.3.4", "velmor" }, "CASSETTE EMULATOR", velmorTheme())
+            : BwEditorBase (p, { "Testbox", "2.3.4", "testbox" }, "KIT TEST", testTheme())
         {
             rack.addAndMakeVisible (knob);
             rack.addAndMakeVisible (button);
@@ -72,9 +74,9 @@ namespace
         EXPECT_EQ (editor.tooltipWindow.getParentComponent(), &editor);
         EXPECT_TRUE (editor.isTimerRunning());
         EXPECT_EQ (editor.getTimerInterval(), 33);
-        EXPECT_EQ (editor.rack.title, "Velmor");
-        EXPECT_EQ (editor.rack.subtitle, "CASSETTE EMULATOR");
-        EXPECT_EQ (editor.rack.modelLine, "VELMOR   v2.3.4");
+        EXPECT_EQ (editor.rack.title, "Testbox");
+        EXPECT_EQ (editor.rack.subtitle, "KIT TEST");
+        EXPECT_EQ (editor.rack.modelLine, "TESTBOX   v2.3.4");
     }
 
     TEST_F (EditorBaseTest, NothingIsLaidOutBeforeTheDesignSizeIsKnown)
@@ -147,7 +149,7 @@ namespace
         editor.button.setVisible (false);
         editor.setSize (1125, 720);
 
-        RackPanel reference ("Velmor", "CASSETTE EMULATOR", "2.3.4", velmorTheme());
+        RackPanel reference ("Testbox", "KIT TEST", "2.3.4", testTheme());
         reference.setBounds (0, 0, 750, 480);
         const auto expected = KitTestHelpers::snapshot (reference, 1.5f);
 
@@ -222,3 +224,27 @@ namespace
         EXPECT_EQ (&outsider.getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
     }
 } // namespace
+
+namespace
+{
+    // The dialogs an editor opens and the framework's own widgets ask for the default font.
+    TEST_F (EditorBaseTest, AnEditorGivesEveryDefaultFontTheKitTypeface)
+    {
+        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (nullptr);
+        TestEditor editor (processor);
+
+        for (const auto style : { juce::Font::plain, juce::Font::bold })
+        {
+            const juce::Font font (14.0f, style);
+            ASSERT_NE (font.getTypefacePtr(), nullptr);
+            EXPECT_EQ (font.getTypefacePtr()->getName(), "Oswald");
+
+            // And the glyphs are there to draw.
+            juce::Path outline;
+            juce::GlyphArrangement glyphs;
+            glyphs.addLineOfText (font, "Save preset", 0.0f, 20.0f);
+            glyphs.createPath (outline);
+            EXPECT_GT (outline.getBounds().getWidth(), 30.0f);
+        }
+    }
+}

@@ -135,13 +135,13 @@ namespace
         const auto disabled = drawButton (false, false, false, nullptr, {});
         EXPECT_EQ (normal.getPixelAt (20, 19).getAlpha(), 255);
 
-        // Face at 0.45 over a shadow of total strength 0.3 x 0.45.
-        float clear = 0.55f;
+        // Face at 0.25 over a shadow of total strength 0.3 x 0.25.
+        float clear = 0.75f;
         for (int i = 1; i <= 6; ++i)
-            clear *= 1.0f - (float) juce::roundToInt ((float) i * 0.135f / 21.0f * 255.0f) / 255.0f;
-        EXPECT_NEAR (disabled.getPixelAt (20, 19).getAlpha(), (1.0f - clear) * 255.0f, 3.0f);
+            clear *= 1.0f - (float) juce::roundToInt ((float) i * 0.075f / 21.0f * 255.0f) / 255.0f;
+        EXPECT_NEAR (disabled.getPixelAt (20, 19).getAlpha(), (1.0f - clear) * 255.0f, 4.0f);
 
-        // Text at half strength: the brightest text pixel of a disabled key is clearly dimmer.
+        // Text at 0.55: the brightest text pixel of a disabled key is clearly dimmer.
         auto brightest = [] (const juce::Image& image)
         {
             float b = 0.0f;
@@ -310,8 +310,8 @@ namespace
     {
         juce::TextButton button;
         EXPECT_FLOAT_EQ (lf.getTextButtonFont (button, 10).getHeight(), 9.0f);
-        EXPECT_FLOAT_EQ (lf.getTextButtonFont (button, 24).getHeight(), 24 * 0.42f);
-        EXPECT_FLOAT_EQ (lf.getTextButtonFont (button, 40).getHeight(), 11.0f);
+        EXPECT_FLOAT_EQ (lf.getTextButtonFont (button, 16).getHeight(), 16 * 0.75f);
+        EXPECT_FLOAT_EQ (lf.getTextButtonFont (button, 40).getHeight(), 15.0f);
         EXPECT_EQ (lf.getTextButtonFont (button, 24).getTypefaceName(), "Space Mono");
 
         juce::ComboBox box;

@@ -21,7 +21,6 @@
 
 namespace
 {
-    constexpr int numParameters = (int) std::size (parameterTable);
     constexpr double rate = 48000.0;
 
     // A parameter's control port, counted from the first, by its row in the table.
@@ -81,7 +80,7 @@ namespace
         float enabled = 1.0f, meterIn = -1.0f, meterOut = -1.0f, compensate = 0.0f, latency = -1.0f;
         std::vector<float> inLeft, inRight, outLeft, outRight;
 
-        explicit Instance (bool connectEnabled = true)
+        explicit Instance (bool connectEnabled = true, bool activateNow = true)
         {
             const LV2_Feature* none[] = { nullptr };
             handle = descriptor()->instantiate (descriptor(), rate, VELMOR_LV2_BUNDLE_DIR "/", none);
@@ -95,7 +94,9 @@ namespace
             descriptor()->connect_port (handle, VelmorLv2Ports::meterOut (numParameters), &meterOut);
             descriptor()->connect_port (handle, VelmorLv2Ports::latencyCompensation (numParameters), &compensate);
             descriptor()->connect_port (handle, VelmorLv2Ports::latency (numParameters), &latency);
-            descriptor()->activate (handle);
+
+            if (activateNow)
+                descriptor()->activate (handle);
         }
 
         ~Instance()
@@ -366,6 +367,76 @@ TEST (Lv2Plugin, UnconnectedEnablePortMeansEnabled)
     Instance instance (false);
     instance.run (0, 4800);
     EXPECT_NE (instance.outLeft, instance.inLeft);
+}
+
+TEST (Lv2Plugin, UnconnectedControlPortsReadTheirDefaults)
+{
+    // A host may leave control ports unconnected: each then has the default the Turtle gives
+    // it (Mix 100 %, Wear 30 %...), not 0, so the output is the one at the default settings.
+    ASSERT_NE (descriptor(), nullptr);
+    Instance connected, unconnected;
+
+    for (int i = 0; i < numParameters; ++i)
+        descriptor()->connect_port (unconnected.handle, VelmorLv2Ports::parameter (i), nullptr);
+
+    connected.run (0, 4800);
+    unconnected.run (0, 4800);
+    EXPECT_EQ (unconnected.outLeft, connected.outLeft);
+    EXPECT_EQ (unconnected.outRight, connected.outRight);
+}
+
+TEST (Lv2Plugin, RunningOutOfMemoryStaysInsideThePlugin)
+{
+    // No exception may cross the C interface into the host: an instance that cannot be made
+    // is null, and an activation that cannot size the buffers leaves the plug-in silent until
+    // an activation succeeds.
+    ASSERT_NE (descriptor(), nullptr);
+    const LV2_Feature* none[] = { nullptr };
+    LV2_Handle handle = nullptr;
+    bool escaped = false;
+
+    {
+        AllocationRefusal refusal;
+
+        try
+        {
+            handle = descriptor()->instantiate (descriptor(), rate, VELMOR_LV2_BUNDLE_DIR "/", none);
+        }
+        catch (...)
+        {
+            escaped = true;
+        }
+    }
+
+    EXPECT_FALSE (escaped) << "instantiate";
+    EXPECT_EQ (handle, nullptr);
+
+    Instance healthy;
+    healthy.run (0, 4800);
+
+    Instance instance (true, false);
+
+    {
+        AllocationRefusal refusal;
+
+        try
+        {
+            descriptor()->activate (instance.handle);
+        }
+        catch (...)
+        {
+            escaped = true;
+        }
+    }
+
+    EXPECT_FALSE (escaped) << "activate";
+    instance.run (0, 4800);
+    EXPECT_EQ (instance.outLeft, std::vector<float> (4800, 0.0f));
+    EXPECT_EQ (instance.meterOut, 0.0f);
+
+    instance.reactivate();
+    instance.run (0, 4800);
+    EXPECT_EQ (instance.outLeft, healthy.outLeft);
 }
 
 TEST (Lv2Plugin, EveryActivationStartsFromScratch)

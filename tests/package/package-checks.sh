@@ -25,7 +25,10 @@ fail() {
 section() { echo "== $*"; }
 
 section "tools/package.sh"
-deb="$("$source_dir/tools/package.sh" --no-build --build-dir "$build" --output-dir "$work")"
+# The package is built as it ships, in a package tree of its own inside this build tree (see
+# tools/package.sh): a first run compiles it, later runs only what changed.
+deb="$(VELMOR_PACKAGE_JOBS="${VELMOR_PACKAGE_JOBS:-2}" "$source_dir/tools/package.sh" --build-dir "$build/package-tree" \
+    --output-dir "$work")"
 arch="$(dpkg --print-architecture)"
 [ "$(basename "$deb")" = "velmor_${version}_${arch}.deb" ] || fail "package name: $deb"
 dpkg-deb -I "$deb" control
@@ -94,6 +97,35 @@ complaints="$(desktop-file-validate "$entry" 2>&1)" || fail "desktop-file-valida
 [ -z "$complaints" ] || fail "desktop-file-validate: $complaints"
 grep -qxF "Exec=/usr/bin/velmor" "$entry" || fail "desktop entry: $(grep ^Exec= "$entry")"
 grep -qxF "Icon=$app_id" "$entry" || fail "desktop entry: $(grep ^Icon= "$entry")"
+# Desktops group the window with its menu entry by the window's class.
+window_class="$("$source_dir/tests/install/window-class.sh" "$usr/bin/velmor" 2> /dev/null || true)"
+echo "window class: $window_class, StartupWMClass: $(sed -n 's/^StartupWMClass=//p' "$entry")"
+[ -n "$window_class" ] || fail "the installed application showed no window"
+grep -qxF "StartupWMClass=$window_class" "$entry" || fail "desktop entry: StartupWMClass is not the window's class $window_class"
+
+section "hardening"
+# Every binary as Debian's hardening expects: PIE, stack protector, FORTIFY, full RELRO and
+# BIND_NOW (hardening-check, from devscripts). Debian 12's flags bring no control-flow
+# protection, which is not checked. The LV2 DSP binary calls only memcpy, memset and memmove
+# with sizes known at run time, which FORTIFY cannot check at compile time: it is built with
+# the flag, but hardening-check sees no protected call in it.
+check_hardening() {
+    local binary=$1
+    shift
+    hardening-check --quiet --nocfprotection "$@" "$binary" ||
+        fail "hardening-check: $(hardening-check --nocfprotection "$@" "$binary" | grep -v ': yes' | tr '\n' ' ')"
+}
+check_hardening "$usr/bin/velmor"
+check_hardening "$usr/bin/velmor-render"
+check_hardening "$usr/lib/lv2/Velmor.lv2/Velmor.so" --nofortify
+check_hardening "$usr/lib/lv2/Velmor.lv2/VelmorUI.so"
+check_hardening "$usr/lib/vst3/Velmor.vst3/Contents/$(uname -m)-linux/Velmor.so"
+hardening-check --nocfprotection "$usr/bin/velmor"
+
+section "the package checks for no updates"
+# apt brings its updates: the packaged application has no update check and asks no feed.
+"$source_dir/tests/install/no-update-check.sh" "$usr/bin/velmor" > "$work/no-update.txt" 2>&1 ||
+    fail "the installed application: $(tail -3 "$work/no-update.txt")"
 
 metainfo="$usr/share/metainfo/$app_id.metainfo.xml"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"

@@ -6,12 +6,17 @@
 namespace
 {
     thread_local std::size_t allocationsOnThisThread = 0;
+    thread_local bool refusingAllocations = false;
+
+    void* allocateOrNull (std::size_t size) noexcept
+    {
+        ++allocationsOnThisThread;
+        return refusingAllocations ? nullptr : std::malloc (size == 0 ? 1 : size);
+    }
 
     void* allocate (std::size_t size)
     {
-        ++allocationsOnThisThread;
-
-        if (auto* p = std::malloc (size == 0 ? 1 : size))
+        if (auto* p = allocateOrNull (size))
             return p;
 
         throw std::bad_alloc();
@@ -27,6 +32,15 @@ std::size_t AllocationCounter::count() const
     return allocationsOnThisThread - start;
 }
 
+AllocationRefusal::AllocationRefusal()
+{
+    refusingAllocations = true;
+}
+AllocationRefusal::~AllocationRefusal()
+{
+    refusingAllocations = false;
+}
+
 void* operator new (std::size_t size)
 {
     return allocate (size);
@@ -37,13 +51,11 @@ void* operator new[] (std::size_t size)
 }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    ++allocationsOnThisThread;
-    return std::malloc (size == 0 ? 1 : size);
+    return allocateOrNull (size);
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    ++allocationsOnThisThread;
-    return std::malloc (size == 0 ? 1 : size);
+    return allocateOrNull (size);
 }
 void operator delete (void* p) noexcept
 {

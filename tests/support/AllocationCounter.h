@@ -14,3 +14,14 @@ public:
 private:
     std::size_t start;
 };
+
+// While one is alive, every heap allocation of the current thread fails as it does when memory
+// runs out (operator new throws std::bad_alloc, the nothrow form returns null).
+class AllocationRefusal
+{
+public:
+    AllocationRefusal();
+    ~AllocationRefusal();
+    AllocationRefusal (const AllocationRefusal&) = delete;
+    AllocationRefusal& operator= (const AllocationRefusal&) = delete;
+};

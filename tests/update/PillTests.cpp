@@ -340,7 +340,7 @@ namespace
             g.setColour (style.panelColour);
             g.fillRect (row);
             g.setColour (style.panelTextColour.withAlpha ((juce::uint8) 0xe6));
-            g.setFont (style.font.withHeight (11.0f).withStyle (juce::Font::plain));
+            g.setFont (style.font.withHeight (13.5f).withStyle (juce::Font::plain)); // notes are 13.5 high
             g.drawFittedText (text, row, juce::Justification::centredLeft, 1, 0.7f);
             return image;
         };

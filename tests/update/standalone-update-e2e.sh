@@ -28,11 +28,7 @@ cat > "$session_dir/updates.json" <<JSON
   "$platform": { "version": "1.0.1", "url": "https://example.org/velmor-1.0.1.zip" } } } }
 JSON
 
-python3 "$here/feed-server.py" "$session_dir/updates.json" "$session_dir/port" > "$session_dir/feed-server.log" 2>&1 &
-session_track $!
-for _ in $(seq 50); do [ -s "$session_dir/port" ] && break; sleep 0.1; done
-[ -s "$session_dir/port" ] || session_fail "feed server did not start"
-export BRIMWOLD_UPDATE_FEED="http://127.0.0.1:$(cat "$session_dir/port")/updates.json"
+session_start_feed "$session_dir/updates.json" "$session_dir/feed-server.log"
 
 session_app_start "$app" "$session_dir/app.log" || session_fail "no Velmor window"
 window=$session_app_window
@@ -72,12 +68,33 @@ xdotool mousemove --window "$window" "$px" "$py" click 1
 until_shows overlay python3 "$here/check-overlay.py" open || session_fail "the click did not open the overlay"
 cat "$session_dir/overlay.txt"
 [ -n "$keep" ] && cp "$session_dir/overlay.png" "$keep/update-overlay.png"
+# At the smallest window the notes' capitals are at least 7 px high.
+python3 "$here/check-overlay.py" caps "$session_dir/overlay.ppm" || session_fail "the notes are too small to read"
 
 xdotool mousemove --window "$window" 10 200   # off the pill, which is brighter under the mouse
 xdotool key --window "$window" Escape
 until_shows closed python3 "$here/check-overlay.py" closed || session_fail "Escape did not close the overlay"
 cat "$session_dir/closed.txt"
 until_shows after python3 "$here/find-pill.py" --pill || session_fail "the pill is gone after closing the overlay"
+
+# In a window 1.5 times as large, the notes are drawn 1.5 times as large.
+xdotool windowmove "$window" 0 0   # all of it on the 1280 x 1024 screen
+xdotool windowsize "$window" 1133 793
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/grown_/')"
+[ "${grown_WIDTH}x$grown_HEIGHT" = 1133x793 ] || session_fail "the window did not grow to 1133x793 (${grown_WIDTH}x$grown_HEIGHT)"
+# The pill where it was, 1.5 times as far from the editor's corner (borders 4, title bar 30).
+lx=$((4 + (px - 4) * 3 / 2))
+ly=$((30 + (py - 30) * 3 / 2))
+xdotool mousemove --window "$window" "$lx" "$ly" click 1
+until_shows large-overlay python3 "$here/check-overlay.py" open 1.5 || session_fail "the notes do not scale with the window"
+python3 "$here/check-overlay.py" caps 1.5 "$session_dir/large-overlay.ppm" || session_fail "the notes' text does not scale with the window"
+xdotool mousemove --window "$window" 10 300
+xdotool key --window "$window" Escape
+until_shows large-closed python3 "$here/check-overlay.py" closed 1.5 || session_fail "Escape did not close the larger overlay"
+xdotool windowsize "$window" 758 540
+sleep 1
+until_shows small python3 "$here/find-pill.py" --pill || session_fail "no pill back at the smallest size"
 
 # The overlay covers the window's contents, not its title bar: the close button still quits.
 xdotool mousemove --window "$window" "$px" "$py" click 1

@@ -22,11 +22,7 @@ settings=$(session_settings_file)
 
 # The update feed, served on this machine; its log shows every request.
 echo '{ "schema": 1, "products": {} }' > "$session_dir/updates.json"
-python3 "$here/../../update/feed-server.py" "$session_dir/updates.json" "$session_dir/port" > "$session_dir/feed.log" 2>&1 &
-session_track $!
-for _ in $(seq 50); do [ -s "$session_dir/port" ] && break; sleep 0.1; done
-[ -s "$session_dir/port" ] || session_fail "the feed server did not start"
-export BRIMWOLD_UPDATE_FEED="http://127.0.0.1:$(cat "$session_dir/port")/updates.json"
+session_start_feed "$session_dir/updates.json" "$session_dir/feed.log"
 
 # click <x> <y>: the pointer goes there first, as a hand would, then clicks (window coordinates).
 click ()
@@ -78,6 +74,25 @@ for answer in 1 2; do
     done
 done
 [ -n "$alert" ] || session_fail "$section: no \"Not saved\" in the window"
+# Its warning icon is whole: drawn in the alert's left column, clear of the alert's edges.
+import -window "$alert" "$session_dir/alert.png"
+convert "$session_dir/alert.png" "$session_dir/alert.ppm"
+python3 - "$session_dir/alert.ppm" "$here/../../support" <<'PY' || session_fail "$section: the alert's icon does not fit: $(cat "$session_dir/icon.txt")"
+import sys
+sys.path.insert(0, sys.argv[2])
+from ppm import read_ppm
+width, height, px = read_ppm(sys.argv[1])
+def warm(x, y):  # the icon's colour: strongly red-orange, unlike the grey box and its text
+    i = 3 * (y * width + x)
+    r, g, b = px[i], px[i + 1], px[i + 2]
+    return r > 150 and r - b > 90
+icon = [(x, y) for y in range(height) for x in range(min(width, 90)) if warm(x, y)]
+xs, ys = [x for x, _ in icon], [y for _, y in icon]
+report = f"{len(icon)} icon pixels" + (f", x {min(xs)}-{max(xs)}, y {min(ys)}-{max(ys)}" if icon else "")
+open(sys.argv[1].replace("alert.ppm", "icon.txt"), "w").write(report)
+print("alert icon:", report)
+sys.exit(0 if len(icon) > 400 and min(xs) >= 4 and min(ys) >= 4 and max(xs) < 80 else 1)
+PY
 cmp -s "$HOME/Velmor.xml" "$session_dir/before.xml" || session_fail "$section: the read-only file was replaced"
 [ "$(stat -c %a "$HOME/Velmor.xml")" = 444 ] || session_fail "$section: its mode was changed"
 xdotool key Return

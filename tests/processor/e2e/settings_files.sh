@@ -182,17 +182,30 @@ else
     echo "skipped the device case: this user may not make device nodes"
 fi
 
-# A read-only settings file stays as it is, for root too, and the user is told once.
+# A read-only settings file stays as it is, for root too, and the user is told once: in the
+# window while it runs (the state is saved within seconds of the start), then never again.
 rm -rf "$config" && mkdir -p "$config"
 session_write_settings jack
 cp "$settings" "$session_dir/before.settings"
 chmod 444 "$settings"
-if run_app; then
+run=$((run + 1))
+log="$session_dir/app-$run.log"
+if session_app_start "$app" "$log"; then
+    alert=""
+    for _ in $(seq 80); do
+        alert=$(xdotool search --onlyvisible --name '^Not saved$' 2> /dev/null | head -n 1 || true)
+        [ -n "$alert" ] && break
+        sleep 0.1
+    done
+    [ -n "$alert" ] || fail_case read-only "no \"Not saved\" in the window"
+    xdotool key Return || true
+    sleep 0.5
+    session_app_close || fail_case read-only "the application did not quit"
     cmp -s "$settings" "$session_dir/before.settings" || fail_case read-only "the file was changed"
     [ "$(stat -c %a "$settings")" = 444 ] || fail_case read-only "its mode was changed"
     [ "$(grep -c "is read-only" "$log")" = 1 ] || fail_case read-only "not said once: $(cat "$log")"
 else
-    fail_case read-only "the application did not start and quit"
+    fail_case read-only "the application did not start"
 fi
 
 # Under a file-size limit the new settings cannot be written whole: the old file stays, the
