@@ -27,8 +27,16 @@ cp -r "$vst3_bundle" "$HOME/.vst3/Velmor.vst3"
 cp "$here/velmor-float.preset" "$XDG_CONFIG_HOME/ardour7/export/"
 
 quietly() { # runs an Ardour tool, its output kept for when it fails
-  local log=$work/last.log
-  if ! "$@" >"$log" 2>&1; then
+  # Ardour 7.3 now and then aborts on a corrupted heap (in its session teardown also with its
+  # own plug-ins, under load also during an export); one abort is retried, and said.
+  local log=$work/last.log attempt status
+  for attempt in 1 2; do
+    status=0
+    "$@" >"$log" 2>&1 || status=$?
+    [ "$status" -lt 128 ] && break
+    echo "note: $(basename "$1") died of signal $((status - 128)); $( [ "$attempt" = 1 ] && echo retrying)" >&2
+  done
+  if [ "$status" -ne 0 ]; then
     grep -v '^\[' "$log" | tail -20 >&2
     return 1
   fi
