@@ -1,9 +1,11 @@
 #include "editor/PresetBar.h"
 
+#include "kit/BwKeyboardFocus.h"
 #include "kit/BwLookAndFeel.h"
 
-PresetBar::PresetBar (PresetManager& presetsToShow)
-    : presets (presetsToShow)
+PresetBar::PresetBar (PresetManager& presetsToShow, EditHistory& historyToRecordIn)
+    : presets (presetsToShow),
+      history (historyToRecordIn)
 {
     name.onClick = [this] { showMenu(); };
     name.setTooltip ("Choose a preset");
@@ -23,25 +25,40 @@ PresetBar::PresetBar (PresetManager& presetsToShow)
     for (auto& [button, tip] : buttons)
     {
         button->setTooltip (tip);
+        BwKeyboardFocus::takeFocusFromKeysOnly (*button);
         addAndMakeVisible (*button);
     }
 
-    previousButton.onClick = [this] { presets.step (-1); };
-    nextButton.onClick = [this] { presets.step (1); };
+    previousButton.onClick = [this]
+    {
+        const EditHistory::Step step (history);
+        presets.step (-1);
+    };
+    nextButton.onClick = [this]
+    {
+        const EditHistory::Step step (history);
+        presets.step (1);
+    };
     saveButton.onClick = [this] { askForSaveName(); };
     renameButton.onClick = [this] { askForRename(); };
     deleteButton.onClick = [this] { askToDelete(); };
     slotA.onClick = [this]
     {
+        const EditHistory::Step step (history);
         if (presets.activeSlot() != 0)
             presets.switchSlot();
     };
     slotB.onClick = [this]
     {
+        const EditHistory::Step step (history);
         if (presets.activeSlot() != 1)
             presets.switchSlot();
     };
-    copyButton.onClick = [this] { presets.copyToOtherSlot(); };
+    copyButton.onClick = [this]
+    {
+        const EditHistory::Step step (history);
+        presets.copyToOtherSlot();
+    };
 
     presets.addChangeListener (this);
     refresh();
@@ -109,10 +126,41 @@ void PresetBar::resized()
     take (copyButton, 48, 0);
 }
 
+std::vector<juce::Component*> PresetBar::tabOrder()
+{
+    return {
+        &previousButton, &name, &nextButton, &saveButton, &renameButton, &deleteButton, &slotA, &slotB, &copyButton
+    };
+}
+
+PresetBar::NameWell::NameWell()
+{
+    BwKeyboardFocus::takeFocusFromKeysOnly (*this);
+}
+
 void PresetBar::NameWell::paint (juce::Graphics& g)
 {
     if (auto* kit = dynamic_cast<BwLookAndFeel*> (&getLookAndFeel()))
+    {
         kit->drawPresetName (g, getLocalBounds().toFloat(), text, modified, isMouseOver (true));
+
+        if (hasKeyboardFocus (false))
+            kit->drawFocusRing (g, getLocalBounds().toFloat().reduced (1.0f), 3.0f);
+    }
+}
+
+bool PresetBar::NameWell::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+
+    if (key.getModifiers().isAnyModifierKeyDown() ||
+        (code != juce::KeyPress::returnKey && code != juce::KeyPress::spaceKey && code != juce::KeyPress::downKey))
+        return false;
+
+    if (onClick)
+        onClick();
+
+    return true;
 }
 
 void PresetBar::NameWell::mouseDown (const juce::MouseEvent&)
@@ -163,17 +211,30 @@ void PresetBar::handleMenuResult (int result)
     else if (result == deleteCommand)
         askToDelete();
     else if (result > 0)
+    {
+        const EditHistory::Step step (history);
         presets.load (result - 1);
+    }
 }
 
 void PresetBar::showMenu()
 {
-    buildMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&name),
-                               [safe = juce::Component::SafePointer<PresetBar> (this)] (int result)
-                               {
-                                   if (safe != nullptr)
-                                       safe->handleMenuResult (result);
-                               });
+    // In the kit's colours: a menu draws with the framework's own look unless it is given one.
+    auto menu = buildMenu();
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&name),
+                        [safe = juce::Component::SafePointer<PresetBar> (this)] (int result)
+                        {
+                            if (safe == nullptr)
+                                return;
+
+                            // The list's window is gone, and the X server does not always
+                            // ask for what it covered: the whole window is painted afresh.
+                            if (auto* window = safe->getTopLevelComponent())
+                                window->repaint();
+
+                            safe->handleMenuResult (result);
+                        });
 }
 
 void PresetBar::openDialog (const juce::String& title, const juce::String& message, const juce::String* initialName,
@@ -191,11 +252,15 @@ void PresetBar::openDialog (const juce::String& title, const juce::String& messa
                                                      onOk (chosen);
                                              });
 
-    // Over the whole window, inside it: a plug-in host may not allow windows of our own.
+    // Over the whole window, inside it: a plug-in host may not allow windows of our own. In
+    // the kit's look, which the application's window does not have.
+    dialog->setLookAndFeel (&getLookAndFeel());
+
     if (window != nullptr)
     {
         window->addAndMakeVisible (*dialog);
         dialog->setBounds (window->getLocalBounds());
+        dialog->takeFocus();
     }
 }
 

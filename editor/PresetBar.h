@@ -1,21 +1,25 @@
 #pragma once
 
 #include "editor/PresetDialog.h"
+#include "processor/EditHistory.h"
 #include "processor/PresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The strip above the faceplate: the current preset's name (a click lists the presets),
 // previous and next, SAVE, RENAME and DELETE for user presets, and the A/B slots with their
 // copy button. Drawn by the kit's look-and-feel; everything it does goes through the
-// processor's PresetManager, so it shows what a host's program change did too.
+// processor's PresetManager, so it shows what a host's program change did too. Each load,
+// switch or copy is one step of the edit history. The keyboard reaches every part of it (Tab
+// order), and the name well opens the list with Return, Space or Down.
 class PresetBar : public juce::Component, private juce::ChangeListener
 {
 public:
-    explicit PresetBar (PresetManager& presetsToShow);
+    PresetBar (PresetManager& presetsToShow, EditHistory& historyToRecordIn);
     ~PresetBar() override;
 
     // Shows the manager's current name, mark, slot and which buttons apply.
@@ -33,6 +37,9 @@ public:
     void handleMenuResult (int result);
     void showMenu();
 
+    // Its controls in Tab order.
+    std::vector<juce::Component*> tabOrder();
+
     // The dialogs: a name to save under or rename to, and the question before a delete or a
     // replace. One at a time, inside the editor's window.
     void askForSaveName();
@@ -41,8 +48,12 @@ public:
 
     struct NameWell : public juce::Component, public juce::SettableTooltipClient
     {
+        NameWell();
         void paint (juce::Graphics& g) override;
         void mouseDown (const juce::MouseEvent&) override;
+        bool keyPressed (const juce::KeyPress& key) override;
+        void focusGained (FocusChangeType) override { repaint(); }
+        void focusLost (FocusChangeType) override { repaint(); }
 
         juce::String text;
         bool modified = false;
@@ -72,6 +83,7 @@ private:
     void save (const juce::String& chosenName);
 
     PresetManager& presets;
+    EditHistory& history;
     std::unique_ptr<PresetDialog> answeredDialog; // kept until the next, as its button may still be running
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)

@@ -1,5 +1,7 @@
 #include "editor/PresetDialog.h"
 
+#include "kit/BwKeyboardFocus.h"
+
 PresetDialog::PresetDialog (juce::String title, juce::String text, const juce::String* initialName,
                             const juce::String& okText, std::function<void (bool, const juce::String&)> callback)
     : okButton (okText),
@@ -8,6 +10,7 @@ PresetDialog::PresetDialog (juce::String title, juce::String text, const juce::S
       onAnswer (std::move (callback))
 {
     setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 
     if (initialName != nullptr)
     {
@@ -22,8 +25,23 @@ PresetDialog::PresetDialog (juce::String title, juce::String text, const juce::S
 
     okButton.onClick = [this] { answer (true); };
     cancelButton.onClick = [this] { answer (false); };
+    BwKeyboardFocus::takeFocusFromKeysOnly (okButton);
+    BwKeyboardFocus::takeFocusFromKeysOnly (cancelButton);
     addAndMakeVisible (okButton);
     addAndMakeVisible (cancelButton);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+PresetDialog::~PresetDialog()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void PresetDialog::globalFocusChanged (juce::Component* focused)
+{
+    if (focused != nullptr && focused != this && ! isParentOf (focused) &&
+        focused->getTopLevelComponent() == getTopLevelComponent())
+        takeFocus();
 }
 
 void PresetDialog::answer (bool ok)
@@ -41,23 +59,41 @@ void PresetDialog::answer (bool ok)
 void PresetDialog::visibilityChanged()
 {
     if (isShowing())
+        takeFocus();
+}
+
+void PresetDialog::takeFocus()
+{
+    auto& target = nameField.isVisible() ? (juce::Component&) nameField : (juce::Component&) *this;
+
+    if (answered || ! isShowing() || target.hasKeyboardFocus (true))
+        return;
+
+    target.grabKeyboardFocus();
+
+    if (! target.hasKeyboardFocus (true) && ++attempts < 20)
     {
-        if (nameField.isVisible())
-            nameField.grabKeyboardFocus();
-        else
-            grabKeyboardFocus();
+        juce::Timer::callAfterDelay (50,
+                                     [safe = juce::Component::SafePointer<PresetDialog> (this)]
+                                     {
+                                         if (safe != nullptr)
+                                             safe->takeFocus();
+                                     });
     }
 }
 
 bool PresetDialog::keyPressed (const juce::KeyPress& key)
 {
+    const auto code = key.getKeyCode();
+
     if (key == juce::KeyPress::returnKey)
         answer (true);
     else if (key == juce::KeyPress::escapeKey)
         answer (false);
-    else
-        return false;
+    else if (code == juce::KeyPress::tabKey && ! key.getModifiers().isCtrlDown())
+        BwKeyboardFocus::moveFocus ({ &nameField, &okButton, &cancelButton }, ! key.getModifiers().isShiftDown());
 
+    // Whatever it does not use stops here, never at the controls behind it.
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "editor/EditorFont.h"
 #include "kit/BwAssets.h"
+#include "kit/BwKeyboardFocus.h"
 #include "kit/BwPalette.h"
 #include "processor/VelmorParameters.h"
 #include "velmor/Version.h"
@@ -63,7 +64,7 @@ VelmorEditor::VelmorEditor (VelmorProcessor& processorToShow)
                      "Latency compensation off: the dry signal is not delayed, and the host is told of no delay",
                      "Latency compensation on: the dry signal waits for the tape, and the host is told the "
                      "tape's delay"),
-      presetBar (processorToShow.presets)
+      presetBar (processorToShow.presets, processorToShow.history)
 {
     lookAndFeel.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xffbfb3a0));
     lookAndFeel.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
@@ -119,13 +120,18 @@ VelmorEditor::VelmorEditor (VelmorProcessor& processorToShow)
     // Above the knobs, and the last in the face, so nothing covers it.
     face.addChildComponent (valueBubble);
 
-    // Tab goes through the controls of the face left to right, after the preset bar's.
-    int focusOrder = 1;
-    for (auto* c : { (juce::Component*) &driveKnob, (juce::Component*) tapeButtons.get(),
-                     (juce::Component*) &bypassLamp, (juce::Component*) &latencySwitch, (juce::Component*) &wobbleKnob,
-                     (juce::Component*) &wearKnob, (juce::Component*) &mixKnob })
-        if (c != nullptr)
-            c->setExplicitFocusOrder (focusOrder++);
+    // The editor itself takes the keys when none of its controls has them (a window that was
+    // just opened), so Tab and the history's keys work before anything was clicked.
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+
+    // A click on what takes no keys (the bare faceplate, the bar) gives them to the editor,
+    // in a plug-in host's window too: Tab then starts from the first control.
+    addMouseListener (this, true);
+    for (auto* c : { (juce::Component*) &rack, (juce::Component*) &face, (juce::Component*) &presetBar,
+                     (juce::Component*) &vuIn, (juce::Component*) &vuOut })
+        c->setMouseClickGrabsKeyboardFocus (false);
 
     rack.addAndMakeVisible (presetBar);
 
@@ -149,7 +155,10 @@ VelmorEditor::VelmorEditor (VelmorProcessor& processorToShow)
     setBaseSize (750, 480 + PresetBar::height);
 }
 
-VelmorEditor::~VelmorEditor() = default;
+VelmorEditor::~VelmorEditor()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
 
 void VelmorEditor::resized()
 {
@@ -187,6 +196,99 @@ void VelmorEditor::resized()
 void VelmorEditor::onTick()
 {
     presetBar.tick();
+    claimFocus();
+}
+
+void VelmorEditor::claimFocus()
+{
+    // The application's window is ours: once it shows, the keys go to the editor even where
+    // no window manager gives the window the focus.
+    if (focusClaimed || processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone || ! isShowing())
+        return;
+
+    focusClaimed = true;
+    grabKeyboardFocus();
+}
+
+void VelmorEditor::mouseDown (const juce::MouseEvent& e)
+{
+    auto* clicked = e.eventComponent;
+
+    if (clicked == nullptr || presetBar.dialog != nullptr)
+        return;
+
+    if (! clicked->getWantsKeyboardFocus())
+        grabKeyboardFocus();
+
+    // The keys stay where the click put them, if the host's window hands its focus round
+    // just after (its own widget first, then ours back, with the focus we had before).
+    clickedFocus = clicked->getWantsKeyboardFocus() && clicked->getMouseClickGrabsKeyboardFocus()
+                       ? clicked
+                       : (clicked->getWantsKeyboardFocus() ? nullptr : this);
+    clickTime = juce::Time::getMillisecondCounter();
+}
+
+void VelmorEditor::globalFocusChanged (juce::Component* focused)
+{
+    // A window of the framework takes the keys itself whenever it gains the focus; in ours
+    // they belong to the editor, which hands them on with Tab.
+    if (focused != nullptr && focused != this && focused == getTopLevelComponent() && isShowing())
+    {
+        grabKeyboardFocus();
+        return;
+    }
+
+    auto* owner = clickedFocus.getComponent();
+
+    if (owner != nullptr && focused != owner && juce::Time::getMillisecondCounter() - clickTime < clickFocusMs &&
+        (focused == nullptr || focused == this || isParentOf (focused)) && owner->isShowing())
+    {
+        owner->grabKeyboardFocus();
+
+        if (auto* knob = dynamic_cast<VelmorKnob*> (owner))
+            knob->hideFocusRing();
+    }
+}
+
+std::vector<juce::Component*> VelmorEditor::tabOrder()
+{
+    auto order = presetBar.tabOrder();
+
+    for (auto* c : { (juce::Component*) &driveKnob, (juce::Component*) tapeButtons.get(),
+                     (juce::Component*) &bypassLamp, (juce::Component*) &latencySwitch, (juce::Component*) &wobbleKnob,
+                     (juce::Component*) &wearKnob, (juce::Component*) &mixKnob })
+        if (c != nullptr)
+            order.push_back (c);
+
+    return order;
+}
+
+bool VelmorEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    if (mods.isCommandDown() && ! mods.isAltDown())
+    {
+        const auto code = key.getKeyCode();
+        const auto isZ = code == 'Z' || code == 'z';
+        const auto isY = code == 'Y' || code == 'y';
+
+        if (isZ && ! mods.isShiftDown())
+        {
+            processor.history.undo();
+            return true;
+        }
+
+        if ((isZ && mods.isShiftDown()) || (isY && ! mods.isShiftDown()))
+        {
+            processor.history.redo();
+            return true;
+        }
+    }
+
+    // The keys move the focus themselves now.
+    clickedFocus = nullptr;
+    return BwKeyboardFocus::handleKey (*this, tabOrder(), key);
 }
 
 void VelmorEditor::showAboutBox()

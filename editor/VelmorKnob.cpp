@@ -2,6 +2,8 @@
 
 #include "kit/BwLookAndFeel.h"
 
+#include <utility>
+
 VelmorKnob::VelmorKnob (juce::String displayName)
     : name (std::move (displayName))
 {
@@ -17,7 +19,14 @@ VelmorKnob::VelmorKnob (juce::String displayName)
 
 juce::String VelmorKnob::valueText()
 {
-    return name + " " + getTextFromValue (getValue());
+    const auto value = getValue();
+    auto text = getTextFromValue (value);
+
+    // The parameter writes whole numbers; a fine step shows its tenth in front of the unit.
+    if (fineStep && text.upToFirstOccurrenceOf (" ", false, false).containsOnly ("-0123456789"))
+        text = juce::String (value, 1) + text.fromFirstOccurrenceOf (" ", true, false);
+
+    return name + " " + text;
 }
 
 bool VelmorKnob::keyPressed (const juce::KeyPress& key)
@@ -50,6 +59,7 @@ bool VelmorKnob::keyPressed (const juce::KeyPress& key)
         return false;
 
     focusRingVisible = true;
+    fineStep = ! plain;
 
     {
         // Each key press is one gesture, so hosts record it as one change.
@@ -104,16 +114,55 @@ void VelmorKnob::mouseDown (const juce::MouseEvent& e)
 {
     // A click focuses the knob for the keys without showing the ring.
     focusRingVisible = false;
+    fineStep = e.mods.isShiftDown() || e.mods.isCtrlDown();
+
+    // Ctrl+click resets (window managers take Alt+drag for themselves); Ctrl+drag stays the
+    // fine drag, so the reset waits for a release without a drag.
+    ctrlClickPending = e.mods.isCtrlDown() && ! e.mods.isShiftDown() && ! e.mods.isAltDown();
     juce::Slider::mouseDown (e);
     showBubble();
+}
+
+void VelmorKnob::mouseDrag (const juce::MouseEvent& e)
+{
+    fineStep = e.mods.isShiftDown() || e.mods.isCtrlDown();
+
+    if (e.mouseWasDraggedSinceMouseDown())
+        ctrlClickPending = false;
+
+    juce::Slider::mouseDrag (e);
 }
 
 void VelmorKnob::mouseUp (const juce::MouseEvent& e)
 {
     juce::Slider::mouseUp (e);
 
+    if (std::exchange (ctrlClickPending, false) && ! e.mouseWasDraggedSinceMouseDown())
+        resetToDefault();
+
     if (bubble != nullptr && ! isMouseOver (true))
         bubble->hideFor (this);
+}
+
+void VelmorKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    fineStep = false;
+    juce::Slider::mouseWheelMove (e, wheel);
+}
+
+void VelmorKnob::resetToDefault()
+{
+    if (! isDoubleClickReturnEnabled())
+        return;
+
+    fineStep = false;
+
+    {
+        const ScopedDragNotification gesture (*this);
+        setValue (getDoubleClickReturnValue(), juce::sendNotificationSync);
+    }
+
+    showBubble (isMouseOver (true) ? 0 : keyBubbleMs);
 }
 
 void VelmorKnob::valueChanged()

@@ -127,6 +127,10 @@ void BwLookAndFeel::drawButtonBackground (Graphics& g, Button& button, const Col
         g.drawRoundedRectangle (-0.5f, t - 1.5f, jmax (0.0f, box.getWidth() + 3.0f),
                                 jmax (0.0f, box.getHeight() + 3.0f), cr + 1.5f, 1.5f);
     }
+
+    // Kit buttons take the focus from the keyboard only, so a focused one always shows it.
+    if (button.hasKeyboardFocus (false))
+        drawFocusRing (g, box, cr);
 }
 
 Font BwLookAndFeel::getTextButtonFont (TextButton&, int buttonHeight)

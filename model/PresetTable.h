@@ -73,11 +73,12 @@ constexpr const FactoryPreset* findFactoryPreset (const char* name)
     return nullptr;
 }
 
-// The first entry is what a new instance starts with.
+// The first entry is what a new instance starts with. By index: a sanitizer build cannot
+// compare addresses at compile time.
 constexpr bool startsWithTheDefaults()
 {
-    for (const auto& info : parameterTable)
-        if (presetValue (factoryPresets[0], info.id) != info.defaultValue)
+    for (std::size_t i = 0; i < std::size (parameterTable); ++i)
+        if (factoryPresets[0].params[i] != parameterTable[i].defaultValue)
             return false;
 
     return true;

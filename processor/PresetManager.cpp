@@ -297,3 +297,27 @@ void PresetManager::copyToOtherSlot()
     slots[1 - slot] = Slot { currentValues(), currentLabel };
     sendChangeMessage();
 }
+
+PresetManager::Snapshot PresetManager::snapshot() const
+{
+    Snapshot s;
+    s.values = currentValues();
+    s.label = currentLabel;
+    s.modified = modified;
+    s.slot = slot;
+    s.slots = { slots[0], slots[1] };
+    return s;
+}
+
+void PresetManager::restore (const Snapshot& s)
+{
+    applyValues (s.values);
+    entries();
+    currentLabel = s.label;
+    current = findEntry (s.label);
+    modified = s.modified;
+    slot = s.slot;
+    slots[0] = s.slots[0];
+    slots[1] = s.slots[1];
+    sendChangeMessage();
+}

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -67,13 +68,38 @@ public:
     // A user preset's or factory preset's values by entry.
     PresetValues entryValues (int entryIndex);
 
-private:
     struct Slot
     {
         PresetValues values;
         juce::String name;
+
+        bool operator== (const Slot& other) const { return values == other.values && name == other.name; }
     };
 
+    // Everything an undo puts back: the controls' values, the preset they were set from and
+    // the A/B slots.
+    struct Snapshot
+    {
+        PresetValues values {};
+        juce::String label;
+        bool modified = false;
+        int slot = 0;
+        std::array<std::optional<Slot>, 2> slots;
+
+        bool operator== (const Snapshot& other) const
+        {
+            return values == other.values && label == other.label && modified == other.modified && slot == other.slot &&
+                   slots == other.slots;
+        }
+        bool operator!= (const Snapshot& other) const { return ! operator== (other); }
+    };
+
+    Snapshot snapshot() const;
+
+    // Sets the controls (as one change for the host) and the selection back.
+    void restore (const Snapshot& snapshot);
+
+private:
     juce::RangedAudioParameter* parameterFor (size_t row) const;
     bool matches (const PresetValues& values) const;
     int findEntry (const juce::String& name);

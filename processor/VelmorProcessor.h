@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/VelmorCore.h"
+#include "processor/EditHistory.h"
 #include "processor/PresetManager.h"
 #include "processor/HostValueEcho.h"
 
@@ -67,7 +68,8 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<float> meterIn { 0.0f };
     std::atomic<float> meterOut { 0.0f };
-    PresetManager presets { *this }; // the factory bank is the plug-ins' programs
+    PresetManager presets { *this };        // the factory bank is the plug-ins' programs
+    EditHistory history { *this, presets }; // the editors' undo and redo
 
 private:
     VelmorCore core;

@@ -28,6 +28,7 @@ public:
     {
         restoreBounds();
         redirectNotificationButton();
+        leaveKeysToEditor();
     }
 
     ~VelmorMainWindow() override
@@ -51,6 +52,16 @@ public:
 
 private:
     juce::PropertySet* settings() const { return pluginHolder->settings.get(); }
+
+    // The title bar's Options button would be the window's first stop for the keys, before
+    // the editor: it takes none, so a fresh window's Tab and Ctrl+Z go to the editor.
+    void leaveKeysToEditor()
+    {
+        for (auto* child : getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child);
+                button != nullptr && button->getButtonText() == "Options")
+                button->setWantsKeyboardFocus (false);
+    }
 
     void restoreBounds()
     {
@@ -129,8 +140,7 @@ private:
                 askToLoadState();
                 break;
             case 4:
-                resetToDefaultState();
-                redirectNotificationButton();
+                askToResetState();
                 break;
             case 5:
                 if (auto* velmor = dynamic_cast<VelmorProcessor*> (getAudioProcessor()))
@@ -275,6 +285,25 @@ private:
     {
         if (ourNotificationButton != nullptr)
             ourNotificationButton->setBounds (original.getBounds());
+    }
+
+    // Every control, the presets' A/B slots and the undo steps go back to a new instance's:
+    // asked first, as nothing brings them back.
+    void askToResetState()
+    {
+        juce::AlertWindow::showOkCancelBox (
+            juce::MessageBoxIconType::QuestionIcon, "Reset to default state",
+            "Every control goes back to its default, and the A/B slots and the undo steps are cleared.", "RESET",
+            "CANCEL", this,
+            juce::ModalCallbackFunction::create (
+                [safe = Component::SafePointer<VelmorMainWindow> (this)] (int result)
+                {
+                    if (safe != nullptr && result == 1)
+                    {
+                        safe->resetToDefaultState();
+                        safe->redirectNotificationButton();
+                    }
+                }));
     }
 
     //==============================================================================

@@ -88,13 +88,16 @@ namespace
                             for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
                                 sigaddset (&action.sa_mask, s);
 
-                            // A signal the caller ignores (nohup's SIGHUP) stays ignored.
+                            // Only where the signal would end the process: one the caller ignores
+                            // (nohup's SIGHUP) stays ignored, and a handler already in place (a
+                            // sanitizer's) keeps its signal.
                             auto install = [&action] (int s)
                             {
                                 struct sigaction previous
                                 {
                                 };
-                                if (sigaction (s, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+                                if (sigaction (s, nullptr, &previous) == 0 && (previous.sa_flags & SA_SIGINFO) == 0 &&
+                                    previous.sa_handler == SIG_DFL)
                                     sigaction (s, &action, nullptr);
                             };
 

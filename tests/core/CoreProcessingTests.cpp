@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace CoreFixture;
 
@@ -279,4 +280,71 @@ TEST (CoreProcessing, LatencyCompensationKeepsTheTapeAndItsBlend)
         ASSERT_NEAR (mixed.left[(size_t) i], 0.6f * tape.left[(size_t) i] + 0.4f * input.left[(size_t) (i - latency)],
                      1.0e-6f)
             << i;
+}
+
+TEST (CoreProcessing, LatencyCompensationSwitchedOffAndOnAgainStartsWithSilence)
+{
+    // At Mix 0 the output is the delayed input alone. What the delay held when compensation
+    // was switched off must not come out when it is switched on again.
+    auto core = makeCore (512, { 25.0f, 30.0f, 0.0f, 0.0f, 0.0f });
+    core.setLatencyCompensation (true);
+    auto loud = music (4096);
+    runInPlace (core, loud, 512);
+
+    core.setLatencyCompensation (false);
+    Stereo silence { std::vector<float> (1024, 0.0f), std::vector<float> (1024, 0.0f) };
+    runInPlace (core, silence, 512); // the tape's own blend glides out of the tape here
+
+    core.setLatencyCompensation (true);
+    Stereo after { std::vector<float> (1024, 0.0f), std::vector<float> (1024, 0.0f) };
+    runInPlace (core, after, 512);
+    EXPECT_TRUE (bitEqual (after.left, std::vector<float> (1024, 0.0f)));
+    EXPECT_TRUE (bitEqual (after.right, std::vector<float> (1024, 0.0f)));
+}
+
+TEST (CoreProcessing, LatencyCompensationKeepsInfiniteInputOutOfTheDryPath)
+{
+    // The engine takes a sample that is no number as silence; the delayed dry signal must do
+    // the same, or the blend carries it out for good.
+    auto core = makeCore (512, { 25.0f, 30.0f, 50.0f, 0.0f, 0.0f });
+    core.setLatencyCompensation (true);
+    auto signal = music (4096);
+    signal.left[100] = std::numeric_limits<float>::infinity();
+    signal.right[200] = -std::numeric_limits<float>::infinity();
+    signal.left[300] = std::numeric_limits<float>::quiet_NaN();
+    runInPlace (core, signal, 512);
+
+    for (int i = 0; i < signal.frames(); ++i)
+        ASSERT_TRUE (std::isfinite (signal.left[(size_t) i]) && std::isfinite (signal.right[(size_t) i])) << i;
+}
+
+TEST (CoreProcessing, LatencyCompensationRampsAMixChangeAcrossTheNextBlock)
+{
+    // Mix moving from 100 to 20 between two blocks glides over the second block, sample by
+    // sample, as the engine's own blend does, instead of jumping.
+    const Settings full { 40.0f, 50.0f, 100.0f, 1.0f, 20.0f };
+    const auto input = music (1024);
+    auto wet = makeCore (512, full);
+    auto moving = makeCore (512, full);
+    wet.setLatencyCompensation (true);
+    moving.setLatencyCompensation (true);
+
+    auto tape = input, mixed = input;
+    runInPlace (wet, tape, 512);
+
+    float* first[2] { mixed.left.data(), mixed.right.data() };
+    moving.process (first, first, 2, 512, false);
+    moving.setParameter (parameterIndex (VelmorParameterIds::mix), 20.0f);
+    float* second[2] { mixed.left.data() + 512, mixed.right.data() + 512 };
+    moving.process (second, second, 2, 512, false);
+
+    const int latency = moving.getLatencySamples();
+
+    for (int i = 0; i < 512; ++i)
+    {
+        const float mix = 1.0f + (0.2f - 1.0f) * (float) (i + 1) / 512.0f;
+        const auto at = (size_t) (512 + i);
+        ASSERT_NEAR (mixed.left[at], mix * tape.left[at] + (1.0f - mix) * input.left[at - (size_t) latency], 1.0e-5f)
+            << i;
+    }
 }

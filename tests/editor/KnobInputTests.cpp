@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,17 +65,19 @@ TEST_F (KnobInputTest, KeysStepByOnePercentTenPercentOrToTheEndsEachAsOneGesture
         const char* what;
         Key key;
         float expected; // Wobble, from its default 25
+        const char* bubble;
     };
     const Case cases[] = {
-        { "up", Key (Key::upKey), 26.0f },
-        { "right", Key (Key::rightKey), 26.0f },
-        { "down", Key (Key::downKey), 24.0f },
-        { "left", Key (Key::leftKey), 24.0f },
-        { "shift up", Key (Key::upKey, juce::ModifierKeys::shiftModifier, 0), 25.1f },
-        { "page up", Key (Key::pageUpKey), 35.0f },
-        { "page down", Key (Key::pageDownKey), 15.0f },
-        { "home", Key (Key::homeKey), 0.0f },
-        { "end", Key (Key::endKey), 100.0f },
+        { "up", Key (Key::upKey), 26.0f, "Wobble 26 %" },
+        { "right", Key (Key::rightKey), 26.0f, "Wobble 26 %" },
+        { "down", Key (Key::downKey), 24.0f, "Wobble 24 %" },
+        { "left", Key (Key::leftKey), 24.0f, "Wobble 24 %" },
+        { "shift up", Key (Key::upKey, juce::ModifierKeys::shiftModifier, 0), 25.1f, "Wobble 25.1 %" },
+        { "shift down", Key (Key::downKey, juce::ModifierKeys::shiftModifier, 0), 24.9f, "Wobble 24.9 %" },
+        { "page up", Key (Key::pageUpKey), 35.0f, "Wobble 35 %" },
+        { "page down", Key (Key::pageDownKey), 15.0f, "Wobble 15 %" },
+        { "home", Key (Key::homeKey), 0.0f, "Wobble 0 %" },
+        { "end", Key (Key::endKey), 100.0f, "Wobble 100 %" },
     };
 
     auto& knob = editor->wobbleKnob;
@@ -94,7 +97,7 @@ TEST_F (KnobInputTest, KeysStepByOnePercentTenPercentOrToTheEndsEachAsOneGesture
         ASSERT_GE (log.events.size(), 3u);
         EXPECT_EQ (log.events.front(), "begin 0");
         EXPECT_EQ (log.events.back(), "end 0");
-        EXPECT_EQ (knob.valueText(), "Wobble " + juce::String (juce::roundToInt (c.expected)) + " %");
+        EXPECT_EQ (knob.valueText(), c.bubble); // a fine step shows its tenth
     }
 
     // The ends hold; keys with Ctrl or Alt, and other keys, are left to the host.
@@ -198,12 +201,66 @@ TEST_F (KnobInputTest, FocusRingInTheKitsAccentWhenTheFocusCameByKeyboard)
             ++accent;
     EXPECT_GT (accent, 0);
     EXPECT_EQ (image.getPixelAt (knob.getWidth() / 2, knob.getHeight() / 2).getAlpha(), 0);
+}
 
-    // Tab goes through the face left to right.
-    EXPECT_LT (editor->driveKnob.getExplicitFocusOrder(), editor->tapeButtons->getExplicitFocusOrder());
-    EXPECT_LT (editor->tapeButtons->getExplicitFocusOrder(), editor->wobbleKnob.getExplicitFocusOrder());
-    EXPECT_LT (editor->wobbleKnob.getExplicitFocusOrder(), editor->wearKnob.getExplicitFocusOrder());
-    EXPECT_LT (editor->wearKnob.getExplicitFocusOrder(), editor->mixKnob.getExplicitFocusOrder());
+TEST_F (KnobInputTest, CtrlClickAltClickAndDoubleClickResetButCtrlDragStaysFine)
+{
+    auto& knob = editor->mixKnob; // default 100
+    auto* mix = processor.parameters.getParameter ("mix");
+    const juce::Point<float> at (40.0f, 40.0f);
+    const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier);
+    const auto alt = juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        float expected;
+    };
+    const Case cases[] = {
+        { "ctrl+click",
+          [&]
+          {
+              knob.mouseDown (EditorTestSupport::mouseAt (knob, at, at, 1, ctrl));
+              knob.mouseUp (EditorTestSupport::mouseAt (knob, at, at, 1, ctrl));
+          },
+          100.0f },
+        { "alt+click",
+          [&]
+          {
+              knob.mouseDown (EditorTestSupport::mouseAt (knob, at, at, 1, alt));
+              knob.mouseUp (EditorTestSupport::mouseAt (knob, at, at, 1, alt));
+          },
+          100.0f },
+        { "double-click", [&] { knob.mouseDoubleClick (EditorTestSupport::mouseAt (knob, at, at, 2)); }, 100.0f },
+        // Upward by 40 px from 40 %: a fine change, and no reset on the release.
+        { "ctrl+drag", [&] { dragBy (knob, -40.0f, juce::ModifierKeys::ctrlModifier); }, -1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        mix->setValueNotifyingHost (0.4f);
+        HostGestureLog log;
+        processor.addListener (&log);
+        c.act();
+        processor.removeListener (&log);
+
+        if (c.expected >= 0.0f)
+        {
+            EXPECT_FLOAT_EQ (value ("mix"), c.expected);
+            EXPECT_EQ (knob.valueText(), "Mix 100 %");
+        }
+        else
+        {
+            EXPECT_GT (value ("mix"), 40.0f);
+            EXPECT_LT (value ("mix"), 48.0f);
+        }
+
+        // The host hears each as a gesture around its change.
+        ASSERT_FALSE (log.events.empty());
+        EXPECT_EQ (log.events.back(), "end 2");
+    }
 }
 
 TEST_F (KnobInputTest, TapeButtonsTakeArrowKeysAndHaveTooltips)

@@ -11,6 +11,17 @@ screen-check.py knob before.ppm after.ppm X Y R
     Measures the angle of the knob pointer at (X, Y) in both pictures; passes when it turned
     clockwise.
 
+screen-check.py controls shot.ppm
+    Prints "NAME X Y W H" for the preset bar's controls, two knobs and the cassette window
+    (bare faceplate, no control): their screen rectangles, found from the meters.
+
+screen-check.py accent shot.ppm X Y W H
+    Prints how many pixels in that screen rectangle have the kit's accent colour (a focus
+    ring, a lit button), then the middle row of those pixels (-1 without any).
+
+screen-check.py colour shot.ppm X Y W H
+    Prints the most common colour in that screen rectangle as RRGGBB.
+
 screen-check.py editor shot.ppm
     Prints "editor X Y W H": where the whole editor (preset bar and faceplate, 750 x 506 at
     scale 1) is on the screen, found from the meters.
@@ -76,9 +87,61 @@ def needle_level(image, face):
     return (angle + 38.0) / 76.0
 
 
+# Rectangles in the editor's design units: the preset bar (26 high) above the 750-wide face.
+CONTROLS = {
+    "previous": (10, 3, 22, 20), "name": (36, 3, 210, 20), "next": (250, 3, 22, 20),
+    "save": (282, 3, 48, 20), "rename": (334, 3, 62, 20), "delete": (400, 3, 62, 20),
+    "slotA": (480, 3, 22, 20), "slotB": (504, 3, 22, 20), "copy": (530, 3, 48, 20),
+    "drive": (89, 26 + 272, 51, 51), "wear": (326, 26 + 343, 96, 96),
+    "cassette": (248, 26 + 99, 255, 177),
+}
+
+
+def print_controls(path):
+    faces = meter_faces(read_ppm(path))
+    if faces is None:
+        print("no meter faces found in the screenshot")
+        return 1
+    x0, y0, scale = editor_bounds(faces)
+    for name, (x, y, w, h) in CONTROLS.items():
+        print(name, round(x0 + x * scale), round(y0 + y * scale), round(w * scale), round(h * scale))
+    return 0
+
+
+def count_accent(path, x, y, w, h):
+    width, height, px = read_ppm(path)
+    rows = []
+    for yy in range(max(0, y), min(height, y + h)):
+        for xx in range(max(0, x), min(width, x + w)):
+            i = 3 * (yy * width + xx)
+            if abs(px[i] - 245) < 30 and abs(px[i + 1] - 107) < 40 and px[i + 2] < 70:
+                rows.append(yy)
+    print(len(rows), round(sum(rows) / len(rows)) if rows else -1)
+    return 0
+
+
+def most_common_colour(path, x, y, w, h):
+    width, height, px = read_ppm(path)
+    counts = {}
+    for yy in range(max(0, y), min(height, y + h)):
+        for xx in range(max(0, x), min(width, x + w)):
+            i = 3 * (yy * width + xx)
+            key = (px[i], px[i + 1], px[i + 2])
+            counts[key] = counts.get(key, 0) + 1
+    r, g, b = max(counts, key=counts.get)
+    print(f"{r:02x}{g:02x}{b:02x}")
+    return 0
+
+
 def main():
     if sys.argv[1] == "knob":
         return check_knob(sys.argv[2], sys.argv[3], *map(int, sys.argv[4:7]))
+    if sys.argv[1] == "controls":
+        return print_controls(sys.argv[2])
+    if sys.argv[1] == "accent":
+        return count_accent(sys.argv[2], *map(int, sys.argv[3:7]))
+    if sys.argv[1] == "colour":
+        return most_common_colour(sys.argv[2], *map(int, sys.argv[3:7]))
     if sys.argv[1] == "editor":
         faces = meter_faces(read_ppm(sys.argv[2]))
         if faces is None:

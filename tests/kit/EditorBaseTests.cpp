@@ -224,3 +224,27 @@ namespace
         EXPECT_EQ (&outsider.getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
     }
 } // namespace
+
+namespace
+{
+    // The dialogs an editor opens and the framework's own widgets ask for the default font.
+    TEST_F (EditorBaseTest, AnEditorGivesEveryDefaultFontTheKitTypeface)
+    {
+        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (nullptr);
+        TestEditor editor (processor);
+
+        for (const auto style : { juce::Font::plain, juce::Font::bold })
+        {
+            const juce::Font font (14.0f, style);
+            ASSERT_NE (font.getTypefacePtr(), nullptr);
+            EXPECT_EQ (font.getTypefacePtr()->getName(), "Oswald");
+
+            // And the glyphs are there to draw.
+            juce::Path outline;
+            juce::GlyphArrangement glyphs;
+            glyphs.addLineOfText (font, "Save preset", 0.0f, 20.0f);
+            glyphs.createPath (outline);
+            EXPECT_GT (outline.getBounds().getWidth(), 30.0f);
+        }
+    }
+}

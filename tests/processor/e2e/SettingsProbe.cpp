@@ -8,8 +8,12 @@
 //       prints "id=value" for every parameter of the saved state; exit 2 if there is none
 //   velmor-settings-probe xml <settings file>
 //       prints the XML text of the saved state as it is, without restoring it
+//   velmor-settings-probe preset <factory preset name>
+//   velmor-settings-probe preset-file <user preset file>
+//       print "id=value" for every parameter of a factory preset, or of a user preset file
 
 #include "model/ParameterTable.h"
+#include "processor/UserPresets.h"
 #include "processor/VelmorProcessor.h"
 
 #include <iostream>
@@ -103,6 +107,35 @@ namespace
 
         return 0;
     }
+
+    int printValues (const PresetValues& values)
+    {
+        for (size_t row = 0; row < values.size(); ++row)
+            std::cout << parameterTable[row].id << "=" << values[row] << "\n";
+
+        return 0;
+    }
+
+    int factoryPreset (const juce::String& name)
+    {
+        for (const auto& preset : factoryPresets)
+            if (name == preset.name)
+                return printValues (factoryPresetValues (preset));
+
+        std::cerr << "no factory preset " << name << "\n";
+        return 1;
+    }
+
+    int presetFile (const juce::String& path)
+    {
+        juce::String problem;
+
+        if (const auto values = readUserPresetFile (juce::File (path), problem))
+            return printValues (*values);
+
+        std::cerr << path << ": " << problem << "\n";
+        return 1;
+    }
 }
 
 int main (int argc, char** argv)
@@ -125,6 +158,13 @@ int main (int argc, char** argv)
     if (argc == 3 && juce::String (argv[1]) == "xml")
         return printXml (argv[2]);
 
-    std::cerr << "usage: velmor-settings-probe seed <file> [id=value ...] | read <file> | xml <file>\n";
+    if (argc == 3 && juce::String (argv[1]) == "preset")
+        return factoryPreset (juce::String::fromUTF8 (argv[2]));
+
+    if (argc == 3 && juce::String (argv[1]) == "preset-file")
+        return presetFile (juce::String::fromUTF8 (argv[2]));
+
+    std::cerr << "usage: velmor-settings-probe seed <file> [id=value ...] | read <file> | xml <file> | preset <name> | "
+                 "preset-file <file>\n";
     return 1;
 }
