@@ -28,14 +28,15 @@ void DryDelay::process (int channel, float* samples, int numSamples)
     if (line.empty())
         return;
 
+    // Each sample trades places with the line's oldest: runs up to the line's end at a time.
     int position = positions[channel];
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int done = 0; done < numSamples;)
     {
-        const float delayed = line[(std::size_t) position];
-        line[(std::size_t) position] = samples[i];
-        samples[i] = delayed;
-        position = position + 1 == delay ? 0 : position + 1;
+        const int run = std::min (numSamples - done, delay - position);
+        std::swap_ranges (samples + done, samples + done + run, line.begin() + position);
+        done += run;
+        position = position + run == delay ? 0 : position + run;
     }
 
     positions[channel] = position;

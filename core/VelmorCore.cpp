@@ -113,10 +113,12 @@ void VelmorCore::processPiece (const float* const* inputs, float* const* outputs
     {
         for (int c = 0; c < numChannels; ++c)
         {
-            // As in the engine, a sample that is no number enters the dry path as silence.
+            // As in the engine, a sample that is no number enters the dry path as silence
+            // (x - x is 0 for every finite x and NaN for the rest).
+            float* dry = input[c].data();
+
             for (int i = 0; i < numSamples; ++i)
-                input[c][(std::size_t) i] =
-                    std::isfinite (input[c][(std::size_t) i]) ? input[c][(std::size_t) i] : 0.0f;
+                dry[i] = dry[i] - dry[i] == 0.0f ? dry[i] : 0.0f;
 
             dryDelay.process (c, input[c].data(), numSamples);
         }
@@ -155,14 +157,27 @@ void VelmorCore::mixWithDelayedDry (float* const* outputs, const float* const* d
 
     const float step = (mix - lastMix) / (float) numSamples;
 
-    for (int c = 0; c < numChannels; ++c)
+    if (step == 0.0f)
     {
+        // Without a ramp every sample's mix is the first one's, and the samples are
+        // independent of each other.
+        const float mixNow = lastMix + step;
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                outputs[c][i] = outputs[c][i] * mixNow + (1.0f - mixNow) * dry[c][i];
+    }
+    else
+    {
+        // One ramp for every channel: each channel's ramp would take the same steps.
         float mixNow = lastMix;
 
         for (int i = 0; i < numSamples; ++i)
         {
             mixNow += step;
-            outputs[c][i] = outputs[c][i] * mixNow + (1.0f - mixNow) * dry[c][i];
+
+            for (int c = 0; c < numChannels; ++c)
+                outputs[c][i] = outputs[c][i] * mixNow + (1.0f - mixNow) * dry[c][i];
         }
     }
 

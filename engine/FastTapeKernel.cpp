@@ -263,26 +263,47 @@ namespace velmor::HWY_NAMESPACE
         // loop makes two new ones per sample alongside.
         void modulate (int chunk, int n)
         {
+            if (coefficientsRamp)
+                rampCoefficients (chunk, n);
+
+            if (channelCount == 2)
+                modulateSources<2> (chunk, n);
+            else
+                modulateSources<1> (chunk, n);
+        }
+
+        // The coefficients of each sample while Wear or Drive ramps, on a copy of the ramps: a
+        // loop of its own, so that the sources' loop keeps its state in registers.
+        void rampCoefficients (int chunk, int n)
+        {
+            auto now = ramp;
+
+            for (int i = 0; i < n; ++i)
+            {
+                now.advance();
+                storeCoefficients (chunk, i, TapeSampleCoefficients::make (now.wear, now.drive, tape, fs, block));
+            }
+        }
+
+        template <int channels>
+        void modulateSources (int chunk, int n)
+        {
             auto random = draws;
             auto modulation = e.modulation();
             auto now = ramp;
+            const TapeBlockConstants constants = block;
             auto& l = late (chunk);
 
             for (int i = 0; i < n; ++i)
             {
                 now.advance();
 
-                if (coefficientsRamp)
-                    storeCoefficients (chunk, i, TapeSampleCoefficients::make (now.wear, now.drive, tape, fs, block));
-
-                if (modulation.driftTargetDue (block))
+                if (modulation.driftTargetDue (constants))
                     modulation.driftTarget = random.take();
 
                 const float r1 = random.take();
                 const float r2 = random.take();
-                modulation.glide (block, r1, r2);
-                random.produce();
-                random.produce();
+                modulation.glide (constants, r1, r2);
 
                 s.wobble[i] = now.wobble;
                 l.mix[i] = now.mix;
@@ -292,10 +313,8 @@ namespace velmor::HWY_NAMESPACE
                 s.wowPhase[i] = modulation.wowPhase;
                 s.flutterPhase[i] = modulation.flutterPhase;
 
-                l.hissNoise[0][i] = random.take();
-
-                if (channelCount == 2)
-                    l.hissNoise[1][i] = random.take();
+                for (int c = 0; c < channels; ++c)
+                    l.hissNoise[c][i] = random.take();
             }
 
             draws = random;
@@ -429,10 +448,66 @@ namespace velmor::HWY_NAMESPACE
 
                 // Lanes past the chunk read valid places too: their positions come from the
                 // scratch's finite delays, which stay inside the line.
-                const auto y0 = hn::GatherIndex (d, line, hn::ConvertTo (di, i0));
-                const auto y1 = hn::GatherIndex (d, line, hn::ConvertTo (di, i1));
+                const auto places = hn::ConvertTo (di, i0);
+                V y0, y1;
+
+                if (! readWindow (line, length, places, y0, y1))
+                {
+                    y0 = hn::GatherIndex (d, line, places);
+                    y1 = hn::GatherIndex (d, line, hn::ConvertTo (di, i1));
+                }
+
                 store (s.delayed[c] + i, hn::Add (hn::Mul (hn::Sub (one, frac), y0), hn::Mul (frac, y1)));
             }
+        }
+
+        // Neighbouring samples read neighbouring places of the line, a little more or less than
+        // one apart as the delay moves. Where every lane's place and the one after it lie
+        // within two vectors of the line from the first lane's place, and those two vectors do
+        // not reach round the line's end, two loads and lane permutes read the same values as
+        // gathers would, at a fraction of the cost. Vectors of 8 lanes and more only: with 4,
+        // a gather is no dearer.
+        bool readWindow (const float* line, int length, hn::Vec<hn::RebindToSigned<D>> places, V& y0, V& y1) const
+        {
+            if constexpr (lanes < 8)
+            {
+                (void) line, (void) length, (void) places, (void) y0, (void) y1;
+                return false;
+            }
+            else
+            {
+                const hn::RebindToSigned<D> di;
+                const int base = hn::GetLane (places);
+
+                if (base + 2 * lanes > length)
+                    return false;
+
+                const auto offsets = hn::Sub (places, hn::Set (di, base));
+                const auto inside =
+                    hn::And (hn::Gt (offsets, hn::Set (di, -1)), hn::Lt (offsets, hn::Set (di, 2 * lanes - 1)));
+
+                if (! hn::AllTrue (di, inside))
+                    return false;
+
+                const auto low = load (line + base);
+                const auto high = load (line + base + lanes);
+                y0 = fromWindow (low, high, offsets);
+                y1 = fromWindow (low, high, hn::Add (offsets, hn::Set (di, 1)));
+                return true;
+            }
+        }
+
+        // Lane k of the result is lane offsets[k] of the two vectors low, high (0 to 2 * lanes - 1).
+        V fromWindow (V low, V high, hn::Vec<hn::RebindToSigned<D>> offsets) const
+        {
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+            return V { _mm512_permutex2var_ps (low.raw, offsets.raw, high.raw) };
+#else
+            const hn::RebindToSigned<D> di;
+            const auto within = hn::IndicesFromVec (d, hn::And (offsets, hn::Set (di, lanes - 1)));
+            const auto fromLow = hn::RebindMask (d, hn::Lt (offsets, hn::Set (di, lanes)));
+            return hn::IfThenElse (fromLow, hn::TableLookupLanes (low, within), hn::TableLookupLanes (high, within));
+#endif
         }
 
         // x where the condition holds, else y, chosen without a branch: the envelope's choice
@@ -563,7 +638,11 @@ namespace velmor::HWY_NAMESPACE
                 }
 
                 if constexpr (follow)
+                {
                     followSample<channels> (i, state);
+                    random.produce();
+                    random.produce();
+                }
 
                 if constexpr (out)
                 {

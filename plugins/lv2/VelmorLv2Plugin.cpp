@@ -52,7 +52,9 @@ namespace
     public:
         VelmorLv2Plugin (double rate, int hostMaximum)
             : sampleRate (rate),
-              maximumBlock (std::clamp (hostMaximum, VelmorLv2Ports::generousBlockSize, 1 << 16))
+              // The buffers are sized for the host's largest block; a host that names none
+              // gets room for generous blocks.
+              maximumBlock (hostMaximum > 0 ? std::min (hostMaximum, 1 << 16) : VelmorLv2Ports::generousBlockSize)
         {
         }
 

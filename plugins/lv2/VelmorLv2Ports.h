@@ -64,7 +64,8 @@ namespace VelmorLv2Ports
     inline constexpr const char* meterOutSymbol = "meterOut";
     inline constexpr const char* latencySymbol = "latency";
 
-    // Blocks up to this size are processed whole; a host that runs longer ones gets them
-    // processed in pieces of this size.
+    // A host that declares no largest block (bufsz:maxBlockLength) gets blocks up to this size
+    // processed whole, and longer ones in pieces of this size; one that declares it, blocks up
+    // to its own size.
     inline constexpr int generousBlockSize = 8192;
 }

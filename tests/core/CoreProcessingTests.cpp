@@ -240,18 +240,19 @@ TEST (CoreProcessing, LatencyCompensationDelaysTheDryPathByTheReportedLatency)
         apply (core, { 25.0f, 30.0f, 0.0f, 0.0f, 0.0f });
 
         // An impulse at Mix 0, then the same through the bypass (after its fade): the input,
-        // delayed exactly.
-        for (const bool bypassed : { false, true })
-        {
-            Stereo impulse { std::vector<float> (4096, 0.0f), std::vector<float> (4096, 0.0f) };
-            impulse.left[1000] = impulse.right[1000] = 1.0f;
-            runInPlace (core, impulse, 512, bypassed);
+        // delayed exactly, in blocks shorter and longer than the delay.
+        for (const int block : { 64, 512, 1000 })
+            for (const bool bypassed : { false, true })
+            {
+                SCOPED_TRACE (block);
+                core.prepare (sampleRate, block);
+                Stereo impulse { std::vector<float> (4096, 0.0f), std::vector<float> (4096, 0.0f) };
+                impulse.left[1000] = impulse.right[1000] = 1.0f;
+                runInPlace (core, impulse, block, bypassed);
 
-            for (int i = 0; i < 4096; ++i)
-                ASSERT_EQ (impulse.left[(size_t) i], i == 1000 + latency ? 1.0f : 0.0f) << "sample " << i;
-
-            core.prepare (sampleRate, 512);
-        }
+                for (int i = 0; i < 4096; ++i)
+                    ASSERT_EQ (impulse.left[(size_t) i], i == 1000 + latency ? 1.0f : 0.0f) << "sample " << i;
+            }
     }
 }
 

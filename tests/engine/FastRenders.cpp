@@ -5,9 +5,12 @@
 // settings from the defaults to the worst case and with controls moving from block to block,
 // at several rates, in mono and stereo, in blocks from 1 to 4096 samples. Each render's
 // samples are hashed bit for bit. Written before a change to the kernel and compared after it,
-// it shows whether any target's output moved by as much as one bit; tools/cross-arm64.sh does
-// the same for NEON under emulation.
+// it shows whether any target's output moved by as much as one bit (for NEON, run the arm64
+// build's copy under qemu-aarch64-static, as tools/cross-arm64.sh runs the tests). The audio
+// core's renders (latency compensation, the mix ramping, the bypass fading) are fingerprinted
+// alongside.
 
+#include "core/VelmorCore.h"
 #include "tests/engine/EngineFixture.h"
 
 #include <cinttypes>
@@ -87,6 +90,31 @@ namespace
         return fingerprint (r, fingerprint (l, 0xcbf29ce484222325ull));
     }
 
+    // The audio core in blocks of blockSize, with latency compensation, a mix that moves every
+    // few blocks and a bypass that comes and goes.
+    std::uint64_t renderCore (std::int64_t target, int blockSize, const std::vector<float>& left,
+                              const std::vector<float>& right)
+    {
+        VelmorCore core;
+        core.engine.fast.useTarget (target);
+        core.prepare (48000.0, blockSize);
+        core.setLatencyCompensation (true);
+        core.setParameter (parameterIndex (VelmorParameterIds::wear), 80.0f);
+        std::vector<float> l = left, r = right;
+        ScopedNoDenormals noDenormals;
+        const int total = (int) l.size();
+
+        for (int start = 0, index = 0; start < total; start += blockSize, ++index)
+        {
+            core.setParameter (parameterIndex (VelmorParameterIds::mix), (index / 3) % 2 == 0 ? 40.0f : 75.0f);
+            const float* inputs[] { l.data() + start, r.data() + start };
+            float* outputs[] { l.data() + start, r.data() + start };
+            core.process (inputs, outputs, 2, std::min (blockSize, total - start), (index / 40) % 2 == 1);
+        }
+
+        return fingerprint (r, fingerprint (l, 0xcbf29ce484222325ull));
+    }
+
     // Every render's name and fingerprint, one a line.
     std::map<std::string, std::uint64_t> renderAll()
     {
@@ -131,6 +159,12 @@ namespace
                                 all[name.str() + " mono"] = render (target, rate, setting, signal, nullptr, block);
                         }
             }
+
+            const auto drums = drumLoop (48000.0, 36000);
+            const auto hiss = noise (36000, 0.3f, 11);
+
+            for (const int block : { 16, 333, 512, 1000 })
+                all[targetName + " core " + std::to_string (block)] = renderCore (target, block, drums, hiss);
         }
 
         return all;

@@ -8,13 +8,19 @@
 
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
 #include <lv2/port-props/port-props.h>
+#include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <dlfcn.h>
 #include <limits>
+#include <malloc.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,7 +78,40 @@ namespace
         return loaded;
     }
 
-    // One plug-in instance with its ports in memory of ours, as a host holds them.
+    // The URID map and options features of a host that declares its largest block.
+    struct BlockLengthFeatures
+    {
+        std::vector<std::string> uris;
+        LV2_URID_Map map { this,
+                           [] (LV2_URID_Map_Handle handle, const char* uri) -> LV2_URID
+                           {
+                               auto& known = static_cast<BlockLengthFeatures*> (handle)->uris;
+                               for (size_t i = 0; i < known.size(); ++i)
+                                   if (known[i] == uri)
+                                       return (LV2_URID) i + 1;
+                               known.emplace_back (uri);
+                               return (LV2_URID) known.size();
+                           } };
+        int32_t maxBlockLength;
+        LV2_Options_Option options[2] {};
+        LV2_Feature mapFeature { LV2_URID__map, &map };
+        LV2_Feature optionsFeature { LV2_OPTIONS__options, options };
+        const LV2_Feature* features[3] { &mapFeature, &optionsFeature, nullptr };
+
+        explicit BlockLengthFeatures (int32_t length)
+            : maxBlockLength (length)
+        {
+            options[0] = { LV2_OPTIONS_INSTANCE,
+                           0,
+                           map.map (this, LV2_BUF_SIZE__maxBlockLength),
+                           sizeof (maxBlockLength),
+                           map.map (this, LV2_ATOM__Int),
+                           &maxBlockLength };
+        }
+    };
+
+    // One plug-in instance with its ports in memory of ours, as a host holds them; maxBlockLength
+    // above 0 is declared through the options feature.
     struct Instance
     {
         LV2_Handle handle = nullptr;
@@ -80,10 +119,12 @@ namespace
         float enabled = 1.0f, meterIn = -1.0f, meterOut = -1.0f, compensate = 0.0f, latency = -1.0f;
         std::vector<float> inLeft, inRight, outLeft, outRight;
 
-        explicit Instance (bool connectEnabled = true, bool activateNow = true)
+        explicit Instance (bool connectEnabled = true, bool activateNow = true, int32_t maxBlockLength = 0)
         {
             const LV2_Feature* none[] = { nullptr };
-            handle = descriptor()->instantiate (descriptor(), rate, VELMOR_LV2_BUNDLE_DIR "/", none);
+            BlockLengthFeatures declared (maxBlockLength);
+            handle = descriptor()->instantiate (descriptor(), rate, VELMOR_LV2_BUNDLE_DIR "/",
+                                                maxBlockLength > 0 ? declared.features : none);
 
             for (int i = 0; i < numParameters; ++i)
                 descriptor()->connect_port (handle, VelmorLv2Ports::parameter (i), &controls[(size_t) i]);
@@ -149,9 +190,9 @@ namespace
 
     // The left and right output of `blocks` blocks of blockSize, with controls set first.
     std::vector<float> render (std::array<float, numParameters> controls, int blockSize, int blocks,
-                               Wiring wiring = Wiring::separate)
+                               Wiring wiring = Wiring::separate, int32_t maxBlockLength = 0)
     {
-        Instance instance;
+        Instance instance (true, true, maxBlockLength);
         instance.controls = controls;
         std::vector<float> out;
 
@@ -314,6 +355,33 @@ TEST (Lv2Plugin, LongBlocksAndSharedBuffersGiveTheSameOutput)
         sum += (double) sample * sample;
     }
     EXPECT_GT (sum / (double) longBlock.size(), 0.01);
+}
+
+// A host that declares its largest block gets the same output in blocks up to it, from an
+// instance whose buffers hold that block and no more.
+TEST (Lv2Plugin, BuffersFollowTheHostsMaximumBlockLength)
+{
+    ASSERT_NE (descriptor(), nullptr);
+    const std::array<float, numParameters> settings { 60.0f, 55.0f, 80.0f, 2.0f, 20.0f };
+    const auto undeclared = render (settings, 1024, 4);
+
+    for (const int32_t declared : { 1024, 4096 })
+        EXPECT_EQ (render (settings, 1024, 4, Wiring::separate, declared), undeclared) << declared;
+
+    // A block longer than the declared one (a host breaking its word) is run in pieces.
+    const auto longer = render (settings, 1500, 2, Wiring::separate, 1024);
+    EXPECT_TRUE (std::all_of (longer.begin(), longer.end(), [] (float x) { return std::isfinite (x); }));
+
+    auto heapOf = [] (int32_t maxBlockLength)
+    {
+        const auto before = mallinfo2().uordblks;
+        Instance instance (true, true, maxBlockLength);
+        return mallinfo2().uordblks - before;
+    };
+
+    // The input copies of two channels: 4 bytes a frame each.
+    const auto difference = (double) heapOf (0) - (double) heapOf (1024);
+    EXPECT_NEAR (difference, 2.0 * 4.0 * (VelmorLv2Ports::generousBlockSize - 1024), 1024.0);
 }
 
 TEST (Lv2Plugin, RunAllocatesNothing)
