@@ -17,11 +17,17 @@
 # already runs in one. The first display number tried is random, so runs that start at the
 # same moment (parallel tests) do not race for the same free display. VELMOR_SESSION_SCREEN
 # sets the screen's size and depth (default 1280x1024x24).
+# The server never resets: by default it resets whenever its last client leaves, and between
+# two runs of the application that client is one of the script's own (xdotool, import). A
+# connection the server accepts while it resets is then closed under the program that made
+# it, which ends the application at start-up without a word (status 1), or later on its way
+# out.
 session_in_xvfb ()
 {
     [ -n "${VELMOR_SESSION_XVFB:-}" ] && return 0
     export VELMOR_SESSION_XVFB=1
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 ${VELMOR_SESSION_SCREEN:-1280x1024x24}" "$0" "$@"
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) \
+        -s "-screen 0 ${VELMOR_SESSION_SCREEN:-1280x1024x24} -noreset" "$0" "$@"
 }
 
 # session_private_shm "$@": re-runs the calling script with a /dev/shm of its own (a fresh
@@ -194,19 +200,45 @@ session_app_start ()
         sleep 0.05
     done
 
-    echo "the Velmor window did not appear" >&2
+    if kill -0 "$session_app_pid" 2> /dev/null; then
+        echo "the Velmor window did not appear" >&2
+    else
+        local status=0
+        wait "$session_app_pid" || status=$?
+        session_untrack "$session_app_pid"
+        echo "the application ended with status $status before its window appeared" >&2
+    fi
     cat "$2" >&2
     return 1
 }
 
 # Clicks the window's own close button, the way a user quits (a bare X server has no window
 # manager to deliver a close request), then waits for the process and returns its exit code.
+# The press waits until the button shows the pointer over it (its red fill): the framework
+# gives a press to the control it last saw the pointer over, and on a busy machine it can read
+# the move late, after the press has happened, and take the press to the control under the
+# pointer's old place.
 session_app_close ()
 {
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$session_app_window")"
-    xdotool mousemove $((X + WIDTH - 18)) $((Y + 14)) click 1
+    xdotool mousemove $((X + WIDTH - 18)) $((Y + 14))
+    for _ in $(seq 100); do
+        session_close_button_lit "$WIDTH" && break
+        sleep 0.1
+    done
+    xdotool click 1
     session_app_wait_exit "after its close button was clicked"
+}
+
+# session_close_button_lit <window width>: whether the close button is filled red, as it is
+# while the pointer is over it.
+session_close_button_lit ()
+{
+    local pixel
+    pixel=$(import -window "$session_app_window" -crop "1x1+$(($1 - 26))+8" -depth 8 txt:- 2> /dev/null |
+        sed -n 's/.*(\([0-9.]*\),\([0-9.]*\),\([0-9.]*\).*/\1 \2 \3/p' | head -n 1)
+    [ -n "$pixel" ] && awk -v p="$pixel" 'BEGIN { split(p, c, " "); exit !(c[1] > 120 && c[2] < 90 && c[3] < 90) }'
 }
 
 # session_app_signal <INT|TERM|KILL>: sends the application a signal, as a terminal's Ctrl+C,
@@ -230,6 +262,13 @@ session_app_wait_exit ()
 
     if kill -0 "$session_app_pid" 2> /dev/null; then
         echo "the application did not quit $1" >&2
+        session_app_describe >&2
+        # Ended here, so that a script going on to its next case starts from a clean slate
+        # rather than finding this window.
+        kill -KILL "$session_app_pid" 2> /dev/null || true
+        wait "$session_app_pid" 2> /dev/null || true
+        session_untrack "$session_app_pid"
+        session_app_pid=""
         return 1
     fi
 
@@ -238,4 +277,20 @@ session_app_wait_exit ()
     session_untrack "$session_app_pid"
     session_app_pid=""
     return $status
+}
+
+# session_app_describe: what a running application is doing, for a failure's message: whether
+# its window is still shown (an input that never reached it) and where its threads are (a
+# way out that hangs), where gdb is installed.
+session_app_describe ()
+{
+    if xdotool search --onlyvisible --name '^Velmor$' 2> /dev/null | grep -qx "$session_app_window"; then
+        echo "its window is still there: $(xdotool getwindowgeometry "$session_app_window" 2> /dev/null | tr '\n' ' ')"
+    else
+        echo "its window is gone"
+    fi
+    if command -v gdb > /dev/null; then
+        timeout 60 gdb -batch -p "$session_app_pid" -ex 'thread apply all bt 12' 2> /dev/null |
+            grep -E '^(Thread|#)' | sed 's/ (.*) at / at /' | cut -c1-150 | awk 'NR <= 60' || true
+    fi
 }
