@@ -15,10 +15,22 @@ void VelmorCore::prepare (double newSampleRate, int maximumBlockSize)
     for (auto& channel : input)
         channel.assign ((std::size_t) maximumBlock, 0.0f);
 
+    for (auto& channel : outgoingBuffer)
+        channel.assign ((std::size_t) maximumBlock, 0.0f);
+
     engine.prepare (newSampleRate, maximumBlock);
     engine.restart();
     bypassFade.prepare (engine.sampleRate);
     bypassFade.reset (false);
+    started = false;
+
+    // The copy allocates here, so that taking it again at a restart does not.
+    outgoing = engine;
+    restartFade.prepare (engine.sampleRate);
+    restartFading = false;
+    transport.reset();
+    silenceForRestart = (std::int64_t) std::ceil (engine.sampleRate * tailSeconds);
+    silentFrames = silenceForRestart; // a new instance has heard nothing
 
     tapeLatency = tapeLatencyAt (newSampleRate);
     dryDelay.prepare (maximumChannels, tapeLatency);
@@ -43,6 +55,69 @@ void VelmorCore::setLatencyCompensation (bool shouldCompensate)
     compensating = shouldCompensate;
     dryDelay.reset();
     lastMix = -1.0f;
+}
+
+void VelmorCore::setTransport (bool rolling, std::int64_t frame)
+{
+    const auto start = transport.report (rolling, frame, getLatencySamples());
+
+    if (start != TransportWatch::Start::none && repeatable && maximumBlock > 0)
+        restartPlayback (start == TransportWatch::Start::always);
+}
+
+void VelmorCore::restartPlayback (bool evenWithAudioFlowing)
+{
+    if (silentFrames >= silenceForRestart)
+    {
+        // Nothing of the input is left in the tape, only hiss: start as a new instance.
+        engine.restart();
+        dryDelay.reset();
+        lastMix = -1.0f;
+        restartFading = false;
+        return;
+    }
+
+    if (! evenWithAudioFlowing)
+        return;
+
+    outgoing = engine;
+    engine.restartModulation();
+    restartFade.reset (true);
+    restartFading = true;
+}
+
+void VelmorCore::countSilence (const float* const* inputs, int numChannels, int numSamples)
+{
+    int lastSound = -1;
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = numSamples - 1; i > lastSound; --i)
+            if (inputs[c][i] != 0.0f) // NaN counts as sound
+            {
+                lastSound = i;
+                break;
+            }
+
+    const auto silentHere = (std::int64_t) (numSamples - 1 - lastSound);
+    silentFrames = lastSound < 0 ? std::min (silentFrames + silentHere, silenceForRestart) : silentHere;
+}
+
+void VelmorCore::crossFromOutgoing (float* const* outputs, const float* const* inputs, int numChannels, int numSamples)
+{
+    float* old[maximumChannels] {};
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        std::memcpy (outgoingBuffer[c].data(), inputs[c], sizeof (float) * (std::size_t) numSamples);
+        old[c] = outgoingBuffer[c].data();
+    }
+
+    static_cast<TapeControls&> (outgoing) = engine;
+    outgoing.process (old[0], numChannels > 1 ? old[1] : nullptr, numSamples);
+
+    // The fade's "input" side is the old tape; it moves over to the new one.
+    restartFade.blend (outputs, old, numChannels, numSamples, false);
+    restartFading = restartFade.isActive (false);
 }
 
 void VelmorCore::process (const float* const* inputs, float* const* outputs, int numChannels, int numSamples,
@@ -78,7 +153,9 @@ void VelmorCore::process (const float* const* inputs, float* const* outputs, int
             out[c] = outputs[c] + done;
         }
 
-        processPiece (in, out, numChannels, std::min (maximumBlock, numSamples - done), bypassed);
+        const int length = std::min (maximumBlock, numSamples - done);
+        processPiece (in, out, numChannels, length, bypassed);
+        transport.advance (length);
     }
 }
 
@@ -98,6 +175,14 @@ void VelmorCore::processPiece (const float* const* inputs, float* const* outputs
     for (int c = 0; c < numChannels; ++c)
         std::memcpy (outputs[c], kept[c], sizeof (float) * (std::size_t) numSamples);
 
+    // An instance that starts bypassed passes its input from the first frame.
+    if (! started)
+    {
+        bypassFade.reset (bypassed);
+        started = true;
+    }
+
+    countSilence (kept, numChannels, numSamples);
     values.applyTo (engine);
     const float mix = engine.mix;
 
@@ -108,6 +193,11 @@ void VelmorCore::processPiece (const float* const* inputs, float* const* outputs
 
     engine.process (outputs[0], numChannels > 1 ? outputs[1] : nullptr, numSamples);
     meterIn = engine.inputRms;
+
+    const bool crossing = restartFading;
+
+    if (crossing)
+        crossFromOutgoing (outputs, kept, numChannels, numSamples);
 
     if (compensating)
     {
@@ -127,7 +217,7 @@ void VelmorCore::processPiece (const float* const* inputs, float* const* outputs
         mixWithDelayedDry (outputs, kept, numChannels, numSamples);
     }
 
-    if (! bypassFade.isActive (bypassed) && ! compensating)
+    if (! bypassFade.isActive (bypassed) && ! compensating && ! crossing)
     {
         meterOut = engine.outputRms;
         return;

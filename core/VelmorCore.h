@@ -4,8 +4,10 @@
 #include "core/CoreChannels.h"
 #include "core/DryDelay.h"
 #include "core/ParameterValues.h"
+#include "core/TransportWatch.h"
 #include "engine/TapeEngine.h"
 
+#include <cstdint>
 #include <vector>
 
 // Everything the audio path does between a host's buffers and the tape engine, with no
@@ -16,6 +18,9 @@ class VelmorCore
 {
 public:
     static constexpr int maximumChannels = maximumCoreChannels;
+
+    // How long the tape rings on after its input stops (the delay line and the filters).
+    static constexpr double tailSeconds = 0.05;
 
     // Sizes the buffers for blocks of up to maximumBlockSize frames (longer blocks are run
     // in pieces of that size) and returns to the state of a new instance: the tape restarted
@@ -53,10 +58,30 @@ public:
     // oversampling filters' round trip.
     static int tapeLatencyAt (double sampleRate);
 
+    // Repeatable playback, on unless switched off: when the host's transport starts rolling or
+    // jumps, the wow, drift, jitter, flutter and random generator start again from the state of
+    // a new instance. When the input was silent (every sample 0) for at least tailSeconds before,
+    // the delay lines, filters and hysteresis start again too, so what follows is exactly what a
+    // new instance would make of it (an export from the session start equals velmor-render of
+    // the same audio). Otherwise the tape's memory is kept and the output crosses over from the
+    // old modulation to the new one within the bypass fade's 10 ms.
+    void setRepeatablePlayback (bool shouldRepeat) { repeatable = shouldRepeat; }
+    bool getRepeatablePlayback() const { return repeatable; }
+
+    // The host's transport at the next frame to be processed: whether it rolls and its position
+    // in frames. Hosts without a transport never call this, and nothing restarts. A move while
+    // the transport stands restarts only after silence (see TransportWatch: that is where a
+    // host that compensates the latency starts feeding the audio of the start point).
+    void setTransport (bool rolling, std::int64_t frame);
+
     // The tape engine; choose its kind before prepare().
     TapeEngine engine;
 
 private:
+    void restartPlayback (bool evenWithAudioFlowing);
+    void crossFromOutgoing (float* const* outputs, const float* const* inputs, int numChannels, int numSamples);
+    void countSilence (const float* const* inputs, int numChannels, int numSamples);
+
     void processPiece (const float* const* inputs, float* const* outputs, int numChannels, int numSamples,
                        bool bypassed);
     void mixWithDelayedDry (float* const* outputs, const float* const* dry, int numChannels, int numSamples);
@@ -71,4 +96,15 @@ private:
     int maximumBlock = 0;
     float meterIn = 0.0f;
     float meterOut = 0.0f;
+    bool started = false; // a piece was processed since prepare
+
+    bool repeatable = true;
+    TransportWatch transport;
+    std::int64_t silentFrames = 0; // frames of silent input up to now
+    std::int64_t silenceForRestart = 0;
+    // After a restart with audio flowing: the engine as it was, faded out under the new one.
+    TapeEngine outgoing;
+    BypassFade restartFade;
+    bool restartFading = false;
+    std::vector<float> outgoingBuffer[maximumChannels];
 };

@@ -21,6 +21,7 @@ public:
     void answer (bool ok);
 
     const juce::String& getTitleText() const { return titleText; }
+    const juce::String& getMessageText() const { return message; }
     bool asksForName() const { return nameField.isVisible(); }
 
     void paint (juce::Graphics& g) override;

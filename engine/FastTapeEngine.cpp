@@ -42,6 +42,12 @@ void FastTapeEngine::restart()
     restartDraws();
 }
 
+void FastTapeEngine::restartModulation()
+{
+    resetModulation();
+    restartDraws();
+}
+
 void FastTapeEngine::prepare (double newSampleRate, int /*maximumBlockSize: the engine works in chunks of its own*/)
 {
     const auto design = prepareRate (newSampleRate);

@@ -110,7 +110,9 @@ struct FastTapeScratch
 // The kernel is written once on Highway and compiled for each instruction set it supports
 // (targets are Highway's bits: HWY_AVX2, HWY_NEON, ...); the best one this processor runs is
 // chosen at construction.
-struct FastTapeEngine : TapeEngineState
+// The NOLINT: copying the engine (the core keeps a copy to fade out) makes the compiler write
+// array loops whose counters clang-tidy takes for ours.
+struct FastTapeEngine : TapeEngineState // NOLINT(bugprone-reserved-identifier,readability-identifier-naming)
 {
     static constexpr int chunkSize = FastTapeChannel::chunk;
 
@@ -179,6 +181,10 @@ struct FastTapeEngine : TapeEngineState
     // Back to the state of a newly prepared engine: reset(), the generator at its seed and
     // the draws ahead made again.
     void restart();
+
+    // The modulation, the ramps and the generator as after restart(); the signal's memory
+    // (delay lines, filters, hysteresis) kept.
+    void restartModulation();
     void process (float* left, float* right, int numSamples);
 
     // Makes the next draw of the sequence available.

@@ -53,6 +53,12 @@ void ReferenceTapeEngine::restart()
     rngState = rngSeed;
 }
 
+void ReferenceTapeEngine::restartModulation()
+{
+    resetModulation();
+    rngState = rngSeed;
+}
+
 float ReferenceTapeEngine::nextRandom()
 {
     return nextTapeRandom (rngState);

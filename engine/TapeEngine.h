@@ -57,6 +57,14 @@ struct TapeEngine : TapeControls
         inputRms = outputRms = 0.0f;
     }
 
+    // The modulation and the random generator as in a newly prepared engine, the signal's
+    // memory kept.
+    void restartModulation()
+    {
+        withChosen ([] (auto& engine) { engine.restartModulation(); });
+        inputRms = outputRms = 0.0f;
+    }
+
     void process (float* left, float* right, int numSamples)
     {
         withChosen (

@@ -19,6 +19,7 @@ namespace VelmorParameterIds
 
     // Switches (see switchTable) and the bypass.
     inline constexpr const char* latencyCompensation = "latencyCompensation";
+    inline constexpr const char* repeatablePlayback = "repeatablePlayback";
     inline constexpr const char* bypass = "bypass";
 }
 
@@ -77,6 +78,9 @@ constexpr ParameterInfo switchParameter (const char* id, const char* name, bool 
 inline constexpr ParameterInfo switchTable[] = {
     // Delays the dry signal to meet the tape and tells the host the tape's latency.
     switchParameter (VelmorParameterIds::latencyCompensation, "Latency Compensation", false),
+    // Restarts the tape's modulation when the host's transport starts or jumps, so that every
+    // playback and export of a session sounds the same.
+    switchParameter (VelmorParameterIds::repeatablePlayback, "Repeatable Playback", true),
 };
 
 inline constexpr int numSwitches = (int) std::size (switchTable);

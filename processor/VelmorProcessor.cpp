@@ -13,6 +13,7 @@ VelmorProcessor::VelmorProcessor()
         rawValues[(size_t) i] = parameters.getRawParameterValue (parameterTable[i].id);
 
     latencyCompensation = parameters.getRawParameterValue (VelmorParameterIds::latencyCompensation);
+    repeatablePlayback = parameters.getRawParameterValue (VelmorParameterIds::repeatablePlayback);
     bypass = parameters.getRawParameterValue (VelmorParameterIds::bypass);
 }
 
@@ -63,6 +64,14 @@ void VelmorProcessor::runCore (juce::AudioBuffer<float>& buffer, bool bypassed)
         core.setParameterUnchecked (i, rawValues[(size_t) i]->load());
 
     core.setLatencyCompensation (latencyCompensation->load() > 0.5f);
+    core.setRepeatablePlayback (repeatablePlayback->load() > 0.5f);
+
+    // The host's transport, where it has one (the application has none).
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            if (const auto frame = position->getTimeInSamples())
+                core.setTransport (position->getIsPlaying(), *frame);
+
     const int numChannels = juce::jmin (buffer.getNumChannels(), VelmorCore::maximumChannels);
     auto* const* channels = buffer.getArrayOfWritePointers();
     core.process (channels, channels, numChannels, buffer.getNumSamples(), bypassed);
@@ -134,7 +143,7 @@ VelmorProcessor::LatencyReporter::~LatencyReporter()
 
 double VelmorProcessor::getTailLengthSeconds() const
 {
-    return 0.05;
+    return VelmorCore::tailSeconds;
 }
 bool VelmorProcessor::acceptsMidi() const
 {

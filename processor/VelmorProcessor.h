@@ -98,6 +98,7 @@ private:
 
     std::array<std::atomic<float>*, numParameters> rawValues {};
     std::atomic<float>* latencyCompensation = nullptr;
+    std::atomic<float>* repeatablePlayback = nullptr;
     std::atomic<float>* bypass = nullptr;
     std::atomic<double> preparedRate { 0.0 };
     HostValueEcho hostValueEcho { *this };

@@ -14,7 +14,7 @@
 #include <vector>
 
 // Far more than any preset the product writes (about 250 bytes).
-inline constexpr std::size_t largestPresetFile = 64 * 1024;
+inline constexpr std::size_t largestPresetFile = std::size_t { 64 } * 1024;
 
 std::string userPresetFolderPath();
 

@@ -5,9 +5,12 @@
 #include "core/VelmorCore.h"
 #include "plugins/lv2/VelmorLv2Ports.h"
 
+#include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
+#include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
@@ -20,19 +23,24 @@
 
 namespace
 {
+    const LV2_URID_Map* findUridMap (const LV2_Feature* const* features)
+    {
+        for (auto* const* f = features; f != nullptr && *f != nullptr; ++f)
+            if (std::strcmp ((*f)->URI, LV2_URID__map) == 0)
+                return static_cast<const LV2_URID_Map*> ((*f)->data);
+
+        return nullptr;
+    }
+
     // The host's largest block, when it tells us through the options feature.
     int hostMaximumBlockLength (const LV2_Feature* const* features)
     {
-        const LV2_URID_Map* map = nullptr;
+        const LV2_URID_Map* map = findUridMap (features);
         const LV2_Options_Option* options = nullptr;
 
         for (auto* const* f = features; f != nullptr && *f != nullptr; ++f)
-        {
-            if (std::strcmp ((*f)->URI, LV2_URID__map) == 0)
-                map = static_cast<const LV2_URID_Map*> ((*f)->data);
-            else if (std::strcmp ((*f)->URI, LV2_OPTIONS__options) == 0)
+            if (std::strcmp ((*f)->URI, LV2_OPTIONS__options) == 0)
                 options = static_cast<const LV2_Options_Option*> ((*f)->data);
-        }
 
         if (map == nullptr || options == nullptr)
             return 0;
@@ -47,14 +55,61 @@ namespace
         return 0;
     }
 
+    // The URIDs a time:Position object is read with; all 0 without the host's urid:map.
+    struct TransportUrids
+    {
+        LV2_URID object = 0, blank = 0, position = 0, frame = 0, speed = 0, atomLong = 0, atomFloat = 0, atomDouble = 0,
+                 atomInt = 0;
+
+        explicit TransportUrids (const LV2_URID_Map* map)
+        {
+            if (map == nullptr)
+                return;
+
+            const auto id = [map] (const char* uri) { return map->map (map->handle, uri); };
+            object = id (LV2_ATOM__Object);
+            blank = id (LV2_ATOM__Blank);
+            position = id (LV2_TIME__Position);
+            frame = id (LV2_TIME__frame);
+            speed = id (LV2_TIME__speed);
+            atomLong = id (LV2_ATOM__Long);
+            atomFloat = id (LV2_ATOM__Float);
+            atomDouble = id (LV2_ATOM__Double);
+            atomInt = id (LV2_ATOM__Int);
+        }
+
+        bool known() const { return position != 0; }
+
+        // A number atom of any of the numeric types hosts use, or nothing.
+        bool read (const LV2_Atom* atom, double& value) const
+        {
+            if (atom == nullptr)
+                return false;
+
+            if (atom->type == atomLong && atom->size >= sizeof (int64_t))
+                value = (double) reinterpret_cast<const LV2_Atom_Long*> (atom)->body;
+            else if (atom->type == atomFloat && atom->size >= sizeof (float))
+                value = (double) reinterpret_cast<const LV2_Atom_Float*> (atom)->body;
+            else if (atom->type == atomDouble && atom->size >= sizeof (double))
+                value = reinterpret_cast<const LV2_Atom_Double*> (atom)->body;
+            else if (atom->type == atomInt && atom->size >= sizeof (int32_t))
+                value = (double) reinterpret_cast<const LV2_Atom_Int*> (atom)->body;
+            else
+                return false;
+
+            return std::isfinite (value);
+        }
+    };
+
     class VelmorLv2Plugin
     {
     public:
-        VelmorLv2Plugin (double rate, int hostMaximum)
+        VelmorLv2Plugin (double rate, int hostMaximum, const LV2_URID_Map* map)
             : sampleRate (rate),
               // The buffers are sized for the host's largest block; a host that names none
               // gets room for generous blocks.
-              maximumBlock (hostMaximum > 0 ? std::min (hostMaximum, 1 << 16) : VelmorLv2Ports::generousBlockSize)
+              maximumBlock (hostMaximum > 0 ? std::min (hostMaximum, 1 << 16) : VelmorLv2Ports::generousBlockSize),
+              urids (map)
         {
         }
 
@@ -76,6 +131,8 @@ namespace
                 latency = static_cast<float*> (data);
             else if (const auto row = VelmorLv2Ports::switchIndex (numParameters, numSwitches, port); row >= 0)
                 switches[(size_t) row] = static_cast<const float*> (data);
+            else if (port == VelmorLv2Ports::transport (numParameters))
+                events = static_cast<const LV2_Atom_Sequence*> (data);
         }
 
         // Every activation starts from scratch, as a new instance would: a host that
@@ -85,6 +142,7 @@ namespace
         void activate()
         {
             prepared = false;
+            transportRolling = false;
 
             try
             {
@@ -110,6 +168,7 @@ namespace
 
             // Hosts read the latency port after every run.
             core.setLatencyCompensation (switchOn (switchIndex (VelmorParameterIds::latencyCompensation)));
+            core.setRepeatablePlayback (switchOn (switchIndex (VelmorParameterIds::repeatablePlayback)));
 
             if (latency != nullptr)
                 *latency = (float) core.getLatencySamples();
@@ -129,7 +188,26 @@ namespace
                 return;
             }
 
-            core.process (inputs.data(), outputs.data(), 2, (int) std::min<uint32_t> (numSamples, INT32_MAX), bypassed);
+            const int length = (int) std::min<uint32_t> (numSamples, INT32_MAX);
+            int done = 0;
+
+            // The run is split where the host's transport changes, so a restart lands on its frame.
+            if (events != nullptr && urids.known())
+            {
+                LV2_ATOM_SEQUENCE_FOREACH (events, event)
+                {
+                    const int at = (int) std::clamp<int64_t> (event->time.frames, done, length);
+
+                    if (! readTransport (event->body))
+                        continue;
+
+                    processFrames (done, at - done, bypassed);
+                    done = at;
+                    core.setTransport (transportRolling, transportFrame);
+                }
+            }
+
+            processFrames (done, length - done, bypassed);
 
             if (meterIn != nullptr)
                 *meterIn = core.getMeterIn();
@@ -139,6 +217,40 @@ namespace
         }
 
     private:
+        // Reads a time:Position object into the transport fields; false for any other event.
+        bool readTransport (const LV2_Atom& body)
+        {
+            if ((body.type != urids.object && body.type != urids.blank) ||
+                reinterpret_cast<const LV2_Atom_Object&> (body).body.otype != urids.position)
+                return false;
+
+            const LV2_Atom* frame = nullptr;
+            const LV2_Atom* speed = nullptr;
+            lv2_atom_object_get (reinterpret_cast<const LV2_Atom_Object*> (&body), urids.frame, &frame, urids.speed,
+                                 &speed, 0);
+            double value = 0.0;
+
+            if (! urids.read (frame, value))
+                return false;
+
+            transportFrame = (int64_t) value;
+
+            if (urids.read (speed, value))
+                transportRolling = value != 0.0;
+
+            return true;
+        }
+
+        void processFrames (int offset, int numFrames, bool bypassed)
+        {
+            if (numFrames <= 0)
+                return;
+
+            const float* in[2] { inputs[0] + offset, inputs[1] + offset };
+            float* out[2] { outputs[0] + offset, outputs[1] + offset };
+            core.process (in, out, 2, numFrames, bypassed);
+        }
+
         // An unconnected switch, or one whose value is no number, keeps its default.
         bool switchOn (int row) const
         {
@@ -156,6 +268,10 @@ namespace
         float* meterIn = nullptr;
         float* meterOut = nullptr;
         std::array<const float*, numSwitches> switches {};
+        const LV2_Atom_Sequence* events = nullptr;
+        const TransportUrids urids;
+        bool transportRolling = false;
+        int64_t transportFrame = 0;
         float* latency = nullptr;
         bool prepared = false;
     };
@@ -167,7 +283,7 @@ namespace
 
         try
         {
-            return new VelmorLv2Plugin (rate, hostMaximumBlockLength (features));
+            return new VelmorLv2Plugin (rate, hostMaximumBlockLength (features), findUridMap (features));
         }
         catch (const std::bad_alloc&)
         {

@@ -5,8 +5,9 @@
 // Port indices of the LV2 plug-in. Its Turtle, the plug-in and its UI all count ports here:
 // the audio pairs, then one control input per parameter in the processor's order, then the
 // host's enable switch and the two meter levels, then the switches (switchTable) with the
-// latency reported to the host after the first of them. Ports were only ever added at the
-// end, so no index moved: a new switch comes after all of these.
+// latency reported to the host after the first of them, and the atom input that brings the
+// host's transport after the second. Ports were only ever added at the end, so no index
+// moved: a new switch comes after all of these.
 namespace VelmorLv2Ports
 {
     inline constexpr std::uint32_t inLeft = 0;
@@ -35,10 +36,18 @@ namespace VelmorLv2Ports
     {
         return enabled (numParameters) + 4;
     }
+    // The transport's time:Position events.
+    constexpr std::uint32_t transport (int numParameters)
+    {
+        return latency (numParameters) + 2;
+    }
     // The switch at this row of switchTable.
     constexpr std::uint32_t switchPort (int numParameters, int index)
     {
-        return index == 0 ? enabled (numParameters) + 3 : latency (numParameters) + (std::uint32_t) index;
+        if (index == 0)
+            return enabled (numParameters) + 3;
+
+        return latency (numParameters) + (std::uint32_t) index + (index >= 2 ? 1u : 0u);
     }
     // The row of switchTable a port belongs to, or -1.
     constexpr int switchIndex (int numParameters, int numSwitches, std::uint32_t port)
@@ -55,7 +64,7 @@ namespace VelmorLv2Ports
     }
     constexpr std::uint32_t count (int numParameters, int numSwitches)
     {
-        return latency (numParameters) + (std::uint32_t) numSwitches;
+        return latency (numParameters) + (std::uint32_t) numSwitches + 1;
     }
 
     // Symbols of the ports that are not parameters (a parameter's symbol is its ID).
@@ -63,6 +72,7 @@ namespace VelmorLv2Ports
     inline constexpr const char* meterInSymbol = "meterIn";
     inline constexpr const char* meterOutSymbol = "meterOut";
     inline constexpr const char* latencySymbol = "latency";
+    inline constexpr const char* transportSymbol = "control";
 
     // A host that declares no largest block (bufsz:maxBlockLength) gets blocks up to this size
     // processed whole, and longer ones in pieces of this size; one that declares it, blocks up

@@ -72,7 +72,8 @@ namespace
         return out + "\"";
     }
 
-    const char* prefixes = "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+    const char* prefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
+                           "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
                            "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
                            "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                            "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
@@ -81,6 +82,7 @@ namespace
                            "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                            "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                            "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                           "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
                            "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
                            "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
                            "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
@@ -275,7 +277,16 @@ namespace
             << "        lv2:portProperty lv2:reportsLatency , lv2:integer , lv2:connectionOptional ;\n"
             << "        lv2:minimum 0 ;\n"
             << "        lv2:maximum 8192 ;\n"
-            << "        units:unit units:frame\n";
+            << "        units:unit units:frame\n"
+            << "    ] , [\n"
+            << "        a atom:AtomPort , lv2:InputPort ;\n"
+            << "        lv2:index " << VelmorLv2Ports::transport (n) << " ;\n"
+            << "        lv2:symbol \"" << VelmorLv2Ports::transportSymbol << "\" ;\n"
+            << "        lv2:name \"Transport\" ;\n"
+            << "        atom:bufferType atom:Sequence ;\n"
+            << "        atom:supports time:Position ;\n"
+            << "        lv2:designation lv2:control ;\n"
+            << "        lv2:portProperty lv2:connectionOptional\n";
 
         for (int i = 0; i < numSwitches; ++i)
             writeToggle (VelmorLv2Ports::switchPort (n, i), switchTable[i].id, switchTable[i].name,

@@ -1,6 +1,6 @@
 #include "render/audio/AudioOutput.h"
 
-#include "render/audio/OutputNames.h"
+#include "render/audio/OutputTarget.h"
 #include "render/audio/StreamingWav.h"
 #include "render/audio/SystemErrors.h"
 #include "render/audio/TemporaryFiles.h"
@@ -15,36 +15,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-struct AudioOutput::Target
+// A WAV going into a stream as it renders: what libsndfile has written into it.
+struct AudioOutput::LiveStream
 {
-    enum class Kind
-    {
-        regularFile,
-        stream
-    };
-
-    Kind kind = Kind::regularFile;
-    std::string path; // the file that gets replaced: a symbolic link resolved
-    bool exists = false;
-    struct stat existing
-    {
-    };
-    int streamFd = -1;         // the device or FIFO, open for writing
-    bool streamIsFile = false; // a regular file behind a descriptor's name, such as "-"
-
-    // A WAV going into the stream as it renders: what libsndfile has written into it.
-    struct Live
-    {
-        int fd = -1;
-        sf_count_t written = 0;
-        int error = 0; // errno of a write that failed
-    } live;
-
-    ~Target()
-    {
-        if (streamFd >= 0)
-            ::close (streamFd);
-    }
+    int fd = -1;
+    sf_count_t written = 0;
+    int error = 0; // errno of a write that failed
 };
 
 namespace
@@ -52,15 +28,6 @@ namespace
     std::string systemError (int code = errno)
     {
         return SystemErrors::describe (code);
-    }
-
-    std::string folderOf (const std::string& path)
-    {
-        const auto slash = path.find_last_of ('/');
-        if (slash == std::string::npos)
-            return ".";
-
-        return slash == 0 ? "/" : path.substr (0, slash);
     }
 
     std::string nameOf (const std::string& path)
@@ -80,112 +47,6 @@ namespace
             --end;
 
         return name.substr (0, end);
-    }
-
-    // Written into as a stream, never replaced.
-    bool isStreamKind (mode_t mode)
-    {
-        return S_ISCHR (mode) || S_ISFIFO (mode) || S_ISSOCK (mode);
-    }
-
-    bool resolveDescriptor (int descriptor, AudioOutput::Target& target, std::string& error)
-    {
-        struct stat info
-        {
-        };
-
-        if (::fstat (descriptor, &info) != 0)
-            return (error = descriptor == 1 ? "there is no standard output" : systemError(), false);
-
-        if (S_ISDIR (info.st_mode))
-            return (error = "it is a directory", false);
-
-        if (::isatty (descriptor) != 0)
-            return (error = "it is a terminal; send the audio into a file or a pipe", false);
-
-        target.kind = AudioOutput::Target::Kind::stream;
-        target.streamIsFile = S_ISREG (info.st_mode);
-        target.streamFd = ::fcntl (descriptor, F_DUPFD_CLOEXEC, 3);
-        return target.streamFd >= 0 || (error = systemError(), false);
-    }
-
-    bool resolve (const std::string& path, AudioOutput::Target& target, std::string& error)
-    {
-        target.path = path;
-
-        // "-", /dev/stdout, /proc/self/fd/N: the descriptor itself, whatever is behind it (a
-        // pipe or socket has no name a link could lead to).
-        if (const auto descriptor = OutputNames::descriptorNamed (path))
-            return resolveDescriptor (*descriptor, target, error);
-
-        struct stat info
-        {
-        };
-
-        if (::lstat (path.c_str(), &info) != 0)
-        {
-            if (errno != ENOENT)
-                return (error = systemError(), false);
-
-            struct stat folder
-            {
-            };
-            if (::stat (folderOf (path).c_str(), &folder) != 0 || ! S_ISDIR (folder.st_mode))
-                return (error = "no such directory", false);
-
-            return true;
-        }
-
-        if (S_ISLNK (info.st_mode))
-        {
-            if (::stat (path.c_str(), &info) != 0)
-                return (error = errno == ENOENT ? "it is a symbolic link to a file that does not exist" : systemError(),
-                        false);
-
-            // A regular file is replaced under its real name; a stream is opened through the link.
-            char resolved[PATH_MAX];
-
-            if (! isStreamKind (info.st_mode) && ::realpath (path.c_str(), resolved) == nullptr)
-                return (error = systemError(), false);
-
-            if (! isStreamKind (info.st_mode))
-                target.path = resolved;
-        }
-
-        if (S_ISDIR (info.st_mode))
-            return (error = "it is a directory", false);
-
-        if (S_ISSOCK (info.st_mode))
-            return (error = "it is a socket; connect to it and write into the connection", false);
-
-        if (isStreamKind (info.st_mode))
-        {
-            target.kind = AudioOutput::Target::Kind::stream;
-
-            // Blocks until a FIFO has a reader, as a shell redirection does.
-            target.streamFd = ::open (target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-
-            if (target.streamFd < 0)
-                return (error = systemError(), false);
-
-            if (::isatty (target.streamFd) != 0)
-                return (error = "it is a terminal; send the audio into a file or a pipe", false);
-
-            return true;
-        }
-
-        if (! S_ISREG (info.st_mode))
-            return (error = "it is neither a regular file nor a character device or FIFO", false);
-
-        // The rename would replace the file whatever its permissions, so they are checked here:
-        // a file nobody may write is refused even for root, who could write it (its owner
-        // marked it as not to change); otherwise the user's own permission decides.
-        if ((info.st_mode & 0222) == 0 || ::access (target.path.c_str(), W_OK) != 0)
-            return (error = "the file is read-only", false);
-
-        target.exists = true;
-        target.existing = info;
-        return true;
     }
 
     bool writeAll (int fd, const char* data, std::size_t size)
@@ -210,12 +71,12 @@ namespace
     // libsndfile's writes into a live stream: forward only, nothing to seek back to.
     sf_count_t liveLength (void* user)
     {
-        return static_cast<AudioOutput::Target::Live*> (user)->written;
+        return static_cast<AudioOutput::LiveStream*> (user)->written;
     }
 
     sf_count_t liveSeek (sf_count_t offset, int whence, void* user)
     {
-        const auto& live = *static_cast<AudioOutput::Target::Live*> (user);
+        const auto& live = *static_cast<AudioOutput::LiveStream*> (user);
         const auto to = whence == SEEK_CUR   ? live.written + offset
                         : whence == SEEK_END ? live.written + offset
                                              : offset;
@@ -229,7 +90,7 @@ namespace
 
     sf_count_t liveWrite (const void* data, sf_count_t count, void* user)
     {
-        auto& live = *static_cast<AudioOutput::Target::Live*> (user);
+        auto& live = *static_cast<AudioOutput::LiveStream*> (user);
 
         if (live.error != 0 || ! writeAll (live.fd, static_cast<const char*> (data), (std::size_t) count))
         {
@@ -243,7 +104,7 @@ namespace
 
     sf_count_t liveTell (void* user)
     {
-        return static_cast<AudioOutput::Target::Live*> (user)->written;
+        return static_cast<AudioOutput::LiveStream*> (user)->written;
     }
 
     SF_VIRTUAL_IO liveIo { liveLength, liveSeek, liveRead, liveWrite, liveTell };
@@ -260,15 +121,15 @@ std::unique_ptr<AudioOutput> AudioOutput::create (const std::string& path, int f
 {
     std::unique_ptr<AudioOutput> output (new AudioOutput());
     output->channels = channels;
-    output->target = std::make_unique<Target>();
+    output->target = std::make_unique<OutputTarget>();
     auto& target = *output->target;
 
-    if (! resolve (path, target, error))
+    if (! OutputTarget::resolve (path, target, error))
         return {};
 
     // A WAV goes into a stream as it renders, in the form of unknown length; a file behind a
     // descriptor gets a complete one, from where the descriptor stands.
-    if (target.kind == Target::Kind::stream && ! target.streamIsFile && StreamingWav::streams (format))
+    if (target.kind == OutputTarget::Kind::stream && ! target.streamIsFile && StreamingWav::streams (format))
     {
         const auto header = StreamingWav::header (format, channels, (int) sampleRate);
 
@@ -278,12 +139,13 @@ std::unique_ptr<AudioOutput> AudioOutput::create (const std::string& path, int f
             return {};
         }
 
-        target.live.fd = target.streamFd;
+        output->live = std::make_unique<LiveStream>();
+        output->live->fd = target.streamFd;
         SF_INFO info {};
         info.samplerate = (int) sampleRate;
         info.channels = channels;
         info.format = StreamingWav::rawFormat (format);
-        output->file = sf_open_virtual (&liveIo, SFM_WRITE, &info, &target.live);
+        output->file = sf_open_virtual (&liveIo, SFM_WRITE, &info, output->live.get());
 
         if (output->file == nullptr)
         {
@@ -296,7 +158,7 @@ std::unique_ptr<AudioOutput> AudioOutput::create (const std::string& path, int f
     }
 
     // Other types complete their headers at the end: put together in $TMPDIR, then copied.
-    if (target.kind == Target::Kind::stream)
+    if (target.kind == OutputTarget::Kind::stream)
     {
         output->fd = TemporaryFiles::createAnonymous (output->temporaryFolder);
 
@@ -310,7 +172,7 @@ std::unique_ptr<AudioOutput> AudioOutput::create (const std::string& path, int f
     {
         // ".name.velmor-XXXXXXXXXXXX" beside the file; a long name is cut to keep within NAME_MAX.
         const std::string prefix = "." + shortened (nameOf (target.path), NAME_MAX - 1 - 8 - 12) + ".velmor-";
-        output->fd = TemporaryFiles::createExclusive (folderOf (target.path), prefix, output->temporaryPath);
+        output->fd = TemporaryFiles::createExclusive (target.folder(), prefix, output->temporaryPath);
     }
 
     if (output->fd < 0)
@@ -374,11 +236,11 @@ bool AudioOutput::fail (const std::string& reason)
 
 std::string AudioOutput::writeFailure (const std::string& libraryReason, int code) const
 {
-    if (target != nullptr && target->live.fd >= 0)
-        return streamWriteError (target->live.error != 0 ? target->live.error : code);
+    if (live != nullptr)
+        return streamWriteError (live->error != 0 ? live->error : code);
 
     // The stream's copy is made in $TMPDIR: a full disk there is not the device's fault.
-    if (target != nullptr && target->kind == Target::Kind::stream)
+    if (target != nullptr && target->kind == OutputTarget::Kind::stream)
         return "cannot write the temporary copy in '" + temporaryFolder + "' (" +
                (code == ENOSPC || code == EDQUOT || code == EFBIG ? systemError (code) : libraryReason) + ")";
 
@@ -433,10 +295,10 @@ bool AudioOutput::commit()
 
     auto& t = *target;
 
-    if (t.live.fd >= 0)
+    if (live != nullptr)
         return true;
 
-    if (t.kind == Target::Kind::stream)
+    if (t.kind == OutputTarget::Kind::stream)
     {
         char buffer[1 << 16];
 

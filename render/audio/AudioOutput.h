@@ -1,20 +1,24 @@
 #pragma once
 
+#include "render/audio/OutputTarget.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 
 // An audio file written through libsndfile without ever damaging what the name pointed to
-// before the file is complete:
+// before the file is complete (OutputTarget says where the name leads):
 // - a new or existing regular file is written into a temporary file beside it (created
-//   exclusively, removed on failure and on SIGINT, SIGTERM or SIGHUP) that is renamed over the
-//   name at the end. Other hard links to an old file keep the old contents: the rename gives
-//   the name a new file, as saving editors do. The old file's permissions are kept.
+//   exclusively, removed on failure and by any signal that ends the process) that is renamed
+//   over the name at the end. Other hard links to an old file keep the old contents: the
+//   rename gives the name a new file, as saving editors do. The old file's permissions are kept.
 // - a symbolic link is followed: its target is the file replaced, the link stays.
-// - a character device or FIFO (/dev/null, a pipe) is written into, never replaced. The file
-//   is made in an anonymous temporary file in $TMPDIR first, because some formats need their
-//   header completed at the end. A reader that goes away is a write error, not a signal.
-// - a read-only file, a directory or any other kind of file is refused.
+// - a stream (a pipe, FIFO, socket or character device, also behind "-" or /dev/stdout) is
+//   written into, never replaced: a WAV as it renders, in the form of unknown length
+//   (StreamingWav); other types, and a file behind a descriptor, are made in an anonymous
+//   temporary file in $TMPDIR first, because they complete their headers at the end. A reader
+//   that goes away is a write error, not a signal.
+// - a read-only file, a terminal, a directory or any other kind of file is refused.
 // Errors are reasons without the file's name; the caller names it.
 class AudioOutput
 {
@@ -33,7 +37,7 @@ public:
 
     const std::string& getError() const noexcept { return error; }
 
-    struct Target;
+    struct LiveStream;
 
 private:
     AudioOutput() = default;
@@ -43,7 +47,8 @@ private:
     bool finishFile();
     void discard();
 
-    std::unique_ptr<Target> target;
+    std::unique_ptr<OutputTarget> target;
+    std::unique_ptr<LiveStream> live; // a WAV going into a stream as it renders
     struct sf_private_tag* file = nullptr;
     int fd = -1;
     int channels = 0;

@@ -54,8 +54,8 @@ namespace ContainerChecks
             return (off_t) reader.position;
         }
 
-        // The length mpg123 gives the stream in frames, with or without what the stream says of it.
-        std::optional<std::int64_t> mpegLength (const ReadAt& read, std::uint64_t fileSize, bool ignoreStatedLength)
+        // The length mpg123 gives the stream in frames, with or without its Xing or Info frame.
+        std::optional<std::int64_t> mpegLength (const ReadAt& read, std::uint64_t fileSize, bool ignoreInfoFrame)
         {
             static std::once_flag once;
             std::call_once (once, [] { mpg123_init(); });
@@ -68,7 +68,7 @@ namespace ContainerChecks
 
             MpegReader reader { read, fileSize };
             mpg123_param (handle.get(), MPG123_ADD_FLAGS,
-                          MPG123_QUIET | (ignoreStatedLength ? MPG123_IGNORE_STREAMLENGTH : 0), 0.0);
+                          MPG123_QUIET | (ignoreInfoFrame ? MPG123_IGNORE_INFOFRAME : 0), 0.0);
 
             if (mpg123_replace_reader_handle (handle.get(), mpegRead, mpegSeek, nullptr) != MPG123_OK ||
                 mpg123_open_handle (handle.get(), &reader) != MPG123_OK)
@@ -187,9 +187,9 @@ namespace ContainerChecks
 
     bool mpegStatesItsLength (const ReadAt& read, std::uint64_t fileSize)
     {
-        // mpg123 takes a stated length (a Xing, Info or VBRI header, an ID3 TLEN) when there is
-        // one, and estimates one from the file's size otherwise: where the two differ, the stream
-        // states its own. (Where they agree, the stated length is the one a complete file has.)
+        // mpg123 takes the frame count of a Xing or Info frame when there is one, and estimates
+        // the length otherwise: where the two differ, the stream states its own. (Where they
+        // agree, the stated length is the one a complete file has.)
         const auto stated = mpegLength (read, fileSize, false);
         const auto estimated = mpegLength (read, fileSize, true);
         return stated.has_value() && estimated.has_value() && *stated != *estimated;

@@ -29,7 +29,7 @@ namespace ContainerChecks
     // when one does not, else an empty text.
     std::string oggDamage (const ReadAt& read, std::uint64_t fileSize);
 
-    // True when an MPEG audio file states its frame count (a Xing, Info or VBRI header, as
-    // mpg123 reads it), so that its length is exact rather than estimated from the file's size.
+    // True when an MPEG audio file states its frame count in a Xing or Info frame, as mpg123
+    // reads it, so that its length is exact rather than estimated from the file's size.
     bool mpegStatesItsLength (const ReadAt& read, std::uint64_t fileSize);
 }

@@ -89,12 +89,24 @@ TEST (CoreProcessing, BypassFadesWithASmoothstepOverTenMillisecondsThenPassesThe
     auto processedCore = makeCore (512), bypassedCore = makeCore (512);
     auto processed = input, bypassed = input;
     runInPlace (processedCore, processed, 512, false);
+
+    // The bypass engages after the first frame (an instance that starts bypassed passes its
+    // input from the first frame on, without a fade).
+    float* first[2] { bypassed.left.data(), bypassed.right.data() };
+    bypassedCore.process (first, first, 2, 1, false);
+    bypassed.left.erase (bypassed.left.begin());
+    bypassed.right.erase (bypassed.right.begin());
     runInPlace (bypassedCore, bypassed, 512, true);
+    processed.left.erase (processed.left.begin());
+    processed.right.erase (processed.right.begin());
+    auto inputAfterFirst = input;
+    inputAfterFirst.left.erase (inputAfterFirst.left.begin());
+    inputAfterFirst.right.erase (inputAfterFirst.right.begin());
 
     // Output = processed * (1 - g) + input * g; g follows the smoothstep over 480 samples.
     auto gainAt = [&] (int i)
     {
-        const auto p = (double) processed.left[(size_t) i], x = (double) input.left[(size_t) i];
+        const auto p = (double) processed.left[(size_t) i], x = (double) inputAfterFirst.left[(size_t) i];
         return ((double) bypassed.left[(size_t) i] - p) / (x - p);
     };
 
@@ -104,10 +116,10 @@ TEST (CoreProcessing, BypassFadesWithASmoothstepOverTenMillisecondsThenPassesThe
         EXPECT_NEAR (gainAt (i), t * t * (3.0 - 2.0 * t), 1.0e-3) << "sample " << i;
     }
 
-    for (int i = 479; i < input.frames(); ++i)
+    for (int i = 479; i < inputAfterFirst.frames(); ++i)
     {
-        ASSERT_EQ (bypassed.left[(size_t) i], input.left[(size_t) i]) << i;
-        ASSERT_EQ (bypassed.right[(size_t) i], input.right[(size_t) i]) << i;
+        ASSERT_EQ (bypassed.left[(size_t) i], inputAfterFirst.left[(size_t) i]) << i;
+        ASSERT_EQ (bypassed.right[(size_t) i], inputAfterFirst.right[(size_t) i]) << i;
     }
 }
 

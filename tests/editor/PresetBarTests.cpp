@@ -186,6 +186,35 @@ TEST_F (PresetBarTest, SavingOverAnotherUserPresetAsksFirst)
     EXPECT_NEAR ((*readUserPresetFile (folder.getChildFile ("Taken.xml"), problem))[2], 50.0f, 0.051f);
 }
 
+TEST_F (PresetBarTest, ASaveThatFailsSaysWhyInTheWindowAndKeepsTheOldPreset)
+{
+    writeUserPreset (folder, "Taken", factoryPresetValues (factoryPresets[5]));
+    const juce::File taken (folder.getFullPathName() + "/Taken.xml");
+    const auto before = taken.loadFileAsString();
+    taken.setReadOnly (true);
+    processor->parameters.getParameter ("mix")->setValueNotifyingHost (0.5f);
+
+    bar().saveButton.triggerClick();
+    answer ("Taken", true);
+    answer ({}, true); // yes, replace it
+    ASSERT_NE (bar().dialog, nullptr);
+    EXPECT_EQ (bar().dialog->getTitleText(), "Not saved");
+    EXPECT_TRUE (bar().dialog->getMessageText().contains ("is read-only")) << bar().dialog->getMessageText();
+    answer ({}, true);
+    EXPECT_EQ (taken.loadFileAsString(), before);
+    taken.setReadOnly (false);
+
+    // A name that differs from another user preset's in case only.
+    bar().saveButton.triggerClick();
+    answer ("TAKEN", true);
+    ASSERT_NE (bar().dialog, nullptr);
+    EXPECT_EQ (bar().dialog->getTitleText(), "Not saved");
+    EXPECT_TRUE (bar().dialog->getMessageText().contains ("differs from it only in case"))
+        << bar().dialog->getMessageText();
+    answer ({}, true);
+    EXPECT_FALSE (juce::File (folder.getFullPathName() + "/TAKEN.xml").exists());
+}
+
 TEST_F (PresetBarTest, ABSwitchesBetweenTwoSettingsAndCopiesOneOntoTheOther)
 {
     EXPECT_TRUE (bar().slotA.getToggleState());

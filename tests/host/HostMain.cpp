@@ -21,16 +21,18 @@ namespace
         "  velmor-host list FORMAT BUNDLE\n"
         "  velmor-host render FORMAT BUNDLE IN OUT [--block N] [NAME=VALUE ...]\n"
         "  velmor-host check FORMAT BUNDLE\n"
-        "  velmor-host compare A.wav B.wav\n"
+        "  velmor-host compare A.wav B.wav [--skip-first N]\n"
         "  velmor-host bench FORMAT BUNDLE [--repetitions N] [--blocks N,N...] [--peer URI] [--peer-path DIR]\n"
         "\n"
         "FORMAT is lv2 or vst3; BUNDLE the built .lv2 or .vst3 folder. Parameters are named by\n"
         "name or first word (wobble, wear, mix, tape, drive) and set from text as a host's\n"
         "text entry does (\"37.5\", \"metal\"), checked as velmor-render checks its options.\n"
         "render reads and writes files as velmor-render does and writes 32-bit float WAV;\n"
-        "compare exits 0 only when both files hold the same samples bit for bit. bench times the\n"
-        "plug-in against a peer LV2 plug-in (by default the Calf Tape Simulator from /usr/lib/lv2)\n"
-        "in this process, in blocks of 16, 64, 512 and 4096 frames unless --blocks names others.\n";
+        "compare exits 0 only when both files hold the same samples bit for bit (A without its first\n"
+        "N frames, with --skip-first: a render lined up with a host's latency-compensated export).\n"
+        "bench times the plug-in against a peer LV2 plug-in (by default the Calf Tape Simulator\n"
+        "from /usr/lib/lv2) in this process, in blocks of 16, 64, 512 and 4096 frames unless\n"
+        "--blocks names others.\n";
 
     const char* const calfTapeSimulator = "http://calf.sourceforge.net/plugins/TapeSimulator";
 
@@ -169,7 +171,9 @@ namespace
         return 0;
     }
 
-    int compare (const juce::File& a, const juce::File& b)
+    // skipFirst: frames of A left out before comparing, to line up a render with what a host
+    // made of the same audio while compensating a latency of that many frames.
+    int compare (const juce::File& a, const juce::File& b, int skipFirst)
     {
         SampleComparison::Samples first, second;
 
@@ -183,6 +187,9 @@ namespace
                 return 1;
             }
         }
+
+        for (auto& channel : first.channels)
+            channel.erase (channel.begin(), channel.begin() + juce::jlimit (0, (int) channel.size(), skipFirst));
 
         const auto difference = SampleComparison::difference (first, second);
 
@@ -207,9 +214,10 @@ int main (int argc, char** argv)
 
     const auto command = args[0];
 
-    if (command == "compare" && args.size() == 3)
+    if (command == "compare" && (args.size() == 3 || (args.size() == 5 && args[3] == "--skip-first")))
         return compare (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]),
-                        juce::File::getCurrentWorkingDirectory().getChildFile (args[2]));
+                        juce::File::getCurrentWorkingDirectory().getChildFile (args[2]),
+                        args.size() == 5 ? args[4].getIntValue() : 0);
 
     if (! (command == "list" || command == "render" || command == "check" || command == "bench") || args.size() < 3)
     {

@@ -379,9 +379,10 @@ TEST (Lv2Plugin, BuffersFollowTheHostsMaximumBlockLength)
         return mallinfo2().uordblks - before;
     };
 
-    // The input copies of two channels: 4 bytes a frame each.
+    // The input copies of two channels and the two the restart's crossfade runs the old tape
+    // in: 4 bytes a frame each.
     const auto difference = (double) heapOf (0) - (double) heapOf (1024);
-    EXPECT_NEAR (difference, 2.0 * 4.0 * (VelmorLv2Ports::generousBlockSize - 1024), 1024.0);
+    EXPECT_NEAR (difference, 4.0 * 4.0 * (VelmorLv2Ports::generousBlockSize - 1024), 1024.0);
 }
 
 TEST (Lv2Plugin, RunAllocatesNothing)

@@ -69,6 +69,8 @@ TEST_F (RenderStreams, PipesLinksAndNames)
         // Standard output, and the names of descriptors, whatever is behind them.
         { "dash is standard output", "$R in.wav - | cat > o.wav", 0, "22050 frames", nullptr, "o.wav" },
         { "standard output into a file gets a complete WAV", "$R in.wav - > o.wav", 0, "22050 frames", "o.wav" },
+        { "standard output on a terminal is refused", "script -qec \"$R in.wav -\" /dev/null", 1,
+          "cannot write output '-': it is a terminal; send the audio into a file or a pipe" },
         { "/dev/stdout into a pipe", "$R in.wav /dev/stdout | cat > o.wav", 0, "22050 frames", nullptr, "o.wav" },
         { "/proc/self/fd/N into a pipe", "$R in.wav /proc/self/fd/3 3>&1 >/dev/null | cat > o.wav", 0, "", nullptr,
           "o.wav" },

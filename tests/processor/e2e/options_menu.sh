@@ -75,9 +75,13 @@ for answer in 1 2; do
 done
 [ -n "$alert" ] || session_fail "$section: no \"Not saved\" in the window"
 # Its warning icon is whole: drawn in the alert's left column, clear of the alert's edges.
-import -window "$alert" "$session_dir/alert.png"
-convert "$session_dir/alert.png" "$session_dir/alert.ppm"
-python3 - "$session_dir/alert.ppm" "$here/../../support" <<'PY' || session_fail "$section: the alert's icon does not fit: $(cat "$session_dir/icon.txt")"
+# (A picture taken while the new window is still being placed can show it shifted: the
+# check is made on a few pictures until one passes.)
+icon_fits ()
+{
+    import -window "$alert" "$session_dir/alert.png"
+    convert "$session_dir/alert.png" "$session_dir/alert.ppm"
+    python3 - "$session_dir/alert.ppm" "$here/../../support" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[2])
 from ppm import read_ppm
@@ -93,6 +97,13 @@ open(sys.argv[1].replace("alert.ppm", "icon.txt"), "w").write(report)
 print("alert icon:", report)
 sys.exit(0 if len(icon) > 400 and min(xs) >= 4 and min(ys) >= 4 and max(xs) < 80 else 1)
 PY
+}
+fits=0
+for _ in $(seq 10); do
+    if icon_fits; then fits=1; break; fi
+    sleep 0.3
+done
+[ "$fits" = 1 ] || session_fail "$section: the alert's icon does not fit: $(cat "$session_dir/icon.txt")"
 cmp -s "$HOME/Velmor.xml" "$session_dir/before.xml" || session_fail "$section: the read-only file was replaced"
 [ "$(stat -c %a "$HOME/Velmor.xml")" = 444 ] || session_fail "$section: its mode was changed"
 xdotool key Return
@@ -114,9 +125,14 @@ sleep 0.5
 # The device type's list sits under the mute row.
 DX=0 DY=0
 eval "$(xdotool getwindowgeometry --shell "$dialog" | sed 's/^X=/DX=/; s/^Y=/DY=/')"
-xdotool mousemove $((DX + 300)) $((DY + 63)); sleep 0.3; xdotool click 1; sleep 0.6
-# The list opens under it: ALSA, JACK.
-xdotool mousemove $((DX + 300)) $((DY + 88)); sleep 0.3; xdotool click 1; sleep 0.5
+# The list opens under it: ALSA, JACK. On a busy machine a click can come before the list is
+# up, so the choice is made again until the settings (written a few seconds after a change)
+# hold it.
+for _ in 1 2 3; do
+    xdotool mousemove $((DX + 300)) $((DY + 63)); sleep 0.3; xdotool click 1; sleep 1
+    xdotool mousemove $((DX + 300)) $((DY + 88)); sleep 0.3; xdotool click 1
+    for _ in $(seq 60); do grep -q 'deviceType="ALSA"' "$settings" && break 2; sleep 0.1; done
+done
 xdotool windowfocus "$dialog"
 xdotool key Escape
 sleep 0.5
