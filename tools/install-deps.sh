@@ -11,7 +11,7 @@ packages=(
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick python3 openbox
   jackd2 lilv-utils sox desktop-file-utils
   lv2-dev sordi lv2file jalv ecasound libxtst-dev liblilv-dev libexpat1-dev nlohmann-json3-dev
-  ardour
+  ardour gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-bad
   fonts-dejavu-core openbox
   dpkg-dev lintian devscripts appstream man-db groff-base bsdextrautils xz-utils
   hicolor-icon-theme gtk-update-icon-cache librsvg2-bin

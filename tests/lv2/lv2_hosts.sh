@@ -6,6 +6,8 @@
 #   lv2file   the same, through lv2file, at two block sizes
 #   jalv      runs on a private JACK dummy server; -c values are the ones the plug-in uses
 #   ecasound  renders a file through -elv2:URI,values...
+#   gstreamer gst-launch-1.0 with the lv2 element: with enabled=true it renders what
+#             velmor-render renders; without it (GStreamer's false) the input passes untouched
 #   jalv-gtk  jalv.gtk3 embeds the faceplate UI at its size (needs an X server: run it under Xvfb)
 #   jalv-gtk-resize  under openbox, the faceplate follows jalv.gtk3's window as the window
 #             manager resizes it, and a drag on the faceplate's corner makes the window larger;
@@ -267,6 +269,23 @@ ecasound)
     ecasound -q -b:1024 -f:f32_le,2,48000 -i "$input" -o "$work/ecasound.wav" \
         -elv2:"$uri",60,55,80,2,20,1 > "$work/log" 2>&1 || { cat "$work/log"; exit 1; }
     same "ecasound, worn metal, blocks of 1024" "$work/reference.wav" "$work/ecasound.wav"
+    ;;
+
+gstreamer)
+    # The element is named after the URI without its scheme, every other mark a dash.
+    element=$(sed -e 's|^[a-z]*://||' -e 's|[^A-Za-z0-9]|-|g' <<< "$uri")
+    export GST_REGISTRY="$work/gstreamer-registry.bin"
+    gst-inspect-1.0 "$element" > "$work/inspect" 2>&1 || { cat "$work/inspect"; exit 1; }
+    "$render" "$input" "$work/reference.wav" --wobble 60 --wear 55 --mix 80 --tape chrome --drive 20 > /dev/null
+
+    for enabled in "enabled=true" ""; do
+        gst-launch-1.0 -q filesrc location="$input" ! wavparse ! audioconvert \
+            ! "$element" $enabled wobble=60 wear=55 mix=80 tape=1 drive=20 ! audioconvert \
+            ! audio/x-raw,format=F32LE ! wavenc ! filesink location="$work/gst${enabled:+-enabled}.wav"
+    done
+
+    same "gst-launch-1.0, enabled=true" "$work/reference.wav" "$work/gst-enabled.wav"
+    same "gst-launch-1.0 without enabled (bypassed from the first frame)" "$input" "$work/gst.wav"
     ;;
 
 *)
