@@ -74,12 +74,6 @@ check() {
   output=$(VELMOR_SESSION_DIR=$session VELMOR_PLUGIN_TYPE=$format VELMOR_PLUGIN_ID=$id VELMOR_SETTINGS=$settings \
            VELMOR_EXPORT_DIR=$exports VELMOR_EXPORT_PRESET=$preset quietly ardour7-lua "$here/insert_plugin.lua")
 
-  # The VST3 has latency compensation as a parameter only in builds that offer it.
-  if [ "$name" = vst3-compensating ] && [ "$(grep '^MISSING' <<<"$output")" = "MISSING Latency Compensation" ]; then
-    echo "skip $name: this VST3 has no Latency Compensation parameter"
-    return
-  fi
-
   if grep -q '^MISSING' <<<"$output"; then
     echo "FAIL $name: controls not found: $(grep '^MISSING' <<<"$output" | cut -d' ' -f2- | paste -sd,)"
     failures=$((failures + 1))
