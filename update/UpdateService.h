@@ -1,5 +1,6 @@
 #pragma once
 
+#include "update/CheckPolicy.h"
 #include "update/UpdateFeed.h"
 
 #include <juce_events/juce_events.h>
@@ -49,11 +50,6 @@ namespace bwupdate
             void run() override;
 
         private:
-            /** One request without following redirects. On a redirect the URL may go on to
-                is returned, and the error holds what to report if it may not. */
-            juce::String fetchOnce (const juce::String& url, juce::String& error, juce::MemoryBlock& body,
-                                    bool& bodyRead);
-
             Service& owner;
             const juce::String feedUrl;
             const Then then;
@@ -113,24 +109,14 @@ namespace bwupdate
         static juce::var readState();
         static bool isCheckingEnabled();
         static bool isVersionSkipped (const juce::String& productKey, const juce::String& version);
-        static bool isVersionSkipped (const juce::var& skippedVersions, const juce::String& productKey,
-                                      const juce::String& version);
         static void skipVersion (const juce::String& productKey, const juce::String& version);
 
         /** When the feed was last fetched and last tried, kept in "state.json" (read from
             "feed.json" when the state file has none), so that a cache that cannot be read does
             not bring a fetch at every start. A time in the future counts as now, and is stored
-            as now: a clock that was set back must not stop checks until that date. */
-        struct CheckTimes
-        {
-            juce::int64 fetchedAt = 0, attemptedAt = 0;
-        };
-
+            as now: a clock that was set back must not stop checks until that date. Whether a
+            fetch is then due is isDue's to say (update/CheckPolicy.h). */
         static CheckTimes readCheckTimes (juce::int64 now);
-
-        /** True when a fetch is due at this time: 20 hours after the last success, and an hour
-            after the last attempt, so a failing server is asked at most hourly. */
-        static bool isDue (const CheckTimes& times, juce::int64 now);
 
         /** Stores an attempt at this time, and a success too when it succeeded. */
         static void recordCheck (juce::int64 now, bool succeeded);

@@ -171,7 +171,7 @@ namespace bwupdate
         return false;
     }
 
-    Service::CheckTimes Service::readCheckTimes (juce::int64 now)
+    CheckTimes Service::readCheckTimes (juce::int64 now)
     {
         const StateLock sl;
         const auto stateFile = getStateFile();
@@ -270,19 +270,7 @@ namespace bwupdate
         if (productKey.isEmpty())
             return false;
 
-        return isVersionSkipped (readState()["skipped"], productKey, version);
-    }
-
-    bool Service::isVersionSkipped (const juce::var& skippedVersions, const juce::String& productKey,
-                                    const juce::String& version)
-    {
-        if (productKey.isEmpty())
-            return false;
-
-        const auto skipped = skippedVersions[juce::Identifier (productKey)].toString();
-
-        // Skipping a version also hides every older offer; a newer one comes back.
-        return skipped.isNotEmpty() && compareVersions (skipped, version) >= 0;
+        return bwupdate::isVersionSkipped (readState()["skipped"], productKey, version);
     }
 
     void Service::skipVersion (const juce::String& productKey, const juce::String& version)

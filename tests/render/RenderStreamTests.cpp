@@ -63,6 +63,7 @@ TEST_F (RenderStreams, PipesLinksAndNames)
           "$R in.wav one.wav --block 1 >/dev/null && mkdir many && "
           "for i in $(seq 120); do mkfifo f$i; (cat in.wav > f$i &); done; "
           "(ulimit -n 200 && $R -o many --block 1 f[0-9]* > log 2>&1); s=$?; grep -v ' frames, ' log; "
+          "for f in f[0-9]*; do exec 3<>$f; exec 3>&-; done; " // a writer nobody read from ends too
           "for i in $(seq 120); do cmp -s many/f$i.wav one.wav || exit 9; done; exit $s",
           0, "" },
 

@@ -334,30 +334,6 @@ namespace
         }
     }
 
-    // The two intervals' edges, a millisecond either side.
-    TEST (Throttle, FetchesTwentyHoursAfterASuccessAndAnHourAfterAnAttempt)
-    {
-        constexpr juce::int64 now = 1767225600000;
-
-        const struct
-        {
-            const char* what;
-            juce::int64 fetchedAgo, attemptedAgo;
-            bool due;
-        } cases[] = {
-            { "success just under 20 h ago", 20 * hour - 1, 2 * hour, false },
-            { "success 20 h ago", 20 * hour, 2 * hour, true },
-            { "success just over 20 h ago", 20 * hour + 1, 2 * hour, true },
-            { "attempt just under an hour ago", 21 * hour, hour - 1, false },
-            { "attempt an hour ago", 21 * hour, hour, true },
-            { "attempt just over an hour ago", 21 * hour, hour + 1, true },
-            { "both at their edge", 20 * hour, hour, true },
-        };
-
-        for (const auto& c : cases)
-            EXPECT_EQ (Service::isDue ({ now - c.fetchedAgo, now - c.attemptedAgo }, now), c.due) << c.what;
-    }
-
     TEST_F (ServiceFetch, ACacheThatCannotBeReadDoesNotDefeatTheThrottle)
     {
         ScopedUpdateEnvironment env (server.url ("/feed"));
