@@ -1,7 +1,7 @@
 // What the core does when the host's transport starts or jumps: a restart of the tape's
 // modulation (and, after silence, of all of it), crossed over where audio was flowing.
 
-#include "CoreFixture.h"
+#include "tests/core/CoreFixture.h"
 
 #include "core/ScopedFlushDenormals.h"
 #include "tests/support/AllocationCounter.h"
