@@ -32,11 +32,10 @@ public:
     Start report (bool nowRolling, std::int64_t frame, int latency)
     {
         const bool continues = known && frame == expected;
+        const bool heldOverLatency = latency > 0 && frame == lastFrame && expected - lastFrame == latency;
         auto start = Start::none;
 
-        if (nowRolling && continues && rolling)
-            start = Start::none;
-        else if (nowRolling && rolling && latency > 0 && frame == lastFrame && expected - lastFrame == latency)
+        if (nowRolling && rolling && (continues || heldOverLatency))
             start = Start::none;
         else if (nowRolling && continues && moved)
             start = frame - movedTo == latency ? Start::none : Start::ifSilent;
