@@ -111,7 +111,7 @@ namespace bwupdate
                 if (levels.back().isArray)
                     open.back().getArray()->add (std::move (v));
                 else
-                    open.back().getDynamicObject()->setProperty (keys.back(), std::move (v));
+                    open.back().getDynamicObject()->setProperty (keys.back(), v);
             }
 
             bool enter (bool isArray)
