@@ -13,7 +13,11 @@
 // while the transport stands may start playback, where nothing sounded before it, and so may
 // the roll that follows on from it, unless the move was just the latency before the roll.
 // Through its VST3 play head Ardour shows the same stretch as rolling with the position held
-// at the start: a roll that stays at its position over exactly the latency goes on from it.
+// at the start: a roll that holds its position may start playback, where nothing sounded
+// before, unless it held it over just the latency. A roll whose positions advance goes on
+// while each lies within the frames run since the last one of where they led: at another speed
+// than 1 (varispeed, shuttle) positions advance by more or fewer frames than were run, and
+// that is no jump.
 class TransportWatch
 {
 public:
@@ -32,11 +36,13 @@ public:
     Start report (bool nowRolling, std::int64_t frame, int latency)
     {
         const bool continues = known && frame == expected;
+        const auto run = expected - lastFrame;
+        const bool rollsOn = known && (frame > expected ? frame - expected : expected - frame) <= run;
         auto start = Start::none;
 
-        if (nowRolling && continues && rolling)
-            start = Start::none;
-        else if (nowRolling && rolling && latency > 0 && frame == lastFrame && expected - lastFrame == latency)
+        if (nowRolling && rolling && known && frame == lastFrame && run > 0)
+            start = latency > 0 && run == latency ? Start::none : Start::ifSilent;
+        else if (nowRolling && rolling && rollsOn)
             start = Start::none;
         else if (nowRolling && continues && moved)
             start = frame - movedTo == latency ? Start::none : Start::ifSilent;

@@ -11,7 +11,7 @@
 #include "kit/BwValueBubble.h"
 #include "processor/VelmorProcessor.h"
 
-#include <update/UpdatePill.h>
+#include "update/UpdatePill.h"
 
 #include <memory>
 #include <vector>

@@ -40,6 +40,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 // Fixed-length loops over taps, phases and lanes are unrolled so that their vectors stay in
 // registers.
@@ -721,12 +722,7 @@ namespace velmor::HWY_NAMESPACE
         {
             const auto& ch = e.channels[c];
             V sums[count][factor];
-
-            VELMOR_UNROLLED
-            for (int j = 0; j < count; ++j)
-                VELMOR_UNROLLED
-            for (int p = 0; p < factor; ++p)
-                sums[j][p] = hn::Zero (d);
+            clear (sums);
 
             VELMOR_UNROLLED
             for (int k = 0; k < tapsPerPhase; ++k)
@@ -763,19 +759,36 @@ namespace velmor::HWY_NAMESPACE
             }
         }
 
-        // Two vectors at a time, and an odd last one alone.
-        void interpolate (int c, int n, int chunk)
+        template <int count>
+        void clear (V (&sums)[count][factor]) const
         {
-            auto& ch = e.channels[c];
-            const float* preGain = middle (chunk).preGain;
+            VELMOR_UNROLLED
+            for (int j = 0; j < count; ++j)
+                VELMOR_UNROLLED
+            for (int p = 0; p < factor; ++p)
+                sums[j][p] = hn::Zero (d);
+        }
+
+        // Calls step (std::integral_constant<int, 2>, i) for two vectors at a time from sample
+        // i, and step (std::integral_constant<int, 1>, i) for an odd last one.
+        template <typename Step>
+        static void inPairs (int n, Step&& step)
+        {
             const int vectors = vectorsFor (n);
             int v = 0;
 
             for (; v + 2 <= vectors; v += 2)
-                interpolateAt<2> (c, v * lanes, preGain);
+                step (std::integral_constant<int, 2> {}, v * lanes);
 
             if (v < vectors)
-                interpolateAt<1> (c, v * lanes, preGain);
+                step (std::integral_constant<int, 1> {}, v * lanes);
+        }
+
+        void interpolate (int c, int n, int chunk)
+        {
+            auto& ch = e.channels[c];
+            const float* preGain = middle (chunk).preGain;
+            inPairs (n, [&] (auto count, int i) { interpolateAt<decltype (count)::value> (c, i, preGain); });
 
             std::memmove (ch.compressed, ch.compressed + n, sizeof (float) * upHistory);
         }
@@ -839,12 +852,7 @@ namespace velmor::HWY_NAMESPACE
         {
             const auto& ch = e.channels[c];
             V sums[count][factor];
-
-            VELMOR_UNROLLED
-            for (int j = 0; j < count; ++j)
-                VELMOR_UNROLLED
-            for (int p = 0; p < factor; ++p)
-                sums[j][p] = hn::Zero (d);
+            clear (sums);
 
             VELMOR_UNROLLED
             for (int r = 0; r < tapsPerPhase; ++r)
@@ -872,20 +880,12 @@ namespace velmor::HWY_NAMESPACE
             }
         }
 
-        // Two vectors at a time and an odd last one alone; then the newest 15 samples of each
-        // phase move to the front.
+        // Then the newest 15 samples of each phase move to the front.
         void decimate (int c, int n, int chunk)
         {
             auto& ch = e.channels[c];
             float* decimated = middle (chunk).decimated[c];
-            const int vectors = vectorsFor (n);
-            int v = 0;
-
-            for (; v + 2 <= vectors; v += 2)
-                decimateAt<2> (c, v * lanes, decimated);
-
-            if (v < vectors)
-                decimateAt<1> (c, v * lanes, decimated);
+            inPairs (n, [&] (auto count, int i) { decimateAt<decltype (count)::value> (c, i, decimated); });
 
             for (auto& phase : ch.saturated)
                 std::memmove (phase, phase + n, sizeof (float) * downHistory);

@@ -1,4 +1,4 @@
-#include "BwKeyboardFocus.h"
+#include "kit/BwKeyboardFocus.h"
 
 namespace BwKeyboardFocus
 {

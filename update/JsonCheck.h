@@ -25,7 +25,8 @@ namespace bwupdate
         the check never has to follow its grammar. */
     bool passesJsonCheck (const juce::String& text, int maxDepth);
 
-    /** JSON::parse of the text, or a void var when it does not pass the check or cannot be read. */
+    /** The tree the framework's JSON::parse gives for the text, built in the same one reading
+        as the check (the text is parsed once), or a void var when it does not pass the check. */
     juce::var parseCheckedJson (const juce::String& text, int maxDepth);
 
     /** A number from outside data as a 64-bit integer: non-finite or out-of-range values give 0

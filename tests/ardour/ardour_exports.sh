@@ -3,7 +3,7 @@
 # then the VST3 plug-in on it at settings other than the defaults, with latency compensation
 # off and on. Each setting is exported twice in one run of Ardour and once more in a run of
 # its own; every export must equal velmor-render of the file bit for bit (compensating, lined
-# up by the latency the plug-in reports).
+# up by the latency the plug-in reports). With Repeatable Playback off, one must not.
 #
 # usage: ardour_exports.sh LV2_BUNDLE VST3_BUNDLE VELMOR_RENDER VELMOR_HOST
 set -euo pipefail
@@ -74,12 +74,6 @@ check() {
   output=$(VELMOR_SESSION_DIR=$session VELMOR_PLUGIN_TYPE=$format VELMOR_PLUGIN_ID=$id VELMOR_SETTINGS=$settings \
            VELMOR_EXPORT_DIR=$exports VELMOR_EXPORT_PRESET=$preset quietly ardour7-lua "$here/insert_plugin.lua")
 
-  # The VST3 has latency compensation as a parameter only in builds that offer it.
-  if [ "$name" = vst3-compensating ] && [ "$(grep '^MISSING' <<<"$output")" = "MISSING Latency Compensation" ]; then
-    echo "skip $name: this VST3 has no Latency Compensation parameter"
-    return
-  fi
-
   if grep -q '^MISSING' <<<"$output"; then
     echo "FAIL $name: controls not found: $(grep '^MISSING' <<<"$output" | cut -d' ' -f2- | paste -sd,)"
     failures=$((failures + 1))
@@ -110,6 +104,25 @@ check() {
   fi
 }
 
+# The control: with Repeatable Playback off, Ardour's run-up before an export decides the
+# tape's modulation, and the export differs from velmor-render (else the checks above would
+# prove nothing).
+unrepeatable() {
+  local exports=$work/exports/unrepeatable
+  mkdir -p "$exports/first" "$exports/second"
+  VELMOR_SESSION_DIR=$session VELMOR_PLUGIN_TYPE=LV2 VELMOR_PLUGIN_ID=https://brimwold.audio/plugins/velmor \
+    VELMOR_SETTINGS="Wobble=60;Wear=55;Mix=80;Tape Type=1;Drive=20;Repeatable Playback=0" \
+    VELMOR_EXPORT_DIR=$exports VELMOR_EXPORT_PRESET=$preset quietly ardour7-lua "$here/insert_plugin.lua" >/dev/null
+  "$render" "$work/in.wav" "$work/render.wav" "${sound[@]}" >/dev/null
+
+  if "$host" compare "$work/render.wav" "$exports/first/export.wav" >/dev/null; then
+    echo "FAIL lv2-unrepeatable: with Repeatable Playback off the export still equals velmor-render"
+    failures=$((failures + 1))
+  else
+    echo "ok   lv2-unrepeatable: with Repeatable Playback off the export differs from velmor-render"
+  fi
+}
+
 sound=(--wobble 60 --wear 55 --mix 80 --tape chrome --drive 20)
 compensated=(--wobble 40 --wear 70 --mix 100 --tape metal --drive 35)
 
@@ -117,5 +130,6 @@ check lv2 LV2 "Wobble=60;Wear=55;Mix=80;Tape Type=1;Drive=20" "${sound[@]}"
 check lv2-compensating LV2 "Wobble=40;Wear=70;Mix=100;Tape Type=2;Drive=35;Latency Compensation=1" "${compensated[@]}"
 check vst3 VST3 "Wobble=0.6;Wear=0.55;Mix=0.8;Tape Type=0.5;Drive=0.2" "${sound[@]}"
 check vst3-compensating VST3 "Wobble=0.4;Wear=0.7;Mix=1;Tape Type=1;Drive=0.35;Latency Compensation=1" "${compensated[@]}"
+unrepeatable
 
 [ "$failures" -eq 0 ]

@@ -356,7 +356,7 @@ TEST (CoreProcessing, LatencyCompensationRampsAMixChangeAcrossTheNextBlock)
     for (int i = 0; i < 512; ++i)
     {
         const float mix = 1.0f + (0.2f - 1.0f) * (float) (i + 1) / 512.0f;
-        const auto at = (size_t) (512 + i);
+        const auto at = (size_t) 512 + (size_t) i;
         ASSERT_NEAR (mixed.left[at], mix * tape.left[at] + (1.0f - mix) * input.left[at - (size_t) latency], 1.0e-5f)
             << i;
     }

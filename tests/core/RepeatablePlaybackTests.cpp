@@ -1,7 +1,7 @@
 // What the core does when the host's transport starts or jumps: a restart of the tape's
 // modulation (and, after silence, of all of it), crossed over where audio was flowing.
 
-#include "CoreFixture.h"
+#include "tests/core/CoreFixture.h"
 
 #include "core/ScopedFlushDenormals.h"
 #include "tests/support/AllocationCounter.h"
@@ -200,6 +200,29 @@ TEST (RepeatablePlayback, AHostCompensatingTheLatencyStartsWhereItFeedsTheStartP
 
         EXPECT_TRUE (bitEqual (actual.left, expected.left));
         EXPECT_TRUE (bitEqual (actual.right, expected.right));
+    }
+}
+
+TEST (RepeatablePlayback, AtAnotherSpeedTheRollGoesOn)
+{
+    // Varispeed: the positions advance by half or one and a half times the frames run. Nothing
+    // restarts, so the output is that of a core that hears no transport at all.
+    for (const double speed : { 0.5, 1.5 })
+    {
+        SCOPED_TRACE (speed);
+        const auto material = music (8 * block, 5);
+        auto reported = preparedCore(), unreported = preparedCore();
+        auto withTransport = material, without = material;
+        runInPlace (unreported, without, block);
+
+        for (int start = 0; start < material.frames(); start += block)
+        {
+            reported.setTransport (true, 48000 + (std::int64_t) (start * speed));
+            float* out[2] { withTransport.left.data() + start, withTransport.right.data() + start };
+            reported.process (out, out, 2, block, false);
+        }
+
+        EXPECT_TRUE (bitEqual (withTransport.left, without.left));
     }
 }
 

@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/port-props/port-props.h>
+#include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
@@ -550,4 +552,85 @@ TEST (Lv2Plugin, LatencyCompensationReportsTheTapeDelayAndDelaysTheDryPath)
 
     for (size_t i = 0; i < 4096; ++i)
         ASSERT_EQ (instance.outLeft[i], i < 399 ? 0.0f : instance.inLeft[i - 399]) << i;
+}
+
+// The host's transport arrives as time:Position events on the control port: the run is split
+// at an event's frame and, after silence, the tape starts there as a new instance would.
+// Events of other kinds are passed over.
+TEST (Lv2Plugin, ATransportStartRestartsTheTapeAtItsEventsFrame)
+{
+    ASSERT_NE (descriptor(), nullptr);
+    BlockLengthFeatures host (0);
+    const auto id = [&host] (const char* uri) { return host.map.map (&host, uri); };
+    std::array<float, numParameters> controls { 60.0f, 55.0f, 80.0f, 1.0f, 20.0f };
+
+    const auto tone = [] (int i) { return 0.5f * (float) std::sin (2.0 * M_PI * 220.0 * i / rate); };
+    const auto run = [&] (LV2_Handle handle, std::vector<float> in, const LV2_Atom_Sequence* events)
+    {
+        std::vector<float> out (in.size()), right (in.size());
+        auto inRight = in;
+        for (int i = 0; i < numParameters; ++i)
+            descriptor()->connect_port (handle, VelmorLv2Ports::parameter (i), &controls[(size_t) i]);
+        descriptor()->connect_port (handle, VelmorLv2Ports::inLeft, in.data());
+        descriptor()->connect_port (handle, VelmorLv2Ports::inRight, inRight.data());
+        descriptor()->connect_port (handle, VelmorLv2Ports::outLeft, out.data());
+        descriptor()->connect_port (handle, VelmorLv2Ports::outRight, right.data());
+        descriptor()->connect_port (handle, VelmorLv2Ports::transport (numParameters),
+                                    const_cast<LV2_Atom_Sequence*> (events));
+        descriptor()->run (handle, (uint32_t) in.size());
+        return out;
+    };
+
+    // Sequences as a host forges them: a position at a frame, after an event of another kind.
+    struct Forged
+    {
+        alignas (8) std::array<uint8_t, 512> bytes {};
+        const LV2_Atom_Sequence* sequence() const { return reinterpret_cast<const LV2_Atom_Sequence*> (bytes.data()); }
+    };
+    const auto forge = [&] (int64_t at, bool rolling)
+    {
+        Forged forged;
+        LV2_Atom_Forge f;
+        lv2_atom_forge_init (&f, &host.map);
+        lv2_atom_forge_set_buffer (&f, forged.bytes.data(), forged.bytes.size());
+        LV2_Atom_Forge_Frame sequence, object;
+        lv2_atom_forge_sequence_head (&f, &sequence, 0);
+        lv2_atom_forge_frame_time (&f, at / 2);
+        lv2_atom_forge_int (&f, 7);
+        lv2_atom_forge_frame_time (&f, at);
+        lv2_atom_forge_object (&f, &object, 0, id (LV2_TIME__Position));
+        lv2_atom_forge_key (&f, id (LV2_TIME__frame));
+        lv2_atom_forge_long (&f, 0);
+        lv2_atom_forge_key (&f, id (LV2_TIME__speed));
+        lv2_atom_forge_float (&f, rolling ? 1.0f : 0.0f);
+        lv2_atom_forge_pop (&f, &object);
+        lv2_atom_forge_pop (&f, &sequence);
+        return forged;
+    };
+
+    // Standing at 0 through 0.1 s of silence, then a run whose audio starts with the roll at 300.
+    auto* rolled = descriptor()->instantiate (descriptor(), rate, VELMOR_LV2_BUNDLE_DIR "/", host.features);
+    descriptor()->activate (rolled);
+    const auto standing = forge (0, false);
+    run (rolled, std::vector<float> (4800, 0.0f), standing.sequence());
+
+    std::vector<float> start (2048, 0.0f), fresh (2048 - 300);
+    for (int i = 300; i < 2048; ++i)
+        start[(size_t) i] = fresh[(size_t) i - 300] = tone (i - 300);
+
+    const auto roll = forge (300, true);
+    const auto afterRoll = run (rolled, start, roll.sequence());
+
+    const LV2_Feature* none[] = { nullptr };
+    auto* newInstance = descriptor()->instantiate (descriptor(), rate, VELMOR_LV2_BUNDLE_DIR "/", none);
+    descriptor()->activate (newInstance);
+    const auto expected = run (newInstance, fresh, nullptr);
+
+    EXPECT_TRUE (std::equal (expected.begin(), expected.end(), afterRoll.begin() + 300));
+
+    for (auto* handle : { rolled, newInstance })
+    {
+        descriptor()->deactivate (handle);
+        descriptor()->cleanup (handle);
+    }
 }

@@ -1,7 +1,7 @@
 // Undo and redo: a gesture is one step, a preset load or an A/B switch is one step with the
 // preset's name and the slots, changes without a gesture are not recorded.
 
-#include "ProcessorTestSupport.h"
+#include "tests/processor/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 

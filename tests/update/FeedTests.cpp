@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <update/BuildSettings.h>
-#include <update/UpdateFeed.h>
+#include "update/BuildSettings.h"
+#include "update/UpdateFeed.h"
 
 namespace
 {

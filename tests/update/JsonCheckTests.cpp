@@ -3,7 +3,7 @@
 #include "tests/update/UpdateTestSupport.h"
 #include "tests/update/fuzz/FeedInputCheck.h"
 
-#include <update/JsonCheck.h>
+#include "update/JsonCheck.h"
 
 #include <limits>
 
@@ -79,6 +79,39 @@ namespace
         const auto value = bwupdate::parseCheckedJson (R"({ "schema": 1, "notes": [ "a", "b" ] })", 2);
         EXPECT_EQ (value["schema"], juce::var (1));
         EXPECT_EQ (value["notes"][1], juce::var ("b"));
+    }
+
+    // The one reading builds the tree the framework's parser builds from the same text:
+    // control characters inside strings kept, white space ones between tokens skipped,
+    // numbers of the same kinds, a repeated member's last value in its first place.
+    TEST (JsonCheck, BuildsTheTreeTheFrameworksParserWould)
+    {
+        const juce::String texts[] = {
+            R"({ "schema": 1, "products": { "velmor": { "version": "1.2.3", "size": 5000000000 } } })",
+            "{\t\"notes\":\r\n[ \"line one\nline two\", \"tab\there\" ]\f}",
+            R"([ 0, -0, 2147483647, 2147483648, -2147483649, 1.5, -2.5e3, true, false, null ])",
+            R"({ "a": 1, "b": 2, "a": 3, "\u00e9t\u00e9": "caf\u00e9 \"quoted\" \\ \/" })",
+            R"([ [], {}, [ [ { "deep": [ 1 ] } ] ] ])",
+        };
+
+        for (const auto& text : texts)
+        {
+            SCOPED_TRACE (text);
+            const auto ours = bwupdate::parseCheckedJson (text, 8);
+            const auto theirs = juce::JSON::parse (text);
+            ASSERT_FALSE (ours.isVoid());
+            EXPECT_EQ (juce::JSON::toString (ours, true), juce::JSON::toString (theirs, true));
+        }
+
+        const auto numbers = bwupdate::parseCheckedJson (texts[2], 8);
+        EXPECT_TRUE (numbers[2].isInt());
+        EXPECT_TRUE (numbers[3].isInt64());
+        EXPECT_TRUE (numbers[5].isDouble());
+        EXPECT_EQ (bwupdate::parseCheckedJson (texts[1], 8)["notes"][0], juce::var ("line one\nline two"));
+
+        // What the framework's parser refuses, the reading refuses too.
+        for (const char* refused : { R"({ "": 1 })", "[ \"a\\u0000b\" ]", "[ 1,\x01 2 ]" })
+            EXPECT_TRUE (bwupdate::parseCheckedJson (refused, 8).isVoid()) << refused;
     }
 
     TEST (ToInt64Safely, NumbersOutOfRangeGiveZero)

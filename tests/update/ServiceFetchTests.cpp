@@ -3,8 +3,8 @@
 #include "tests/update/LoopbackServer.h"
 #include "tests/update/UpdateTestSupport.h"
 
-#include <update/BuildSettings.h>
-#include <update/UpdatePill.h>
+#include "update/BuildSettings.h"
+#include "update/UpdatePill.h"
 
 namespace
 {

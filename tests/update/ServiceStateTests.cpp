@@ -2,7 +2,7 @@
 
 #include "tests/update/UpdateTestSupport.h"
 
-#include <update/BuildSettings.h>
+#include "update/BuildSettings.h"
 
 #include <cstdlib>
 

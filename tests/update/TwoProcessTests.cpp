@@ -3,7 +3,7 @@
 #include "tests/update/LoopbackServer.h"
 #include "tests/update/UpdateTestSupport.h"
 
-#include <update/UpdatePill.h>
+#include "update/UpdatePill.h"
 
 namespace
 {

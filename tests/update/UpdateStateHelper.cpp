@@ -3,7 +3,7 @@
 //   update-state-helper skip <prefix> <count> <startMs>
 //                                              at startMs, skip version 1.<i> of products <prefix><i>
 
-#include <update/UpdateService.h>
+#include "update/UpdateService.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,7 +1,7 @@
 #include "tests/update/UpdateTestSupport.h"
 
-#include <update/BuildSettings.h>
-#include <update/UpdateService.h>
+#include "update/BuildSettings.h"
+#include "update/UpdateService.h"
 
 #include <juce_events/juce_events.h>
 

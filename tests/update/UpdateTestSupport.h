@@ -1,6 +1,6 @@
 #pragma once
 
-#include <update/UpdateService.h>
+#include "update/UpdateService.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <update/Versions.h>
+#include "update/Versions.h"
 
 namespace
 {

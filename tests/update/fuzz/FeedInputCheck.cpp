@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include <update/BuildSettings.h>
-#include <update/JsonCheck.h>
-#include <update/UpdateFeed.h>
-#include <update/Versions.h>
+#include "update/BuildSettings.h"
+#include "update/JsonCheck.h"
+#include "update/UpdateFeed.h"
+#include "update/Versions.h"
 
 namespace
 {
