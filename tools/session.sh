@@ -222,7 +222,12 @@ session_app_close ()
 {
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$session_app_window")"
-    xdotool mousemove $((X + WIDTH - 18)) $((Y + 14))
+    # The title bar's buttons are enabled only while their window is the active one, which a
+    # bare X server leaves it not when a dialog of its own has closed; a press would make it
+    # active, but the button could not show the pointer over it before. Two points, so that
+    # the pointer moves even when it already rests there (the last run's click).
+    xdotool windowfocus "$session_app_window" 2> /dev/null || true
+    xdotool mousemove $((X + WIDTH - 19)) $((Y + 15)) mousemove $((X + WIDTH - 18)) $((Y + 14))
     for _ in $(seq 100); do
         session_close_button_lit "$WIDTH" && break
         sleep 0.1
