@@ -166,9 +166,12 @@ namespace
             // leaves the effect on.
             const bool bypassed = enabled != nullptr && std::isfinite (*enabled) && *enabled <= 0.5f;
 
-            // Hosts read the latency port after every run.
-            core.setLatencyCompensation (switchOn (switchIndex (VelmorParameterIds::latencyCompensation)));
-            core.setRepeatablePlayback (switchOn (switchIndex (VelmorParameterIds::repeatablePlayback)));
+            // Hosts read the latency port after every run. The rows are found while compiling:
+            // a lookup by ID compares strings.
+            constexpr int compensationRow = switchIndex (VelmorParameterIds::latencyCompensation);
+            constexpr int repeatableRow = switchIndex (VelmorParameterIds::repeatablePlayback);
+            core.setLatencyCompensation (switchOn (compensationRow));
+            core.setRepeatablePlayback (switchOn (repeatableRow));
 
             if (latency != nullptr)
                 *latency = (float) core.getLatencySamples();
