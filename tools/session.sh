@@ -199,6 +199,19 @@ session_app_start ()
     return 1
 }
 
+# session_find_window NAME-REGEX [TRIES]: prints the first visible window whose name matches,
+# waiting for one up to TRIES tenths of a second (default 50); fails when none appeared.
+session_find_window ()
+{
+    local window=""
+    for _ in $(seq "${2:-50}"); do
+        window=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n 1 || true)
+        [ -n "$window" ] && echo "$window" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Clicks the window's own close button, the way a user quits (a bare X server has no window
 # manager to deliver a close request), then waits for the process and returns its exit code.
 session_app_close ()

@@ -183,11 +183,7 @@ reset_state ()
     xdotool mousemove $((X + 30)) $((Y + 14)) click 1
     sleep 0.5
     key Down Down Down Return
-    for _ in $(seq 50); do
-        xdotool search --onlyvisible --name '^Reset to default state$' > /dev/null 2>&1 && break
-        sleep 0.1
-    done
-    xdotool search --onlyvisible --name '^Reset to default state$' > /dev/null 2>&1 || { shot no-question; session_fail "Reset to default state asked nothing"; }
+    session_find_window '^Reset to default state$' 50 > /dev/null || { shot no-question; session_fail "Reset to default state asked nothing"; }
     key "$1"
     sleep 0.5
 }

@@ -52,13 +52,7 @@ centre () # <control>: "X Y R"
 # Another window has the focus first, as when the user comes from elsewhere.
 xmessage -geometry +0+0 "another window" > /dev/null 2>&1 &
 session_track $!
-other=""
-for _ in $(seq 50); do
-    other=$(xdotool search --onlyvisible --name '^xmessage$' 2> /dev/null | head -n 1 || true)
-    [ -n "$other" ] && break
-    sleep 0.1
-done
-[ -n "$other" ] || session_fail "no other window"
+other=$(session_find_window '^xmessage$' 50) || session_fail "no other window"
 eval "$(xdotool getwindowgeometry --shell "$other")"
 xdotool mousemove $((X + 10)) $((Y + 10)) click 1
 sleep 0.5
