@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <dlfcn.h>
 #include <limits>
 #include <malloc.h>
@@ -380,8 +381,10 @@ TEST (Lv2Plugin, AControlReturningToAnEarlierValueIsHeard)
             unmoved.insert (unmoved.end(), still.outLeft.begin(), still.outLeft.end());
         }
 
-        EXPECT_NE (std::vector<float> (heard.begin() + 8 * 512, heard.begin() + 16 * 512),
-                   std::vector<float> (unmoved.begin() + 8 * 512, unmoved.end()));
+        // The middle third, moved away, against the same blocks unmoved.
+        constexpr std::ptrdiff_t third = 8L * 512;
+        EXPECT_NE (std::vector<float> (heard.begin() + third, heard.begin() + 2 * third),
+                   std::vector<float> (unmoved.begin() + third, unmoved.end()));
     }
 }
 
