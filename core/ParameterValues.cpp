@@ -20,14 +20,19 @@ namespace
         return proportion < 0.0f ? 0.0f : (1.0f < proportion ? 1.0f : proportion);
     }
 
-    float valueOf (const ParameterValues& values, const char* id)
+    // The rows are found while compiling: looking an ID up compares strings, and the core
+    // applies the values for every block.
+    template <int index>
+    float valueAt (const ParameterValues& values)
     {
-        return values.plain[(std::size_t) parameterIndex (id)];
+        static_assert (index >= 0, "no such parameter");
+        return values.plain[(std::size_t) index];
     }
 
-    float percentControl (const ParameterValues& values, const char* id, float current)
+    template <int index>
+    float percentControl (const ParameterValues& values, float current)
     {
-        const auto value = valueOf (values, id) * 0.01f;
+        const auto value = valueAt<index> (values) * 0.01f;
         return std::isnan (value) ? current : std::clamp (value, 0.0f, 1.0f);
     }
 }
@@ -63,13 +68,13 @@ void ParameterValues::setUnchecked (int index, float value)
 
 void ParameterValues::applyTo (TapeEngine& engine) const
 {
-    engine.wobble = percentControl (*this, VelmorParameterIds::wobble, engine.wobble);
-    engine.wear = percentControl (*this, VelmorParameterIds::wear, engine.wear);
-    engine.mix = percentControl (*this, VelmorParameterIds::mix, engine.mix);
-    engine.drive = percentControl (*this, VelmorParameterIds::drive, engine.drive);
+    engine.wobble = percentControl<parameterIndex (VelmorParameterIds::wobble)> (*this, engine.wobble);
+    engine.wear = percentControl<parameterIndex (VelmorParameterIds::wear)> (*this, engine.wear);
+    engine.mix = percentControl<parameterIndex (VelmorParameterIds::mix)> (*this, engine.mix);
+    engine.drive = percentControl<parameterIndex (VelmorParameterIds::drive)> (*this, engine.drive);
 
     // Limited as a float first: a float outside int's range has no defined int conversion.
-    const float tape = valueOf (*this, VelmorParameterIds::tape);
+    const float tape = valueAt<parameterIndex (VelmorParameterIds::tape)> (*this);
 
     if (! std::isnan (tape))
         engine.tapeType = (int) std::clamp (tape, 0.0f, (float) (numTapeTypes - 1));

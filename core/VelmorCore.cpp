@@ -86,6 +86,33 @@ void VelmorCore::restartPlayback (bool evenWithAudioFlowing)
     restartFading = true;
 }
 
+namespace
+{
+    // The meter's sum in independent partial sums: one serial chain of additions would cost
+    // more than the rest of the core. The order differs from a plain loop's only in the last
+    // bits of a display value.
+    double sumOfSquares (const float* samples, int numSamples)
+    {
+        constexpr int ways = 8;
+        double partial[ways] {};
+        int i = 0;
+
+        for (; i + ways <= numSamples; i += ways)
+            for (int k = 0; k < ways; ++k)
+                partial[k] += (double) samples[i + k] * (double) samples[i + k];
+
+        for (; i < numSamples; ++i)
+            partial[0] += (double) samples[i] * (double) samples[i];
+
+        double sum = 0.0;
+
+        for (const double p : partial)
+            sum += p;
+
+        return sum;
+    }
+}
+
 void VelmorCore::countSilence (const float* const* inputs, int numChannels, int numSamples)
 {
     int lastSound = -1;
@@ -231,8 +258,7 @@ void VelmorCore::processPiece (const float* const* inputs, float* const* outputs
     double sum = 0.0;
 
     for (int c = 0; c < numChannels; ++c)
-        for (int i = 0; i < numSamples; ++i)
-            sum += (double) outputs[c][i] * outputs[c][i];
+        sum += sumOfSquares (outputs[c], numSamples);
 
     meterOut = (float) std::sqrt (sum / (double) (numChannels * numSamples));
 }

@@ -1,7 +1,7 @@
 #include "render/OutputFormat.h"
 
 #include "render/audio/CommandLineValues.h"
-#include "render/audio/PrintableText.h"
+#include "state/PresetNames.h"
 
 #include <sndfile.h>
 
@@ -103,7 +103,8 @@ std::optional<int> outputFormatFor (const std::string& path, int bits, std::stri
 
     if (type == nullptr)
     {
-        error = "unknown output type '" + printable (extensionOf (path)) + "' (use " + knownOutputExtensions() + ")";
+        error =
+            "unknown output type '" + printableName (extensionOf (path)) + "' (use " + knownOutputExtensions() + ")";
         return std::nullopt;
     }
 

@@ -4,7 +4,7 @@
 
 #include "render/audio/AudioInput.h"
 #include "render/audio/AudioOutput.h"
-#include "render/audio/PrintableText.h"
+#include "state/PresetNames.h"
 
 #include "core/VelmorCore.h"
 
@@ -64,8 +64,8 @@ namespace
 RenderJob::Result RenderJob::run (const RenderOptions& options, Progress& progress,
                                   const std::function<void (const std::string&)>& warn) const
 {
-    const auto inputName = printable (input);
-    const auto outputName = printable (output);
+    const auto inputName = printableName (input);
+    const auto outputName = printableName (output);
 
     auto inputFailed = [&] (const std::string& reason) {
         return Result { false, "cannot read input '" + inputName + "': " + reason };
@@ -82,7 +82,7 @@ RenderJob::Result RenderJob::run (const RenderOptions& options, Progress& progre
                 if (line.rfind (prefix, 0) == 0)
                     line.erase (0, std::strlen (prefix));
 
-            warn ("warning: '" + inputName + "': " + printable (line));
+            warn ("warning: '" + inputName + "': " + printableName (line));
         }
     };
 

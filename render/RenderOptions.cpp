@@ -4,7 +4,6 @@
 
 #include "model/PresetTable.h"
 #include "render/audio/CommandLineValues.h"
-#include "render/audio/PrintableText.h"
 #include "state/PresetNames.h"
 #include "state/UserPresetFolder.h"
 
@@ -93,7 +92,7 @@ namespace
               extension = "." + extension.substr (std::min (extension.find_first_not_of ('.'), extension.size()));
 
               if (extension == "." || ! outputFormatFor ("/x" + extension, 0, error).has_value())
-                  return option + ": unknown output type '" + printable (value) + "' (use wav, aiff, flac or ogg)";
+                  return option + ": unknown output type '" + printableName (value) + "' (use wav, aiff, flac or ogg)";
 
               options.folderType = extension;
               return std::string();
@@ -102,7 +101,7 @@ namespace
           [] (RenderOptions& options, const std::string& option, const std::string& value)
           {
               if (value != "16" && value != "24" && value != "32")
-                  return option + ": expected 16, 24 or 32, got '" + printable (value) + "'";
+                  return option + ": expected 16, 24 or 32, got '" + printableName (value) + "'";
 
               options.bits = std::stoi (value);
               return std::string();
@@ -112,7 +111,7 @@ namespace
           {
               // "clear" is the reference engine's earlier name, kept for scripts.
               if (value != "fast" && value != "reference" && value != "clear")
-                  return option + ": expected fast or reference, got '" + printable (value) + "'";
+                  return option + ": expected fast or reference, got '" + printableName (value) + "'";
 
               options.referenceEngine = value != "fast";
               return std::string();
@@ -201,7 +200,7 @@ namespace
 
         if (match.index < 0)
         {
-            error = "--preset: " + printable (match.problem) + " (--list-presets lists them)";
+            error = "--preset: " + printableName (match.problem) + " (--list-presets lists them)";
             return std::nullopt;
         }
 
@@ -213,7 +212,7 @@ namespace
 
     std::string presetLine (const std::string& name, const PresetValues& values, bool user)
     {
-        std::string line = padded (printable (name), 20);
+        std::string line = padded (printableName (name), 20);
 
         for (std::size_t i = 0; i < values.size(); ++i)
         {
@@ -323,7 +322,7 @@ ParseResult parseRenderOptions (const std::vector<std::string>& args)
         if (const auto* flag = findFlag (arg))
         {
             if (attached.has_value())
-                return fail (arg + ": takes no value, got '" + printable (word) + "'");
+                return fail (arg + ": takes no value, got '" + printableName (word) + "'");
 
             if (const auto error = flag->apply (options); ! error.empty())
                 return fail (error);
@@ -350,8 +349,8 @@ ParseResult parseRenderOptions (const std::vector<std::string>& args)
 
         // Never a file name: a file that starts with '-' is given as ./-name or after --.
         if (option == std::end (valueOptions))
-            return fail ("unknown option '" + printable (arg) + "' (a file of that name: ./" + printable (word) +
-                         " or after --)");
+            return fail ("unknown option '" + printableName (arg) + "' (a file of that name: ./" +
+                         printableName (word) + " or after --)");
 
         if (! attached.has_value() && i + 1 >= args.size())
             return fail (arg + ": missing value");

@@ -6,9 +6,9 @@
 #include "render/RenderPool.h"
 
 #include "render/audio/OutputNames.h"
-#include "render/audio/PrintableText.h"
 #include "render/audio/StderrCapture.h"
 #include "render/audio/TemporaryFiles.h"
+#include "state/PresetNames.h"
 #include "velmor/Version.h"
 
 #include <algorithm>
@@ -171,8 +171,8 @@ namespace
             for (const auto& other : jobs)
                 if (&other != &job && other.output == job.output && job.refusal.empty())
                 {
-                    job.refusal = "cannot write output '" + printable (job.output) + "' for '" + printable (job.input) +
-                                  "': '" + printable (other.input) +
+                    job.refusal = "cannot write output '" + printableName (job.output) + "' for '" +
+                                  printableName (job.input) + "': '" + printableName (other.input) +
                                   "' would be written there too; neither is rendered";
                     break;
                 }
@@ -190,8 +190,8 @@ namespace
             for (const auto& [inputInfo, name] : inputFiles)
                 if (inputInfo.st_dev == outputInfo.st_dev && inputInfo.st_ino == outputInfo.st_ino)
                 {
-                    job.refusal = "cannot write output '" + printable (job.output) + "': it is the input '" +
-                                  printable (name) + "' itself";
+                    job.refusal = "cannot write output '" + printableName (job.output) + "': it is the input '" +
+                                  printableName (name) + "' itself";
                     break;
                 }
         }
@@ -205,10 +205,10 @@ namespace
         {
         };
         if (options.outputIsFolder && ::stat (options.output.c_str(), &folder) != 0)
-            return fail ("-o: no such folder '" + printable (options.output) + "'");
+            return fail ("-o: no such folder '" + printableName (options.output) + "'");
 
         if (options.outputIsFolder && ! S_ISDIR (folder.st_mode))
-            return fail ("-o: '" + printable (options.output) +
+            return fail ("-o: '" + printableName (options.output) +
                          "' is not a folder; -o names the folder the outputs are written into (to render one file: "
                          "velmor-render IN OUT)");
 
@@ -252,7 +252,7 @@ namespace
                 if (! result.succeeded)
                     fail (result.message);
                 else if (numJobs > 1)
-                    std::fprintf (report, "%s: %s\n", printable (jobs[(std::size_t) i].output).c_str(),
+                    std::fprintf (report, "%s: %s\n", printableName (jobs[(std::size_t) i].output).c_str(),
                                   result.message.c_str());
                 else
                     std::fprintf (report, "%s\n", result.message.c_str());

@@ -6,10 +6,7 @@ cd "$(dirname "$0")/.."
 
 ./tools/install-deps.sh
 
-# pch_defines and the include-file times let ccache cache files that use the precompiled headers.
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-export CCACHE_BASEDIR="$(cd .. && pwd)"
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+source tools/ccache-env.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null

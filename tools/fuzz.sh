@@ -12,9 +12,8 @@ filter=${2:-}
 
 ./tools/install-deps.sh
 
-export CCACHE_SLOPPINESS=time_macros
-export CCACHE_BASEDIR="$(cd .. && pwd)"
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+source tools/ccache-env.sh
+export CCACHE_SLOPPINESS=time_macros # no precompiled headers here
 
 cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

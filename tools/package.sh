@@ -82,8 +82,7 @@ if [ $build -eq 1 ]; then
             DEB_CXXFLAGS_MAINT_APPEND="-ffunction-sections -fdata-sections" \
             DEB_LDFLAGS_MAINT_APPEND="-Wl,--gc-sections -Wl,--as-needed" dpkg-buildflags --export=sh)"
         export CFLAGS="$CPPFLAGS $CFLAGS" CXXFLAGS="$CPPFLAGS $CXXFLAGS" LDFLAGS
-        export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-        export CCACHE_BASEDIR="$(cd .. && pwd)"
+        source tools/ccache-env.sh
         # A tree configured before with other flags is configured afresh.
         flags="$CXXFLAGS | $LDFLAGS"
         [ "$(cat "$native_build/.package-flags" 2> /dev/null)" = "$flags" ] || rm -rf "$native_build"

@@ -8,9 +8,7 @@ cd "$(dirname "$0")/.."
 
 ./tools/install-deps.sh
 
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-export CCACHE_BASEDIR="$(cd .. && pwd)"
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+source tools/ccache-env.sh
 
 cmake --preset asan-ubsan -G Ninja -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build build-asan -j"$(nproc)" --target \

@@ -137,6 +137,28 @@ session_start_jack ()
     fi
 }
 
+# session_start_openbox: a window manager (openbox) with a configuration of the session's own,
+# no user's or system's menus and key bindings; returns once it manages the screen.
+session_start_openbox ()
+{
+    mkdir -p "$HOME/.config/openbox"
+    cp /etc/xdg/openbox/rc.xml "$HOME/.config/openbox/rc.xml"
+    openbox --sm-disable > "$session_dir/openbox.log" 2>&1 &
+    session_track $!
+    for _ in $(seq 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q window && return 0
+        sleep 0.1
+    done
+}
+
+# session_screenshot <name>: the whole screen as $session_dir/<name>.png and, for the
+# checking scripts, <name>.ppm.
+session_screenshot ()
+{
+    import -window root "$session_dir/$1.png"
+    convert "$session_dir/$1.png" "$session_dir/$1.ppm"
+}
+
 # session_start_feed <feed file> <log file>: serves the feed file on 127.0.0.1 (each request is
 # a line of the log) and points the update checker at it.
 session_start_feed ()
@@ -209,6 +231,19 @@ session_app_start ()
         echo "the application ended with status $status before its window appeared" >&2
     fi
     cat "$2" >&2
+    return 1
+}
+
+# session_find_window NAME-REGEX [TRIES]: prints the first visible window whose name matches,
+# waiting for one up to TRIES tenths of a second (default 50); fails when none appeared.
+session_find_window ()
+{
+    local window=""
+    for _ in $(seq "${2:-50}"); do
+        window=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n 1 || true)
+        [ -n "$window" ] && echo "$window" && return 0
+        sleep 0.1
+    done
     return 1
 }
 

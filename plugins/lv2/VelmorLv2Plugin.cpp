@@ -157,18 +157,33 @@ namespace
         void run (uint32_t numSamples)
         {
             // An unconnected control port has its default; values that are no number fall
-            // back to the default as well (see legalValue).
+            // back to the default as well (see legalValue). A port holding the bits it held
+            // at the last run gives the value the core has already.
             for (int i = 0; i < numParameters; ++i)
-                core.setParameter (i, controls[(size_t) i] != nullptr ? *controls[(size_t) i]
-                                                                      : parameterTable[i].defaultValue);
+            {
+                const float value =
+                    controls[(size_t) i] != nullptr ? *controls[(size_t) i] : parameterTable[i].defaultValue;
+                std::uint32_t bits = 0;
+                std::memcpy (&bits, &value, sizeof bits);
+
+                if (! portHeard[(size_t) i] || bits != portBits[(size_t) i])
+                {
+                    core.setParameter (i, value);
+                    portBits[(size_t) i] = bits;
+                    portHeard[(size_t) i] = true;
+                }
+            }
 
             // An unconnected enable port (it is optional) or a value that is no number
             // leaves the effect on.
             const bool bypassed = enabled != nullptr && std::isfinite (*enabled) && *enabled <= 0.5f;
 
-            // Hosts read the latency port after every run.
-            core.setLatencyCompensation (switchOn (switchIndex (VelmorParameterIds::latencyCompensation)));
-            core.setRepeatablePlayback (switchOn (switchIndex (VelmorParameterIds::repeatablePlayback)));
+            // Hosts read the latency port after every run. The rows are found while compiling:
+            // a lookup by ID compares strings.
+            constexpr int compensationRow = switchIndex (VelmorParameterIds::latencyCompensation);
+            constexpr int repeatableRow = switchIndex (VelmorParameterIds::repeatablePlayback);
+            core.setLatencyCompensation (switchOn (compensationRow));
+            core.setRepeatablePlayback (switchOn (repeatableRow));
 
             if (latency != nullptr)
                 *latency = (float) core.getLatencySamples();
@@ -262,6 +277,8 @@ namespace
         const double sampleRate;
         const int maximumBlock;
         std::array<const float*, numParameters> controls {};
+        std::array<std::uint32_t, numParameters> portBits {};
+        std::array<bool, numParameters> portHeard {};
         std::array<const float*, 2> inputs {};
         std::array<float*, 2> outputs {};
         const float* enabled = nullptr;

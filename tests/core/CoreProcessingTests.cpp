@@ -152,6 +152,35 @@ TEST (CoreProcessing, BypassedMetersReadLikeTheSameSignalLeavingTheTape)
     }
 }
 
+TEST (CoreProcessing, CompensatingOutputMeterReadsThePiecesRms)
+{
+    // While compensating the core meters its own blend. Its sum runs in partial sums, so it
+    // may differ from a plain sum in the last bits only; lengths around the partial sums'
+    // stride catch a lost or doubled tail.
+    for (const int numChannels : { 1, 2 })
+        for (const int length : { 1, 7, 8, 13, 100, 512 })
+        {
+            SCOPED_TRACE (testing::Message() << numChannels << " channels, piece of " << length);
+            auto core = makeCore (512);
+            core.setLatencyCompensation (true);
+            auto signal = music (2048);
+            float* channels[2] { signal.left.data(), signal.right.data() };
+            core.process (channels, channels, numChannels, 2048 - length, false);
+            float* last[2] { channels[0] + 2048 - length, channels[1] + 2048 - length };
+            core.process (last, last, numChannels, length, false);
+
+            double sum = 0.0;
+
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < length; ++i)
+                    sum += (double) last[c][i] * (double) last[c][i];
+
+            const auto expected = (float) std::sqrt (sum / (numChannels * length));
+            ASSERT_GT (expected, 0.0f);
+            EXPECT_NEAR (core.getMeterOut(), expected, 1e-6f * expected);
+        }
+}
+
 TEST (CoreProcessing, BypassFadeLastsTenMillisecondsAtAnyRateAlongASmoothstep)
 {
     struct RateCase

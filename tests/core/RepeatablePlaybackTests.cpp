@@ -65,49 +65,23 @@ TEST (RepeatablePlayback, StartsAndJumpsAfterSilenceRestartAsANewInstanceElseNot
     };
 
     const int lead = 9600;
+    // 0.2 s of silence or of music, with the transport rolling or standing at 0.
+    const auto leadIn = [] (bool withMusic, bool rolling)
+    {
+        return [=] (VelmorCore& c)
+        {
+            auto s = withMusic ? music (lead) : silence (lead);
+            runWithTransport (c, s, rolling, 0);
+        };
+    };
+
     const Case cases[] = {
-        { "the transport starts",
-          [&] (VelmorCore& c)
-          {
-              auto s = silence (lead);
-              runWithTransport (c, s, false, 0);
-          },
-          true, 0, true },
-        { "it jumps while rolling",
-          [&] (VelmorCore& c)
-          {
-              auto s = silence (lead);
-              runWithTransport (c, s, true, 0);
-          },
-          true, 480000, true },
-        { "it rolls on",
-          [&] (VelmorCore& c)
-          {
-              auto s = silence (lead);
-              runWithTransport (c, s, true, 0);
-          },
-          true, lead, false },
-        { "it stands still",
-          [&] (VelmorCore& c)
-          {
-              auto s = silence (lead);
-              runWithTransport (c, s, false, 0);
-          },
-          false, 0, false },
-        { "it moves while standing after silence",
-          [&] (VelmorCore& c)
-          {
-              auto s = silence (lead);
-              runWithTransport (c, s, false, 0);
-          },
-          false, 96000, true },
-        { "it moves while standing with music flowing",
-          [&] (VelmorCore& c)
-          {
-              auto m = music (lead);
-              runWithTransport (c, m, false, 0);
-          },
-          false, 96000, false },
+        { "the transport starts", leadIn (false, false), true, 0, true },
+        { "it jumps while rolling", leadIn (false, true), true, 480000, true },
+        { "it rolls on", leadIn (false, true), true, lead, false },
+        { "it stands still", leadIn (false, false), false, 0, false },
+        { "it moves while standing after silence", leadIn (false, false), false, 96000, true },
+        { "it moves while standing with music flowing", leadIn (true, false), false, 96000, false },
         { "repeatable playback is off",
           [&] (VelmorCore& c)
           {

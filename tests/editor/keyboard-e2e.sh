@@ -13,6 +13,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../tools/session.sh"
+source "$here/screen-controls.sh"
 session_in_xvfb "$@"
 
 app=$1 probe=$2 wm=${3:-bare}
@@ -23,23 +24,7 @@ export XDG_DATA_HOME="$session_dir/data"
 presets="$XDG_DATA_HOME/Velmor/Presets"
 settings=$(session_settings_file)
 
-if [ "$wm" = openbox ]; then
-    # A configuration of the session's own: no user's or system's menus and key bindings.
-    mkdir -p "$HOME/.config/openbox"
-    cp /etc/xdg/openbox/rc.xml "$HOME/.config/openbox/rc.xml"
-    openbox --sm-disable > "$session_dir/openbox.log" 2>&1 &
-    session_track $!
-    for _ in $(seq 50); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q window && break
-        sleep 0.1
-    done
-fi
-
-shot () # <name>: a screenshot of the screen as PPM
-{
-    import -window root "$session_dir/$1.png"
-    convert "$session_dir/$1.png" "$session_dir/$1.ppm"
-}
+if [ "$wm" = openbox ]; then session_start_openbox; fi
 
 key () # <keys...>: typed one after another, a little apart, as a person would
 {
@@ -54,32 +39,15 @@ key () # <keys...>: typed one after another, a little apart, as a person would
 start ()
 {
     session_app_start "$app" "$session_dir/$1.log" || session_fail "no window"
-    for _ in $(seq 40); do
-        shot start
-        python3 "$here/screen-check.py" controls "$session_dir/start.ppm" > "$session_dir/controls.txt" && break
-        sleep 0.25
-    done
-    grep -q '^drive ' "$session_dir/controls.txt" || session_fail "no faceplate on the screen"
-}
-
-centre () # <control>: its middle on the screen, "X Y"
-{
-    awk -v n="$1" '$1 == n { print int($2 + $4 / 2), int($3 + $5 / 2) }' "$session_dir/controls.txt"
+    { controls_read 40 0.25 && grep -q '^drive ' "$session_dir/controls.txt"; } || session_fail "no faceplate on the screen"
 }
 
 click () # <control>
 {
     local xy
-    read -r -a xy <<< "$(centre "$1")"
+    read -r -a xy <<< "$(controls_centre "$1")"
     xdotool mousemove "${xy[0]}" "${xy[1]}" click 1
     sleep 0.4
-}
-
-accent () # <screenshot> <control>: accent pixels on the control and 3 px around it
-{
-    local r
-    read -r -a r <<< "$(awk -v n="$2" '$1 == n { print $2 - 3, $3 - 3, $4 + 6, $5 + 6 }' "$session_dir/controls.txt")"
-    python3 "$here/screen-check.py" accent "$session_dir/$1.ppm" "${r[@]}" | cut -d' ' -f1
 }
 
 quit ()
@@ -103,18 +71,18 @@ start fresh
 # Nothing is clicked, and the pointer is away from the window.
 xdotool mousemove 5 5
 sleep 0.3
-shot before-tab
+session_screenshot before-tab
 key Tab
-shot first-tab
-before=$(accent before-tab previous)
-after=$(accent first-tab previous)
+session_screenshot first-tab
+before=$(controls_accent before-tab previous)
+after=$(controls_accent first-tab previous)
 [ "$after" -gt $((before + 20)) ] || session_fail "no focus ring on < after the first Tab ($before, then $after accent pixels)"
 echo "ok: the first Tab rings < ($before, then $after accent pixels)"
 
 # <, the name, >, SAVE, A, B, COPY (RENAME and DELETE are off for a factory preset), Drive.
 key Tab Tab Tab Tab Tab Tab Tab
-shot drive-focused
-[ "$(accent drive-focused drive)" -gt $(($(accent before-tab drive) + 20)) ] || session_fail "no focus ring on Drive"
+session_screenshot drive-focused
+[ "$(controls_accent drive-focused drive)" -gt $(($(controls_accent before-tab drive) + 20)) ] || session_fail "no focus ring on Drive"
 echo "ok: the eighth Tab rings Drive"
 key Up Up Up
 key ctrl+z
@@ -138,19 +106,19 @@ start dialogs
 # mouse, the list leaves nothing behind on the faceplate.
 click name
 key Down Down Down Down Down Down
-shot list
+session_screenshot list
 read -r -a well <<< "$(awk '$1 == "name" { print $2, $3, $4, $5 }' "$session_dir/controls.txt")"
 list=("${well[0]}" $((well[1] + well[3] + 4)) "${well[2]}" $((well[3] * 12)))
-background=$(python3 "$here/screen-check.py" colour "$session_dir/list.ppm" "${list[@]}")
+background=$(python3 "$screen_check" colour "$session_dir/list.ppm" "${list[@]}")
 expect "the list's background" 211d1a "$background"
-read -r lit row <<< "$(python3 "$here/screen-check.py" accent "$session_dir/list.ppm" "${list[@]}")"
+read -r lit row <<< "$(python3 "$screen_check" accent "$session_dir/list.ppm" "${list[@]}")"
 [ "$row" -gt 0 ] || session_fail "no entry of the list is lit"
 xdotool mousemove $((well[0] + 60)) "$row"
 sleep 0.2
 xdotool click 1
 sleep 0.3
-shot list-closed
-read -r lit_after _ <<< "$(python3 "$here/screen-check.py" accent "$session_dir/list-closed.ppm" "${list[@]}")"
+session_screenshot list-closed
+read -r lit_after _ <<< "$(python3 "$screen_check" accent "$session_dir/list-closed.ppm" "${list[@]}")"
 [ "$lit_after" -lt $((lit / 10)) ] || session_fail "the list's lit entry is still on the screen ($lit, then $lit_after accent pixels)"
 echo "ok: the list closes at once ($lit, then $lit_after accent pixels where it was)"
 chosen=$("$probe" preset "Lo-Fi Haze")
@@ -183,11 +151,7 @@ reset_state ()
     xdotool mousemove $((X + 30)) $((Y + 14)) click 1
     sleep 0.5
     key Down Down Down Return
-    for _ in $(seq 50); do
-        xdotool search --onlyvisible --name '^Reset to default state$' > /dev/null 2>&1 && break
-        sleep 0.1
-    done
-    xdotool search --onlyvisible --name '^Reset to default state$' > /dev/null 2>&1 || { shot no-question; session_fail "Reset to default state asked nothing"; }
+    session_find_window '^Reset to default state$' 50 > /dev/null || { session_screenshot no-question; session_fail "Reset to default state asked nothing"; }
     key "$1"
     sleep 0.5
 }

@@ -19,8 +19,7 @@ shot=0
 take_shot ()
 {
     shot=$((shot + 1))
-    import -window root "$session_dir/shot-$shot.png"
-    convert "$session_dir/shot-$shot.png" "$session_dir/shot-$shot.ppm"
+    session_screenshot "shot-$shot"
     read -r ex ey ew _ <<< "$(python3 "$here/screen-check.py" editor "$session_dir/shot-$shot.ppm" |
         awk '/^editor/ { print $2, $3, $4, $5 }')" || true
     [ -n "${ew:-}" ] || session_fail "no faceplate in the screenshot"

@@ -96,8 +96,7 @@ read -r _ knob_x knob_y knob_r < <(grep '^wobble ' "$session_dir/needle.txt")
 xdotool mousemove "$knob_x" "$knob_y" mousedown 1 mousemove "$knob_x" $((knob_y - 20)) \
         mousemove "$knob_x" $((knob_y - 40)) mouseup 1
 sleep 0.5
-import -window root "$session_dir/dragged.png"
-convert "$session_dir/dragged.png" "$session_dir/dragged.ppm"
+session_screenshot dragged
 python3 "$here/screen-check.py" knob "$session_dir/playing.ppm" "$session_dir/dragged.ppm" "$knob_x" "$knob_y" "$knob_r" || session_fail "knob drag"
 
 # A click on the logo plate opens the about box: a second window named Velmor.

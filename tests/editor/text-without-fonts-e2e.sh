@@ -58,13 +58,7 @@ sleep 0.6
 xdotool mousemove $((X + 90)) $((Y + 26))
 sleep 0.3
 xdotool click 1
-dialog=""
-for _ in $(seq 1 40); do
-    dialog=$(xdotool search --onlyvisible --name '^Audio Settings$' 2> /dev/null | head -n 1 || true)
-    [ -n "$dialog" ] && break
-    sleep 0.1
-done
-if [ -n "$dialog" ]; then
+if dialog=$(session_find_window '^Audio Settings$' 40); then
     sleep 0.5
     import -window "$dialog" "$session_dir/audio.png"
     expect_text "the Audio Settings dialog" "$session_dir/audio.png" 10 0 160 100

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <dlfcn.h>
 #include <limits>
 #include <malloc.h>
@@ -337,6 +338,55 @@ INSTANTIATE_TEST_SUITE_P (
                        OddValue { "WearAboveRange", wear, 250.0f, highest (wear) },
                        OddValue { "WobbleBelowRange", wobble, -3.0f, lowest (wobble) }),
     [] (const auto& test) { return std::string (test.param.name); });
+
+TEST (Lv2Plugin, AControlReturningToAnEarlierValueIsHeard)
+{
+    // The plug-in passes a control on only when its port's bits change. The reference run
+    // returns with other bits of the same legal value (steps of 0.1), which is always passed
+    // on: both must sound the same, and the move away must be heard.
+    ASSERT_NE (descriptor(), nullptr);
+    const float returned = std::nextafter (20.0f, 100.0f);
+
+    for (const float away : { 90.0f, std::numeric_limits<float>::quiet_NaN() })
+    {
+        SCOPED_TRACE (away);
+        const auto schedule = [&] (float back)
+        {
+            Instance instance;
+            std::vector<float> out;
+
+            for (const float value : { 20.0f, away, back })
+                for (int b = 0; b < 8; ++b)
+                {
+                    instance.controls[(size_t) wear] = value;
+                    instance.run (0, 512);
+                    out.insert (out.end(), instance.outLeft.begin(), instance.outLeft.end());
+                }
+
+            return out;
+        };
+
+        const auto heard = schedule (20.0f), reference = schedule (returned);
+        EXPECT_EQ (heard, reference);
+
+        auto steady = defaults;
+        steady[(size_t) wear] = 20.0f;
+        Instance still;
+        still.controls = steady;
+        std::vector<float> unmoved;
+
+        for (int b = 0; b < 16; ++b)
+        {
+            still.run (0, 512);
+            unmoved.insert (unmoved.end(), still.outLeft.begin(), still.outLeft.end());
+        }
+
+        // The middle third, moved away, against the same blocks unmoved.
+        constexpr std::ptrdiff_t third = 8L * 512;
+        EXPECT_NE (std::vector<float> (heard.begin() + third, heard.begin() + 2 * third),
+                   std::vector<float> (unmoved.begin() + third, unmoved.end()));
+    }
+}
 
 TEST (Lv2Plugin, LongBlocksAndSharedBuffersGiveTheSameOutput)
 {

@@ -340,13 +340,6 @@ namespace FigureChart
         return image;
     }
 
-    bool save (const juce::Image& image, const juce::File& file)
-    {
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
-    }
-
     Axis frequencyAxis (double low, double high)
     {
         Axis axis;

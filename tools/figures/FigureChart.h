@@ -64,9 +64,6 @@ namespace FigureChart
 
     juce::Image render (const Figure& figure, float scale);
 
-    // Writes a PNG; false if it could not.
-    bool save (const juce::Image& image, const juce::File& file);
-
     // Ticks for a frequency axis from 20 Hz to 20 kHz, labelled 20, 50, 100 ... 10k, 20k.
     Axis frequencyAxis (double low = 20.0, double high = 20000.0);
 

@@ -2,8 +2,10 @@
 // PNG files: frequency response, saturation loop, wow and flutter, hiss, harmonic distortion.
 // Usage: velmor-figures <output folder>
 
-#include "tools/figures/FigureChart.h"
 #include "tests/measure/TapeMeasurements.h"
+#include "tools/figures/FigureChart.h"
+
+#include "assets/generators/output/GeneratorOutput.h"
 
 #include "kit/BwPalette.h"
 #include "model/ParameterTable.h"
@@ -11,7 +13,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
-#include <iostream>
 
 namespace
 {
@@ -280,40 +281,22 @@ namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: velmor-figures <output folder>\n";
-        return 2;
-    }
-
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[1]));
-    if (! folder.createDirectory())
-    {
-        std::cerr << "cannot create " << folder.getFullPathName() << "\n";
-        return 1;
-    }
-
-    const std::pair<const char*, Figure (*)()> figuresToDraw[] {
-        { "frequency-response.png", frequencyResponseFigure },
-        { "saturation.png", saturationFigure },
-        { "wow-flutter.png", wowFigure },
-        { "hiss.png", hissFigure },
-        { "distortion.png", distortionFigure },
-    };
-
-    for (const auto& [name, make] : figuresToDraw)
-    {
-        const auto file = folder.getChildFile (name);
-        if (! FigureChart::save (FigureChart::render (make(), imageScale), file))
+    return GeneratorOutput::intoOutputFolder (
+        argc, argv, "velmor-figures",
+        [] (const juce::File& folder)
         {
-            std::cerr << "cannot write " << file.getFullPathName() << "\n";
-            return 1;
-        }
+            const std::pair<const char*, Figure (*)()> figuresToDraw[] {
+                { "frequency-response.png", frequencyResponseFigure },
+                { "saturation.png", saturationFigure },
+                { "wow-flutter.png", wowFigure },
+                { "hiss.png", hissFigure },
+                { "distortion.png", distortionFigure },
+            };
 
-        std::cout << "wrote " << file.getFullPathName() << "\n";
-    }
+            for (const auto& [name, make] : figuresToDraw)
+                if (! GeneratorOutput::writePng (FigureChart::render (make(), imageScale), folder.getChildFile (name)))
+                    return 1;
 
-    return 0;
+            return 0;
+        });
 }

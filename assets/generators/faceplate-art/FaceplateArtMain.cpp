@@ -1,6 +1,7 @@
 // Writes the faceplate picture as a PNG.
 // Usage: velmor-faceplate-art <output.png> [caption-font.ttf]
 
+#include "assets/generators/output/GeneratorOutput.h"
 #include "assets/generators/faceplate-art/FaceplateArtwork.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,17 +32,6 @@ int main (int argc, char** argv)
 
     const auto image = FaceplateArtwork::render (typeface);
 
-    const juce::File output (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[1])));
-    output.deleteFile();
-    juce::FileOutputStream stream (output);
-    juce::PNGImageFormat png;
-    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
-    {
-        std::cerr << "cannot write " << output.getFullPathName() << "\n";
-        return 1;
-    }
-
-    std::cout << "wrote " << output.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight()
-              << ")\n";
-    return 0;
+    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[1]));
+    return GeneratorOutput::writePng (image, output) ? 0 : 1;
 }

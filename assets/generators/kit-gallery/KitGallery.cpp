@@ -2,6 +2,7 @@
 // ears and with wood cheeks, a light and a dark theme, and the standard widgets in the kit look.
 // Usage: velmor-kit-gallery <output folder>
 
+#include "assets/generators/output/GeneratorOutput.h"
 #include "kit/BwDraw.h"
 #include "kit/BwJuceCompat.h"
 #include "kit/BwLookAndFeel.h"
@@ -9,8 +10,6 @@
 #include "velmor/Version.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <iostream>
 
 using namespace juce;
 
@@ -32,15 +31,6 @@ namespace
         t.titleColour = Colour (0xff2b2824);
         t.grainOpacity = 0.07f;
         return t;
-    }
-
-    bool save (const Image& image, const File& file)
-    {
-        file.deleteFile();
-        FileOutputStream out (file);
-        const auto ok = ! out.failedToOpen() && PNGImageFormat().writeImageToStream (image, out);
-        std::cout << (ok ? "wrote " : "FAILED ") << file.getFullPathName() << "\n";
-        return ok;
     }
 
     Image frame (const RackTheme& theme, float scale, const String& title = "Velmor",
@@ -169,26 +159,24 @@ namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: velmor-kit-gallery <output folder>\n";
-        return 2;
-    }
+    return GeneratorOutput::intoOutputFolder (
+        argc, argv, "velmor-kit-gallery",
+        [] (const File& dir)
+        {
+            using GeneratorOutput::writePng;
 
-    ScopedJuceInitialiser_GUI juceInit;
-    const auto dir = File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-    dir.createDirectory();
+            auto wood = darkTheme();
+            wood.woodSides = true;
 
-    auto wood = darkTheme();
-    wood.woodSides = true;
-
-    bool ok = true;
-    ok &= save (frame (darkTheme(), 1.0f), dir.getChildFile ("frame-metal-1x.png"));
-    ok &= save (frame (darkTheme(), 2.0f), dir.getChildFile ("frame-metal-2x.png"));
-    ok &= save (frame (wood, 1.0f), dir.getChildFile ("frame-wood-1x.png"));
-    ok &= save (frame (wood, 2.0f), dir.getChildFile ("frame-wood-2x.png"));
-    ok &= save (frame (lightTheme(), 1.0f, "A U R E L", "STUDIO CHANNEL"), dir.getChildFile ("frame-light-1x.png"));
-    ok &= save (widgets (1.0f), dir.getChildFile ("widgets-1x.png"));
-    ok &= save (widgets (2.0f), dir.getChildFile ("widgets-2x.png"));
-    return ok ? 0 : 1;
+            bool ok = true;
+            ok &= writePng (frame (darkTheme(), 1.0f), dir.getChildFile ("frame-metal-1x.png"));
+            ok &= writePng (frame (darkTheme(), 2.0f), dir.getChildFile ("frame-metal-2x.png"));
+            ok &= writePng (frame (wood, 1.0f), dir.getChildFile ("frame-wood-1x.png"));
+            ok &= writePng (frame (wood, 2.0f), dir.getChildFile ("frame-wood-2x.png"));
+            ok &= writePng (frame (lightTheme(), 1.0f, "A U R E L", "STUDIO CHANNEL"),
+                            dir.getChildFile ("frame-light-1x.png"));
+            ok &= writePng (widgets (1.0f), dir.getChildFile ("widgets-1x.png"));
+            ok &= writePng (widgets (2.0f), dir.getChildFile ("widgets-2x.png"));
+            return ok ? 0 : 1;
+        });
 }

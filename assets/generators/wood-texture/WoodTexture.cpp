@@ -3,7 +3,7 @@
 // Fixed seed and integer-periodic noise, so the picture is the same on every run and tiles
 // without seams in both directions.
 
-#include <juce_graphics/juce_graphics.h>
+#include "assets/generators/output/GeneratorOutput.h"
 
 #include <cmath>
 #include <iostream>
@@ -117,15 +117,6 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    const juce::File target = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-    target.deleteFile();
-    juce::FileOutputStream out (target);
-
-    if (out.failedToOpen() || ! juce::PNGImageFormat().writeImageToStream (makeWood(), out))
-    {
-        std::cerr << "could not write " << target.getFullPathName() << "\n";
-        return 1;
-    }
-
-    return 0;
+    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    return GeneratorOutput::writePng (makeWood(), target) ? 0 : 1;
 }

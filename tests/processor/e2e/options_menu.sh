@@ -67,11 +67,7 @@ sleep 1
 alert=""
 for answer in 1 2; do
     xdotool key Return
-    for _ in $(seq 20); do
-        alert=$(xdotool search --onlyvisible --name '^Not saved$' 2> /dev/null | head -n 1 || true)
-        [ -n "$alert" ] && break 2
-        sleep 0.1
-    done
+    alert=$(session_find_window '^Not saved$' 20) && break
 done
 [ -n "$alert" ] || session_fail "$section: no \"Not saved\" in the window"
 # Its warning icon is whole: drawn in the alert's left column, clear of the alert's edges.
@@ -114,13 +110,7 @@ echo "read-only: the file stayed as it was and the window said Not saved"
 section=device
 grep -q 'deviceType="JACK"' "$settings" || session_fail "the settings do not start on JACK"
 options_item 26
-dialog=""
-for _ in $(seq 40); do
-    dialog=$(xdotool search --onlyvisible --name '^Audio Settings$' 2> /dev/null | head -n 1 || true)
-    [ -n "$dialog" ] && break
-    sleep 0.1
-done
-[ -n "$dialog" ] || session_fail "$section: the Audio Settings dialog did not open"
+dialog=$(session_find_window '^Audio Settings$' 40) || session_fail "$section: the Audio Settings dialog did not open"
 sleep 0.5
 # The device type's list sits under the mute row.
 DX=0 DY=0

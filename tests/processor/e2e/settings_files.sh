@@ -191,13 +191,7 @@ chmod 444 "$settings"
 run=$((run + 1))
 log="$session_dir/app-$run.log"
 if session_app_start "$app" "$log"; then
-    alert=""
-    for _ in $(seq 80); do
-        alert=$(xdotool search --onlyvisible --name '^Not saved$' 2> /dev/null | head -n 1 || true)
-        [ -n "$alert" ] && break
-        sleep 0.1
-    done
-    [ -n "$alert" ] || fail_case read-only "no \"Not saved\" in the window"
+    session_find_window '^Not saved$' 80 > /dev/null || fail_case read-only "no \"Not saved\" in the window"
     xdotool key Return || true
     sleep 0.5
     session_app_close || fail_case read-only "the application did not quit"
