@@ -17,12 +17,28 @@ geometry ()
                                                           /Geometry/ { split($2, s, "x"); print x, y, s[1], s[2] }'
 }
 
+# settled <awk condition on x, y, w, h>: waits up to 10 s until the window's geometry meets the
+# condition and two readings a moment apart agree (the window keeps its editor's limits and
+# aspect, so the size it settles at is the application's answer to the request).
+settled ()
+{
+    local before="" now
+    for _ in $(seq 50); do
+        now=$(geometry)
+        if [ "$now" = "$before" ] && echo "$now" | awk "{ x = \$1; y = \$2; w = \$3; h = \$4; exit !($1) }"; then
+            return 0
+        fi
+        before=$now
+        sleep 0.2
+    done
+}
+
 session_app_start "$app" "$session_dir/first.log"
 [ -n "$session_app_window" ] || session_fail "no window"
 xdotool windowsize "$session_app_window" 977 700
-sleep 0.5
+settled 'w > 758' || true
 xdotool windowmove "$session_app_window" 123 45
-sleep 0.5
+settled 'x == 123 && y == 45' || true
 read -r x1 y1 w1 h1 <<< "$(geometry)"
 [ "$w1" -gt 758 ] || session_fail "the window did not grow (${w1}x$h1)"
 session_app_signal TERM
