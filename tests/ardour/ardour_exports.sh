@@ -28,11 +28,16 @@ cp "$here/velmor-float.preset" "$XDG_CONFIG_HOME/ardour7/export/"
 
 quietly() { # runs an Ardour tool, its output kept for when it fails
   # Ardour 7.3 now and then aborts on a corrupted heap (in its session teardown also with its
-  # own plug-ins, under load also during an export); one abort is retried, and said.
+  # own plug-ins, under load also during an export), and rarely hangs instead; one abort or
+  # hang (a run that takes ten times its usual few seconds) is retried, and said.
   local log=$work/last.log attempt status
   for attempt in 1 2; do
     status=0
-    "$@" >"$log" 2>&1 || status=$?
+    timeout -k 10 120 "$@" >"$log" 2>&1 || status=$?
+    if [ "$status" = 124 ]; then
+      echo "note: $(basename "$1") did not finish in 120 s; $( [ "$attempt" = 1 ] && echo retrying)" >&2
+      continue
+    fi
     [ "$status" -lt 128 ] && break
     echo "note: $(basename "$1") died of signal $((status - 128)); $( [ "$attempt" = 1 ] && echo retrying)" >&2
   done
