@@ -12,8 +12,9 @@
 
 namespace
 {
-    constexpr const char* temporaryPrefix = ".bwsave-"; // the maker's, for every product and the update checker
-    constexpr std::size_t temporaryRandomLength = 6;    // mkostemp's XXXXXX
+    constexpr const char* temporaryPrefix =
+        SafeReplacement::defaultPrefix;              // the maker's, for every product and the update checker
+    constexpr std::size_t temporaryRandomLength = 6; // mkostemp's XXXXXX
 
     std::string because (const char* what, int error)
     {
@@ -253,16 +254,28 @@ void removeStaleTemporaryFiles (const std::string& folder)
     ::closedir (dir);
 }
 
-std::string writeFileSafely (const std::string& path, const std::string& bytes)
+SafeReplacement::~SafeReplacement()
 {
-    const auto target = finalLinkTarget (path);
-    struct stat old
-    {
-    };
-    const bool replacing = ::stat (target.c_str(), &old) == 0;
+    abandon();
+}
+
+std::string SafeReplacement::failed (const char* what, int error)
+{
+    code = error;
+    abandon();
+    return because (what, error);
+}
+
+std::string SafeReplacement::begin (const std::string& path, const std::string& prefix, mode_t newFileMode)
+{
+    abandon();
+    code = 0;
+    modeForNewFile = newFileMode;
+    target = finalLinkTarget (path);
+    replacing = ::stat (target.c_str(), &old) == 0;
 
     if (! replacing && errno != ENOENT)
-        return because ("cannot be reached", errno);
+        return failed ("cannot be reached", errno);
 
     if (replacing && ! S_ISREG (old.st_mode))
         return kindOf (old.st_mode);
@@ -271,50 +284,80 @@ std::string writeFileSafely (const std::string& path, const std::string& bytes)
     if (replacing && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access (target.c_str(), W_OK) != 0))
         return "is read-only";
 
-    const auto folder = folderOf (target);
-    auto temporary = folder + "/" + temporaryPrefix + std::string (temporaryRandomLength, 'X');
-    const int fd = ::mkostemp (temporary.data(), O_CLOEXEC);
+    auto name = folderOf (target) + "/" + prefix + std::string (temporaryRandomLength, 'X');
+    fd = ::mkostemp (name.data(), O_CLOEXEC);
 
     if (fd < 0)
-        return because ("cannot be written in its folder", errno);
+        return failed ("cannot be written in its folder", errno);
 
-    std::string problem;
-    {
-        const FileSizeSignalHeld held;
-        problem = writeAll (fd, bytes);
-    }
+    temporary = name;
+    return {};
+}
 
-    if (problem.empty() && replacing)
+std::string SafeReplacement::commit()
+{
+    if (fd < 0)
+        return "cannot be written";
+
+    if (replacing)
     {
         if (::geteuid() == 0 && ::fchown (fd, old.st_uid, old.st_gid) != 0)
-            problem = because ("cannot keep its owner", errno);
-        else if (::fchmod (fd, old.st_mode & 07777) != 0)
-            problem = because ("cannot keep its permissions", errno);
+            return failed ("cannot keep its owner", errno);
+        if (::fchmod (fd, old.st_mode & 07777) != 0)
+            return failed ("cannot keep its permissions", errno);
     }
-    else if (problem.empty() && ::fchmod (fd, 0644) != 0)
-        problem = because ("cannot be given its permissions", errno);
+    else if (::fchmod (fd, modeForNewFile & 07777) != 0)
+        return failed ("cannot be given its permissions", errno);
 
-    if (problem.empty() && ::fsync (fd) != 0)
-        problem = because ("cannot be written to the disk", errno);
+    if (::fsync (fd) != 0)
+        return failed ("cannot be written to the disk", errno);
 
-    if (closeChecked (fd) != 0 && problem.empty())
-        problem = because ("cannot be written", errno);
+    const int closing = fd;
+    fd = -1;
 
-    if (problem.empty() && ::rename (temporary.c_str(), target.c_str()) != 0)
-        problem = because ("cannot be replaced", errno);
+    if (closeChecked (closing) != 0)
+        return failed ("cannot be written", errno);
 
-    if (! problem.empty())
-    {
-        ::unlink (temporary.c_str());
-        return problem;
-    }
+    if (::rename (temporary.c_str(), target.c_str()) != 0)
+        return failed ("cannot be replaced", errno);
+
+    temporary.clear();
 
     // The rename itself reaches the disk with the folder.
-    if (const int dirFd = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0)
+    if (const int dirFd = ::open (folderOf (target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0)
     {
         ::fsync (dirFd);
         ::close (dirFd);
     }
 
     return {};
+}
+
+void SafeReplacement::abandon()
+{
+    if (fd >= 0)
+        ::close (fd);
+
+    fd = -1;
+
+    if (! temporary.empty())
+        ::unlink (temporary.c_str());
+
+    temporary.clear();
+}
+
+std::string writeFileSafely (const std::string& path, const std::string& bytes)
+{
+    SafeReplacement replacement;
+
+    if (auto problem = replacement.begin (path); ! problem.empty())
+        return problem;
+
+    std::string problem;
+    {
+        const FileSizeSignalHeld held;
+        problem = writeAll (replacement.descriptor(), bytes);
+    }
+
+    return problem.empty() ? replacement.commit() : problem;
 }

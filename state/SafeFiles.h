@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <string>
+#include <sys/stat.h>
 
 struct FileRead
 {
@@ -29,6 +30,47 @@ FileRead readRegularFile (const std::string& path, std::size_t largestSize);
 // root, its owner). Returns why the file was not written ("is read-only", "cannot be written:
 // No space left on device"), or an empty string.
 std::string writeFileSafely (const std::string& path, const std::string& bytes);
+
+// The steps of writeFileSafely, for a writer that streams its bytes into the file itself (the
+// renderer's libsndfile): begin checks the target as writeFileSafely does and opens a new
+// temporary file beside it; the caller writes into descriptor(); commit gives it the old file's
+// permissions (or newFileMode), brings it to the disk and renames it over the target; abandon,
+// or the destructor without a commit, removes it. A failed commit abandons too.
+class SafeReplacement
+{
+public:
+    static constexpr const char* defaultPrefix = ".bwsave-";
+
+    SafeReplacement() = default;
+    ~SafeReplacement();
+
+    SafeReplacement (const SafeReplacement&) = delete;
+    SafeReplacement& operator= (const SafeReplacement&) = delete;
+
+    // The temporary's name is prefix followed by six random letters and digits. Returns why the
+    // target cannot be replaced, or an empty string; errorCode() keeps the errno behind it.
+    std::string begin (const std::string& path, const std::string& prefix = defaultPrefix, mode_t newFileMode = 0644);
+
+    std::string commit();
+    void abandon();
+
+    int descriptor() const noexcept { return fd; }
+    const std::string& temporaryPath() const noexcept { return temporary; }
+    const std::string& targetPath() const noexcept { return target; }
+    int errorCode() const noexcept { return code; }
+
+private:
+    std::string failed (const char* what, int error);
+
+    std::string target, temporary;
+    struct stat old
+    {
+    };
+    bool replacing = false;
+    mode_t modeForNewFile = 0644;
+    int fd = -1;
+    int code = 0;
+};
 
 // The temporary files writeFileSafely makes are named like this: a dot, so that no listing
 // shows them, and short, so that a long target name never pushes them past the file system's

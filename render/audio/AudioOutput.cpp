@@ -9,9 +9,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +109,46 @@ namespace
         return static_cast<AudioOutput::LiveStream*> (user)->written;
     }
 
+    // A new file gets what the process's umask leaves of 0666, as a file it created itself
+    // would. Read from /proc: setting and resetting it would race the other renders' files.
+    mode_t newFileMode()
+    {
+        std::ifstream status ("/proc/self/status");
+        std::string line;
+
+        while (std::getline (status, line))
+            if (line.compare (0, 6, "Umask:") == 0)
+                return 0666 & ~(mode_t) std::strtoul (line.c_str() + 6, nullptr, 8);
+
+        return 0644;
+    }
+
+    // Held while a temporary file is created and registered, so that no signal ends the
+    // process in between and leaves it behind.
+    class EndingSignalsHeld
+    {
+    public:
+        EndingSignalsHeld()
+        {
+            sigset_t all;
+            sigfillset (&all);
+            blocked = ::pthread_sigmask (SIG_BLOCK, &all, &previous) == 0;
+        }
+
+        ~EndingSignalsHeld()
+        {
+            if (blocked)
+                ::pthread_sigmask (SIG_SETMASK, &previous, nullptr);
+        }
+
+        EndingSignalsHeld (const EndingSignalsHeld&) = delete;
+        EndingSignalsHeld& operator= (const EndingSignalsHeld&) = delete;
+
+    private:
+        sigset_t previous {};
+        bool blocked = false;
+    };
+
     SF_VIRTUAL_IO liveIo { liveLength, liveSeek, liveRead, liveWrite, liveTell };
 
     std::string streamWriteError (int code)
@@ -161,23 +203,40 @@ std::unique_ptr<AudioOutput> AudioOutput::create (const std::string& path, int f
     if (target.kind == OutputTarget::Kind::stream)
     {
         output->fd = TemporaryFiles::createAnonymous (output->temporaryFolder);
-
-        if (output->fd < 0)
-        {
-            error = "cannot create a temporary file in '" + output->temporaryFolder + "' (" + systemError() + ")";
-            return {};
-        }
     }
     else
     {
-        // ".name.velmor-XXXXXXXXXXXX" beside the file; a long name is cut to keep within NAME_MAX.
-        const std::string prefix = "." + shortened (nameOf (target.path), NAME_MAX - 1 - 8 - 12) + ".velmor-";
-        output->fd = TemporaryFiles::createExclusive (target.folder(), prefix, output->temporaryPath);
+        // ".name.velmor-XXXXXX" beside the file; a long name is cut to keep within NAME_MAX.
+        const std::string prefix = "." + shortened (nameOf (target.path), NAME_MAX - 1 - 8 - 6) + ".velmor-";
+        const auto mode = newFileMode();
+        TemporaryFiles::installSignalHandlers();
+        std::string problem;
+        int code = 0;
+        {
+            const EndingSignalsHeld held;
+            problem = output->replacement.begin (target.path, prefix, mode);
+            code = output->replacement.errorCode();
+
+            if (problem.empty() && ! TemporaryFiles::track (output->replacement.temporaryPath()))
+            {
+                code = errno;
+                problem = "cannot be registered";
+                output->replacement.abandon();
+            }
+        }
+
+        if (! problem.empty())
+        {
+            error = code != 0 ? "cannot create a temporary file (" + systemError (code) + ")" : "the file " + problem;
+            return {};
+        }
+
+        output->fd = output->replacement.descriptor();
     }
 
     if (output->fd < 0)
     {
-        error = "cannot create a temporary file (" + systemError() + ")";
+        error = "cannot create a temporary file in '" + output->temporaryFolder + "' (" + systemError() + ")";
         return {};
     }
 
@@ -212,16 +271,16 @@ void AudioOutput::discard()
 
     file = nullptr;
 
-    if (fd >= 0)
+    // The replacement's descriptor is its own to close.
+    if (fd >= 0 && fd != replacement.descriptor())
         ::close (fd);
 
     fd = -1;
 
-    if (! temporaryPath.empty())
+    if (const auto temporary = replacement.temporaryPath(); ! temporary.empty())
     {
-        ::unlink (temporaryPath.c_str());
-        TemporaryFiles::release (temporaryPath);
-        temporaryPath.clear();
+        replacement.abandon();
+        TemporaryFiles::release (temporary);
     }
 }
 
@@ -327,27 +386,19 @@ bool AudioOutput::commit()
         return true;
     }
 
-    // The replaced file's permissions and, where allowed, its owner.
-    if (t.exists)
-    {
-        if (::fchmod (fd, t.existing.st_mode & 07777) != 0)
-            return fail (systemError());
+    return replaceFile();
+}
 
-        [[maybe_unused]] const int ignored = ::fchown (fd, t.existing.st_uid, t.existing.st_gid);
-    }
-
-    if (::close (fd) != 0)
-    {
-        fd = -1;
-        return fail (systemError());
-    }
-
+bool AudioOutput::replaceFile()
+{
+    const auto temporary = replacement.temporaryPath();
     fd = -1;
+    const auto problem = replacement.commit();
+    const int code = replacement.errorCode();
+    TemporaryFiles::release (temporary);
 
-    if (::rename (temporaryPath.c_str(), t.path.c_str()) != 0)
-        return fail (systemError());
+    if (problem.empty())
+        return true;
 
-    TemporaryFiles::release (temporaryPath);
-    temporaryPath.clear();
-    return true;
+    return fail (code != 0 ? systemError (code) : "the file " + problem);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/audio/OutputTarget.h"
+#include "state/SafeFiles.h"
 
 #include <cstdint>
 #include <memory>
@@ -45,14 +46,15 @@ private:
     bool fail (const std::string& reason);
     std::string writeFailure (const std::string& libraryReason, int code) const;
     bool finishFile();
+    bool replaceFile();
     void discard();
 
     std::unique_ptr<OutputTarget> target;
     std::unique_ptr<LiveStream> live; // a WAV going into a stream as it renders
+    SafeReplacement replacement;      // a regular file: its temporary beside it
     struct sf_private_tag* file = nullptr;
-    int fd = -1;
+    int fd = -1; // the file libsndfile writes: the replacement's temporary or a stream's copy
     int channels = 0;
-    std::string temporaryPath;
     std::string temporaryFolder; // a stream's anonymous copy: where it is, for messages
     std::int64_t framesWritten = 0;
     std::string error;

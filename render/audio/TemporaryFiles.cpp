@@ -202,6 +202,29 @@ int TemporaryFiles::createExclusive (const std::string& folder, const std::strin
     return -1;
 }
 
+bool TemporaryFiles::track (const std::string& path)
+{
+    installHandlers();
+
+    if (path.size() >= sizeof (Slot::path))
+    {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+
+    auto* slot = takeSlot();
+
+    if (slot == nullptr)
+    {
+        errno = ENOMEM;
+        return false;
+    }
+
+    std::memcpy (slot->path, path.c_str(), path.size() + 1);
+    slot->live = true;
+    return true;
+}
+
 void TemporaryFiles::release (const std::string& path)
 {
     for (auto* slot = firstSlot.load(); slot != nullptr; slot = slot->next)

@@ -15,6 +15,10 @@ namespace TemporaryFiles
     // descriptor, or -1 with errno set. The random part is 12 characters long.
     int createExclusive (const std::string& folder, const std::string& prefix, std::string& path);
 
+    // Registers a file another writer created (and removes once it is done with it). Returns
+    // false with errno set when it cannot be registered.
+    bool track (const std::string& path);
+
     // Forgets a file that was renamed or deleted.
     void release (const std::string& path);
 

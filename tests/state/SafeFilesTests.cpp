@@ -251,3 +251,41 @@ TEST (RegularFileRead, OnlyARegularFileUpToItsLimitIsReadAndNothingWaits)
     // An endless device behind a link is refused before a byte is read.
     EXPECT_EQ (readRegularFile (dir / "link-to-zero", 1000).problem, "is a device");
 }
+
+// A writer that streams into the temporary itself: nothing reaches the target before commit,
+// an abandoned write leaves the old file alone, and a new file gets the mode asked for.
+TEST (SafeReplacement, StreamedBytesReachTheTargetOnlyOnCommit)
+{
+    TemporaryFolder dir;
+    const auto file = dir / "take.wav";
+    writeBytes (file, oldText);
+    ::chmod (file.c_str(), 0640);
+
+    {
+        SafeReplacement replacement;
+        ASSERT_EQ (replacement.begin (file, ".take.wav.velmor-"), "");
+        EXPECT_EQ (replacement.temporaryPath().rfind (dir / ".take.wav.velmor-", 0), 0u);
+        EXPECT_EQ (::write (replacement.descriptor(), "half", 4), 4);
+        EXPECT_EQ (readBytes (file), oldText);
+    }
+    EXPECT_EQ (readBytes (file), oldText) << "abandoned";
+    EXPECT_EQ (entriesIn (dir.path), 1u) << "its temporary removed";
+
+    SafeReplacement replacement;
+    ASSERT_EQ (replacement.begin (file), "");
+    EXPECT_EQ (::write (replacement.descriptor(), "new", 3), 3);
+    EXPECT_EQ (replacement.commit(), "");
+    EXPECT_EQ (readBytes (file), "new");
+    struct stat info
+    {
+    };
+    ::stat (file.c_str(), &info);
+    EXPECT_EQ (info.st_mode & 07777, 0640u) << "the old file's mode kept";
+
+    const auto fresh = dir / "fresh.wav";
+    ASSERT_EQ (replacement.begin (fresh, SafeReplacement::defaultPrefix, 0600), "");
+    EXPECT_EQ (replacement.commit(), "");
+    ::stat (fresh.c_str(), &info);
+    EXPECT_EQ (info.st_mode & 07777, 0600u);
+    EXPECT_EQ (entriesIn (dir.path), 2u);
+}
