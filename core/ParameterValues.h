@@ -9,11 +9,16 @@
 // Parameter values as plain numbers, in the order of the parameter table, and the one way
 // they become the engine's controls. Every format sets values through legalValue(), so a
 // host, a preset, typed text or the renderer with the same number get the same sound.
-// The row index of a parameter ID, or -1.
+// The row index of a parameter ID, or -1. It counts rows rather than subtracting pointers:
+// with the address sanitizer on, the compiler cannot compare addresses in a constant
+// expression.
 constexpr int parameterIndex (const char* id)
 {
-    const auto* info = findParameterInfo (id);
-    return info == nullptr ? -1 : (int) (info - parameterTable);
+    for (int i = 0; i < numParameters; ++i)
+        if (sameParameterId (parameterTable[i].id, id))
+            return i;
+
+    return -1;
 }
 
 // The value a parameter takes when asked for plainValue: a value that is not a finite number
