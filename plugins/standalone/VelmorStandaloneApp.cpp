@@ -5,6 +5,7 @@
 
 // Before the wrapper's headers, which define Component as a macro.
 #include "plugins/standalone/AudioDeviceNotice.h"
+#include "plugins/standalone/XEventWake.h"
 
 #include <juce_core/system/juce_TargetPlatform.h>
 #include <juce_audio_plugin_client/utility/juce_CheckSettingMacros.h>
@@ -193,6 +194,7 @@ public:
             &settings->get());
 
         mainWindow->setVisible (true);
+        xEventWake = std::make_unique<XEventWake> (*mainWindow);
 
         // Once the window is there, a settings file that cannot be saved is said in it too.
         settings->onProblem = [this] (const juce::String& line)
@@ -245,6 +247,7 @@ public:
         }
 
         deviceNotice = nullptr;
+        xEventWake = nullptr;
         mainWindow = nullptr;
 
         if (settings != nullptr)
@@ -336,6 +339,7 @@ private:
     juce::MemoryBlock lastSavedState;
     int ticksSinceStateCheck = 0;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<XEventWake> xEventWake;
     std::unique_ptr<AudioDeviceNotice> deviceNotice;
 };
 
