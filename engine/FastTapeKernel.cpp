@@ -98,6 +98,18 @@ namespace velmor::HWY_NAMESPACE
         double inputSum = 0.0;
         double outputSum = 0.0;
 
+        // SSE4 has no load that sets every lane: each tap set from the engine's tables costs a
+        // load and a shuffle at every use, and the compiler keeps the results on the stack. With
+        // every tap written out across the lanes once a block, the interpolator and the
+        // decimator read them as the operands of their multiplications.
+        static constexpr bool spreadTaps = HWY_TARGET == HWY_SSE4;
+        enum Taps
+        {
+            interpolation,
+            decimation
+        };
+        alignas (16) float spread[2][tapsPerPhase][factor][spreadTaps ? lanes : 1];
+
         FastTapeKernel (FastTapeEngine& engine, float* left, float* right, int length)
             : e (engine),
               s (engine.scratch),
@@ -152,6 +164,7 @@ namespace velmor::HWY_NAMESPACE
         void run()
         {
             ramp = e.startRamps (numSamples);
+            spreadOutTaps();
 
             // Without a ramp, Wear and Drive stay exactly at their targets: the coefficients
             // are the same for every sample; they are computed and written once, and kept
@@ -234,6 +247,26 @@ namespace velmor::HWY_NAMESPACE
             const double all = (double) channelCount * (double) numSamples;
             e.inputRms = (float) std::sqrt (inputSum / all);
             e.outputRms = (float) std::sqrt (outputSum / all);
+        }
+
+        void spreadOutTaps()
+        {
+            if constexpr (spreadTaps)
+                for (int k = 0; k < tapsPerPhase; ++k)
+                    for (int p = 0; p < factor; ++p)
+                    {
+                        store (spread[interpolation][k][p], set (e.interpolationTaps[k][p]));
+                        store (spread[decimation][k][p], set (e.decimationTaps[k][p]));
+                    }
+        }
+
+        // Tap k of phase p in every lane.
+        V tapOf (Taps taps, int k, int p) const
+        {
+            if constexpr (spreadTaps)
+                return hn::Load (d, spread[taps][k][p]);
+            else
+                return set (taps == interpolation ? e.interpolationTaps[k][p] : e.decimationTaps[k][p]);
         }
 
         void storeCoefficients (int chunk, int i, const TapeSampleCoefficients& c)
@@ -739,7 +772,7 @@ namespace velmor::HWY_NAMESPACE
                 VELMOR_UNROLLED
                 for (int p = 0; p < factor; ++p)
                 {
-                    const auto tap = set (e.interpolationTaps[k][p]);
+                    const auto tap = tapOf (interpolation, k, p);
 
                     VELMOR_UNROLLED
                     for (int j = 0; j < count; ++j)
@@ -860,7 +893,7 @@ namespace velmor::HWY_NAMESPACE
                 VELMOR_UNROLLED
                 for (int p = 0; p < factor; ++p)
                 {
-                    const auto tap = set (e.decimationTaps[r][p]);
+                    const auto tap = tapOf (decimation, r, p);
                     const float* newest = ch.saturated[p] + downHistory + i - r;
 
                     VELMOR_UNROLLED
