@@ -778,6 +778,8 @@ namespace velmor::HWY_NAMESPACE
                     for (int j = 0; j < count; ++j)
                         sums[j][p] = hn::Add (sums[j][p], hn::Mul (tap, u[j]));
                 }
+
+                stepTogether (sums);
             }
 
             VELMOR_UNROLLED
@@ -790,6 +792,21 @@ namespace velmor::HWY_NAMESPACE
                 for (int p = 0; p < factor; ++p)
                     store (s.driven[c][p] + 1 + at, hn::Mul (gain, sums[j][p]));
             }
+        }
+
+        // Left alone, the compiler computes the sums one after another on SSE4, each a chain of
+        // 16 dependent additions that the processor cannot overlap far enough. An empty statement
+        // that takes every sum in a register after each tap keeps them stepping side by side.
+        template <int count>
+        static void stepTogether ([[maybe_unused]] V (&sums)[count][factor])
+        {
+#if HWY_TARGET == HWY_SSE4
+            VELMOR_UNROLLED
+            for (int j = 0; j < count; ++j)
+                VELMOR_UNROLLED
+            for (int p = 0; p < factor; ++p)
+                asm volatile("" : "+x"(sums[j][p].raw));
+#endif
         }
 
         template <int count>
@@ -903,6 +920,8 @@ namespace velmor::HWY_NAMESPACE
                         sums[j][p] = hn::MulAdd (tap, load (newest + at), sums[j][p]);
                     }
                 }
+
+                stepTogether (sums);
             }
 
             VELMOR_UNROLLED
