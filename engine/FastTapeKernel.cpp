@@ -884,14 +884,21 @@ namespace velmor::HWY_NAMESPACE
                 const auto bias = load (m.bias + i);
                 const auto amount = load (m.hysteresisAmount + i);
 
+                V argument[factor];
+
                 VELMOR_UNROLLED
                 for (int p = 0; p < factor; ++p)
                 {
                     const auto driven = load (s.driven[c][p] + 1 + i);
                     const auto state = load (s.hysteresis[c][p] + i);
-                    const auto argument = hn::Sub (hn::Add (driven, bias), hn::Mul (state, amount));
-                    store (ch.saturated[p] + downHistory + i, hn::Sub (hyperbolicTangent (d, argument), bias));
+                    argument[p] = hn::Sub (hn::Add (driven, bias), hn::Mul (state, amount));
                 }
+
+                hyperbolicTangents (d, argument);
+
+                VELMOR_UNROLLED
+                for (int p = 0; p < factor; ++p)
+                    store (ch.saturated[p] + downHistory + i, hn::Sub (argument[p], bias));
             }
         }
 

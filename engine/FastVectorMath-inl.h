@@ -99,26 +99,81 @@ namespace velmor::HWY_NAMESPACE
         }
     }
 
+    // Takes each of the vectors in a register at this point of the code. Without FMA and with 16
+    // registers (SSE4), the compiler otherwise works out one vector's chain of dependent steps
+    // after another, longer than the processor can overlap; an empty statement after each step
+    // keeps the vectors stepping side by side. Elsewhere it does nothing.
+    template <class V, size_t N>
+    HWY_INLINE void stepTogether ([[maybe_unused]] V (&v)[N])
+    {
+#if HWY_TARGET == HWY_SSE4
+        for (size_t i = 0; i < N; ++i)
+            asm volatile("" : "+x"(v[i].raw));
+#endif
+    }
+
+    // tanh (x) as a rational function of x (see FastMathConstants), of each of the vectors,
+    // step by step across them.
+    template <class D, size_t N>
+    void hyperbolicTangents (D d, hn::Vec<D> (&x)[N])
+    {
+        using namespace FastMathConstants;
+        using V = hn::Vec<D>;
+        V x2[N], p[N], q[N];
+
+        for (size_t i = 0; i < N; ++i)
+        {
+            x[i] = hn::Clamp (x[i], hn::Set (d, -tanhClamp), hn::Set (d, tanhClamp));
+            x2[i] = hn::Mul (x[i], x[i]);
+            p[i] = hn::MulAdd (hn::Set (d, p13), x2[i], hn::Set (d, p11));
+            q[i] = hn::MulAdd (hn::Set (d, q6), x2[i], hn::Set (d, q4));
+        }
+
+        stepTogether (p);
+        stepTogether (q);
+
+        for (const float coefficient : { p9, p7 })
+        {
+            for (size_t i = 0; i < N; ++i)
+                p[i] = hn::MulAdd (p[i], x2[i], hn::Set (d, coefficient));
+
+            stepTogether (p);
+        }
+
+        for (size_t i = 0; i < N; ++i)
+        {
+            p[i] = hn::MulAdd (p[i], x2[i], hn::Set (d, p5));
+            q[i] = hn::MulAdd (q[i], x2[i], hn::Set (d, q2));
+        }
+
+        stepTogether (p);
+        stepTogether (q);
+
+        for (size_t i = 0; i < N; ++i)
+        {
+            p[i] = hn::MulAdd (p[i], x2[i], hn::Set (d, p3));
+            q[i] = hn::MulAdd (q[i], x2[i], hn::Set (d, q0));
+        }
+
+        stepTogether (p);
+        stepTogether (q);
+
+        for (size_t i = 0; i < N; ++i)
+            p[i] = hn::MulAdd (p[i], x2[i], hn::Set (d, p1));
+
+        stepTogether (p);
+
+        for (size_t i = 0; i < N; ++i)
+            x[i] = hn::Div (hn::Mul (p[i], x[i]), q[i]);
+    }
+
     // tanh (x) as a rational function of x (see FastMathConstants).
     template <class D>
     hn::Vec<D> hyperbolicTangent (D d, hn::Vec<D> x)
     {
-        using namespace FastMathConstants;
-        x = hn::Clamp (x, hn::Set (d, -tanhClamp), hn::Set (d, tanhClamp));
-        const auto x2 = hn::Mul (x, x);
-
-        auto p = hn::MulAdd (hn::Set (d, p13), x2, hn::Set (d, p11));
-        p = hn::MulAdd (p, x2, hn::Set (d, p9));
-        p = hn::MulAdd (p, x2, hn::Set (d, p7));
-        p = hn::MulAdd (p, x2, hn::Set (d, p5));
-        p = hn::MulAdd (p, x2, hn::Set (d, p3));
-        p = hn::MulAdd (p, x2, hn::Set (d, p1));
-
-        auto q = hn::MulAdd (hn::Set (d, q6), x2, hn::Set (d, q4));
-        q = hn::MulAdd (q, x2, hn::Set (d, q2));
-        q = hn::MulAdd (q, x2, hn::Set (d, q0));
-
-        return hn::Div (hn::Mul (p, x), q);
+        hn::Vec<D> one[1] { x };
+        hyperbolicTangents (d, one);
+        return one[0];
     }
 }
 
