@@ -779,7 +779,8 @@ namespace velmor::HWY_NAMESPACE
                         sums[j][p] = hn::Add (sums[j][p], hn::Mul (tap, u[j]));
                 }
 
-                stepTogether (sums);
+                for (auto& sum : sums)
+                    stepTogether (sum);
             }
 
             VELMOR_UNROLLED
@@ -792,21 +793,6 @@ namespace velmor::HWY_NAMESPACE
                 for (int p = 0; p < factor; ++p)
                     store (s.driven[c][p] + 1 + at, hn::Mul (gain, sums[j][p]));
             }
-        }
-
-        // Left alone, the compiler computes the sums one after another on SSE4, each a chain of
-        // 16 dependent additions that the processor cannot overlap far enough. An empty statement
-        // that takes every sum in a register after each tap keeps them stepping side by side.
-        template <int count>
-        static void stepTogether ([[maybe_unused]] V (&sums)[count][factor])
-        {
-#if HWY_TARGET == HWY_SSE4
-            VELMOR_UNROLLED
-            for (int j = 0; j < count; ++j)
-                VELMOR_UNROLLED
-            for (int p = 0; p < factor; ++p)
-                asm volatile("" : "+x"(sums[j][p].raw));
-#endif
         }
 
         template <int count>
@@ -928,7 +914,8 @@ namespace velmor::HWY_NAMESPACE
                     }
                 }
 
-                stepTogether (sums);
+                for (auto& sum : sums)
+                    stepTogether (sum);
             }
 
             VELMOR_UNROLLED
