@@ -511,18 +511,27 @@ namespace velmor::HWY_NAMESPACE
 #endif
         }
 
-        // x where the condition holds, else y, chosen without a branch: the envelope's choice
-        // follows the music, which a branch predictor cannot.
-        static float choose (bool condition, float x, float y)
+        // rising where a > envelope, else falling, chosen without a branch: the envelope's
+        // choice follows the music, which a branch predictor cannot. On vector targets the
+        // compare and the blend stay in the vector registers; a trip through the integer
+        // registers would lengthen the envelope's sample-to-sample chain, which a short block
+        // cannot hide behind the follower.
+        static float chooseAbove (float a, float envelope, float rising, float falling)
         {
-            std::uint32_t a, b;
-            std::memcpy (&a, &x, sizeof a);
-            std::memcpy (&b, &y, sizeof b);
-            const std::uint32_t mask = 0u - (std::uint32_t) condition;
-            const std::uint32_t bits = (a & mask) | (b & ~mask);
+#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
+            std::uint32_t x, y;
+            std::memcpy (&x, &rising, sizeof x);
+            std::memcpy (&y, &falling, sizeof y);
+            const std::uint32_t mask = 0u - (std::uint32_t) (a > envelope);
+            const std::uint32_t bits = (x & mask) | (y & ~mask);
             float chosen;
             std::memcpy (&chosen, &bits, sizeof chosen);
             return chosen;
+#else
+            const hn::CappedTag<float, 1> one;
+            const auto above = hn::Gt (hn::Set (one, a), hn::Set (one, envelope));
+            return hn::GetLane (hn::IfThenElse (above, hn::Set (one, rising), hn::Set (one, falling)));
+#endif
         }
 
         // The serial stages' state, carried in locals through the loop: head bump and envelope,
@@ -582,7 +591,7 @@ namespace velmor::HWY_NAMESPACE
                 const float a = std::abs (y);
                 const float rising = state.envelope[c] + (a - state.envelope[c]) * block.k80;
                 const float falling = state.envelope[c] + (a - state.envelope[c]) * block.k6;
-                state.envelope[c] = choose (a > state.envelope[c], rising, falling);
+                state.envelope[c] = chooseAbove (a, state.envelope[c], rising, falling);
                 m.level[c][i] = state.envelope[c];
             }
         }
