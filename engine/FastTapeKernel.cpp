@@ -211,11 +211,12 @@ namespace velmor::HWY_NAMESPACE
                 }
 
                 if (t >= 0 && t < count)
+                {
                     for (int c = 0; c < channelCount; ++c)
-                    {
                         saturate (c, lengthOf (t), t);
-                        decimate (c, lengthOf (t), t);
-                    }
+
+                    decimate (lengthOf (t), t);
+                }
 
                 auto ahead = draws;
 
@@ -855,11 +856,11 @@ namespace velmor::HWY_NAMESPACE
         }
 
         // Each output sample weighs the 16 newest samples' four phases (its own among them) by
-        // the taps, at `count` vectors from sample i (one or two, which share each tap).
+        // the taps, for `count` vectors at once (which share each tap): vector j is channel
+        // channel[j]'s from sample at[j].
         template <int count>
-        void decimateAt (int c, int i, float* decimated)
+        void decimateAt (const int (&channel)[count], const int (&at)[count], Middle& m)
         {
-            const auto& ch = e.channels[c];
             V sums[count][factor];
             clear (sums);
 
@@ -870,34 +871,49 @@ namespace velmor::HWY_NAMESPACE
                 for (int p = 0; p < factor; ++p)
                 {
                     const auto tap = set (e.decimationTaps[r][p]);
-                    const float* newest = ch.saturated[p] + downHistory + i - r;
 
                     VELMOR_UNROLLED
                     for (int j = 0; j < count; ++j)
                     {
-                        const int at = j * lanes;
-                        sums[j][p] = hn::MulAdd (tap, load (newest + at), sums[j][p]);
+                        const float* newest = e.channels[channel[j]].saturated[p] + downHistory + at[j] - r;
+                        sums[j][p] = hn::MulAdd (tap, load (newest), sums[j][p]);
                     }
                 }
             }
 
             VELMOR_UNROLLED
             for (int j = 0; j < count; ++j)
-            {
-                const int at = i + j * lanes;
-                store (decimated + at, hn::Add (hn::Add (sums[j][0], sums[j][1]), hn::Add (sums[j][2], sums[j][3])));
-            }
+                store (m.decimated[channel[j]] + at[j],
+                       hn::Add (hn::Add (sums[j][0], sums[j][1]), hn::Add (sums[j][2], sums[j][3])));
         }
 
-        // Then the newest 15 samples of each phase move to the front.
-        void decimate (int c, int n, int chunk)
+        // Both channels, two vectors at a time. In stereo an odd last vector of each channel is
+        // done together with the other channel's: one vector alone is four chains of 16
+        // dependent sums, too few to keep the processor busy, and a one-vector chunk's tape-out
+        // stage waits for them. Then the newest 15 samples of each phase move to the front.
+        void decimate (int n, int chunk)
         {
-            auto& ch = e.channels[c];
-            float* decimated = middle (chunk).decimated[c];
-            inPairs (n, [&] (auto count, int i) { decimateAt<decltype (count)::value> (c, i, decimated); });
+            Middle& m = middle (chunk);
+            const int vectors = vectorsFor (n);
+            const int pairs = vectors / 2;
 
-            for (auto& phase : ch.saturated)
-                std::memmove (phase, phase + n, sizeof (float) * downHistory);
+            for (int c = 0; c < channelCount; ++c)
+                for (int v = 0; v < 2 * pairs; v += 2)
+                    decimateAt<2> ({ c, c }, { v * lanes, (v + 1) * lanes }, m);
+
+            if (vectors % 2 != 0)
+            {
+                const int last = (vectors - 1) * lanes;
+
+                if (channelCount == 2)
+                    decimateAt<2> ({ 0, 1 }, { last, last }, m);
+                else
+                    decimateAt<1> ({ 0 }, { last }, m);
+            }
+
+            for (int c = 0; c < channelCount; ++c)
+                for (auto& phase : e.channels[c].saturated)
+                    std::memmove (phase, phase + n, sizeof (float) * downHistory);
         }
 
         // ((flutter * wet) * mix) + (1 - mix) * dry.
