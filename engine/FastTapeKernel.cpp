@@ -512,26 +512,29 @@ namespace velmor::HWY_NAMESPACE
 #endif
         }
 
+        // The envelope is carried in lane 0 of a vector, so that its choice between attack and
+        // release stays in the vector registers: a trip through the integer registers, or
+        // moving the value into and out of a vector every sample, would lengthen its
+        // sample-to-sample chain, which a short block cannot hide behind the follower.
+        using One = hn::CappedTag<float, 1>;
+        using Envelope = hn::Vec<One>;
+
         // rising where a > envelope, else falling, chosen without a branch: the envelope's
-        // choice follows the music, which a branch predictor cannot. On vector targets the
-        // compare and the blend stay in the vector registers; a trip through the integer
-        // registers would lengthen the envelope's sample-to-sample chain, which a short block
-        // cannot hide behind the follower.
-        static float chooseAbove (float a, float envelope, float rising, float falling)
+        // choice follows the music, which a branch predictor cannot.
+        static Envelope chooseAbove (Envelope a, Envelope envelope, Envelope rising, Envelope falling)
         {
 #if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
-            std::uint32_t x, y;
-            std::memcpy (&x, &rising, sizeof x);
-            std::memcpy (&y, &falling, sizeof y);
-            const std::uint32_t mask = 0u - (std::uint32_t) (a > envelope);
-            const std::uint32_t bits = (x & mask) | (y & ~mask);
+            const float x = hn::GetLane (rising), y = hn::GetLane (falling);
+            std::uint32_t risingBits, fallingBits;
+            std::memcpy (&risingBits, &x, sizeof risingBits);
+            std::memcpy (&fallingBits, &y, sizeof fallingBits);
+            const std::uint32_t mask = 0u - (std::uint32_t) (hn::GetLane (a) > hn::GetLane (envelope));
+            const std::uint32_t bits = (risingBits & mask) | (fallingBits & ~mask);
             float chosen;
             std::memcpy (&chosen, &bits, sizeof chosen);
-            return chosen;
+            return hn::Set (One(), chosen);
 #else
-            const hn::CappedTag<float, 1> one;
-            const auto above = hn::Gt (hn::Set (one, a), hn::Set (one, envelope));
-            return hn::GetLane (hn::IfThenElse (above, hn::Set (one, rising), hn::Set (one, falling)));
+            return hn::IfThenElse (hn::Gt (a, envelope), rising, falling);
 #endif
         }
 
@@ -539,7 +542,9 @@ namespace velmor::HWY_NAMESPACE
         // hysteresis follower, and make-up, DC blocker, hiss and wear low-pass, per channel.
         struct SerialState
         {
-            float bump[2], envelope[2], hysteresis[2];
+            float bump[2];
+            Envelope envelope[2];
+            float hysteresis[2];
             float dcInput[2], dcOutput[2], hiss[2], tone[2];
         };
 
@@ -551,7 +556,7 @@ namespace velmor::HWY_NAMESPACE
             {
                 const auto& ch = e.channels[c];
                 state.bump[c] = ch.bumpState;
-                state.envelope[c] = ch.envelope;
+                state.envelope[c] = hn::Set (One(), ch.envelope);
                 state.hysteresis[c] = ch.hysteresisState;
                 state.dcInput[c] = ch.dcInput;
                 state.dcOutput[c] = ch.dcOutput;
@@ -568,7 +573,7 @@ namespace velmor::HWY_NAMESPACE
             {
                 auto& ch = e.channels[c];
                 ch.bumpState = state.bump[c];
-                ch.envelope = state.envelope[c];
+                ch.envelope = hn::GetLane (state.envelope[c]);
                 ch.hysteresisState = state.hysteresis[c];
                 ch.dcInput = state.dcInput[c];
                 ch.dcOutput = state.dcOutput[c];
@@ -589,11 +594,13 @@ namespace velmor::HWY_NAMESPACE
                 y = y + state.bump[c] * s.bumpAmount[i];
                 m.bumped[c][i] = y;
 
-                const float a = std::abs (y);
-                const float rising = state.envelope[c] + (a - state.envelope[c]) * block.k80;
-                const float falling = state.envelope[c] + (a - state.envelope[c]) * block.k6;
-                state.envelope[c] = chooseAbove (a, state.envelope[c], rising, falling);
-                m.level[c][i] = state.envelope[c];
+                const One one;
+                const auto a = hn::Set (one, std::abs (y));
+                const auto envelope = state.envelope[c];
+                const auto rising = hn::Add (envelope, hn::Mul (hn::Sub (a, envelope), hn::Set (one, block.k80)));
+                const auto falling = hn::Add (envelope, hn::Mul (hn::Sub (a, envelope), hn::Set (one, block.k6)));
+                state.envelope[c] = chooseAbove (a, envelope, rising, falling);
+                m.level[c][i] = hn::GetLane (state.envelope[c]);
             }
         }
 
