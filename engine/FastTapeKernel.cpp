@@ -112,7 +112,7 @@ namespace velmor::HWY_NAMESPACE
 
         FastTapeKernel (FastTapeEngine& engine, float* left, float* right, int length)
             : e (engine),
-              s (engine.scratch),
+              s (engine.scratch.front()),
               buffers { left, right },
               channelCount (right != nullptr ? 2 : 1),
               numSamples (length),
@@ -136,7 +136,6 @@ namespace velmor::HWY_NAMESPACE
                 cache.rate = rate;
                 cache.tape = tapeType;
                 cache.constantsValid = true;
-                cache.coefficientsFilled = false;
             }
 
             return cache.constants;
@@ -163,23 +162,22 @@ namespace velmor::HWY_NAMESPACE
         // the reference engine's order by the modulation alone.
         void run()
         {
-            ramp = e.startRamps (numSamples);
+            ramp = e.rampsForRun (numSamples);
             spreadOutTaps();
 
             // Without a ramp, Wear and Drive stay exactly at their targets: the coefficients
             // are the same for every sample; they are computed and written once, and kept
             // while the next blocks keep them.
             coefficientsRamp = ramp.wearStep != 0.0f || ramp.driveStep != 0.0f;
-            auto& cache = e.blockCache;
+            auto& filled = s.filled;
 
             if (coefficientsRamp)
-                cache.coefficientsFilled = false;
-            else if (! cache.coefficientsFilled || cache.wear != ramp.wear || cache.drive != ramp.drive)
+                filled.valid = false;
+            else if (! filled.valid || filled.rate != fs || filled.tape != tape || filled.wear != ramp.wear ||
+                     filled.drive != ramp.drive)
             {
                 fillCoefficients (TapeSampleCoefficients::make (ramp.wear, ramp.drive, tape, fs, block));
-                cache.coefficientsFilled = true;
-                cache.wear = ramp.wear;
-                cache.drive = ramp.drive;
+                filled = { true, fs, tape, ramp.wear, ramp.drive };
             }
 
             const int count = chunks();
@@ -224,11 +222,12 @@ namespace velmor::HWY_NAMESPACE
                 }
 
                 if (t >= 0 && t < count)
+                {
                     for (int c = 0; c < channelCount; ++c)
-                    {
                         saturate (c, lengthOf (t), t);
-                        decimate (c, lengthOf (t), t);
-                    }
+
+                    decimate (lengthOf (t), t);
+                }
 
                 auto ahead = draws;
 
@@ -242,7 +241,7 @@ namespace velmor::HWY_NAMESPACE
             e.drawWrite = draws.write;
             e.producerState = draws.producer;
 
-            e.endRamps();
+            e.endRun (ramp, numSamples);
 
             const double all = (double) channelCount * (double) numSamples;
             e.inputRms = (float) std::sqrt (inputSum / all);
@@ -544,25 +543,39 @@ namespace velmor::HWY_NAMESPACE
 #endif
         }
 
-        // x where the condition holds, else y, chosen without a branch: the envelope's choice
-        // follows the music, which a branch predictor cannot.
-        static float choose (bool condition, float x, float y)
+        // The envelope is carried in lane 0 of a vector, so that its choice between attack and
+        // release stays in the vector registers: a trip through the integer registers, or
+        // moving the value into and out of a vector every sample, would lengthen its
+        // sample-to-sample chain, which a short block cannot hide behind the follower.
+        using One = hn::CappedTag<float, 1>;
+        using Envelope = hn::Vec<One>;
+
+        // rising where a > envelope, else falling, chosen without a branch: the envelope's
+        // choice follows the music, which a branch predictor cannot.
+        static Envelope chooseAbove (Envelope a, Envelope envelope, Envelope rising, Envelope falling)
         {
-            std::uint32_t a, b;
-            std::memcpy (&a, &x, sizeof a);
-            std::memcpy (&b, &y, sizeof b);
-            const std::uint32_t mask = 0u - (std::uint32_t) condition;
-            const std::uint32_t bits = (a & mask) | (b & ~mask);
+#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
+            const float x = hn::GetLane (rising), y = hn::GetLane (falling);
+            std::uint32_t risingBits, fallingBits;
+            std::memcpy (&risingBits, &x, sizeof risingBits);
+            std::memcpy (&fallingBits, &y, sizeof fallingBits);
+            const std::uint32_t mask = 0u - (std::uint32_t) (hn::GetLane (a) > hn::GetLane (envelope));
+            const std::uint32_t bits = (risingBits & mask) | (fallingBits & ~mask);
             float chosen;
             std::memcpy (&chosen, &bits, sizeof chosen);
-            return chosen;
+            return hn::Set (One(), chosen);
+#else
+            return hn::IfThenElse (hn::Gt (a, envelope), rising, falling);
+#endif
         }
 
         // The serial stages' state, carried in locals through the loop: head bump and envelope,
         // hysteresis follower, and make-up, DC blocker, hiss and wear low-pass, per channel.
         struct SerialState
         {
-            float bump[2], envelope[2], hysteresis[2];
+            float bump[2];
+            Envelope envelope[2];
+            float hysteresis[2];
             float dcInput[2], dcOutput[2], hiss[2], tone[2];
         };
 
@@ -574,7 +587,7 @@ namespace velmor::HWY_NAMESPACE
             {
                 const auto& ch = e.channels[c];
                 state.bump[c] = ch.bumpState;
-                state.envelope[c] = ch.envelope;
+                state.envelope[c] = hn::Set (One(), ch.envelope);
                 state.hysteresis[c] = ch.hysteresisState;
                 state.dcInput[c] = ch.dcInput;
                 state.dcOutput[c] = ch.dcOutput;
@@ -591,7 +604,7 @@ namespace velmor::HWY_NAMESPACE
             {
                 auto& ch = e.channels[c];
                 ch.bumpState = state.bump[c];
-                ch.envelope = state.envelope[c];
+                ch.envelope = hn::GetLane (state.envelope[c]);
                 ch.hysteresisState = state.hysteresis[c];
                 ch.dcInput = state.dcInput[c];
                 ch.dcOutput = state.dcOutput[c];
@@ -612,11 +625,13 @@ namespace velmor::HWY_NAMESPACE
                 y = y + state.bump[c] * s.bumpAmount[i];
                 m.bumped[c][i] = y;
 
-                const float a = std::abs (y);
-                const float rising = state.envelope[c] + (a - state.envelope[c]) * block.k80;
-                const float falling = state.envelope[c] + (a - state.envelope[c]) * block.k6;
-                state.envelope[c] = choose (a > state.envelope[c], rising, falling);
-                m.level[c][i] = state.envelope[c];
+                const One one;
+                const auto a = hn::Set (one, std::abs (y));
+                const auto envelope = state.envelope[c];
+                const auto rising = hn::Add (envelope, hn::Mul (hn::Sub (a, envelope), hn::Set (one, block.k80)));
+                const auto falling = hn::Add (envelope, hn::Mul (hn::Sub (a, envelope), hn::Set (one, block.k6)));
+                state.envelope[c] = chooseAbove (a, envelope, rising, falling);
+                m.level[c][i] = hn::GetLane (state.envelope[c]);
             }
         }
 
@@ -889,11 +904,11 @@ namespace velmor::HWY_NAMESPACE
         }
 
         // Each output sample weighs the 16 newest samples' four phases (its own among them) by
-        // the taps, at `count` vectors from sample i (one or two, which share each tap).
+        // the taps, for `count` vectors at once (which share each tap): vector j is channel
+        // channel[j]'s from sample at[j].
         template <int count>
-        void decimateAt (int c, int i, float* decimated)
+        void decimateAt (const int (&channel)[count], const int (&at)[count], Middle& m)
         {
-            const auto& ch = e.channels[c];
             V sums[count][factor];
             clear (sums);
 
@@ -904,13 +919,12 @@ namespace velmor::HWY_NAMESPACE
                 for (int p = 0; p < factor; ++p)
                 {
                     const auto tap = tapOf (decimation, r, p);
-                    const float* newest = ch.saturated[p] + downHistory + i - r;
 
                     VELMOR_UNROLLED
                     for (int j = 0; j < count; ++j)
                     {
-                        const int at = j * lanes;
-                        sums[j][p] = hn::MulAdd (tap, load (newest + at), sums[j][p]);
+                        const float* newest = e.channels[channel[j]].saturated[p] + downHistory + at[j] - r;
+                        sums[j][p] = hn::MulAdd (tap, load (newest), sums[j][p]);
                     }
                 }
 
@@ -920,21 +934,37 @@ namespace velmor::HWY_NAMESPACE
 
             VELMOR_UNROLLED
             for (int j = 0; j < count; ++j)
-            {
-                const int at = i + j * lanes;
-                store (decimated + at, hn::Add (hn::Add (sums[j][0], sums[j][1]), hn::Add (sums[j][2], sums[j][3])));
-            }
+                store (m.decimated[channel[j]] + at[j],
+                       hn::Add (hn::Add (sums[j][0], sums[j][1]), hn::Add (sums[j][2], sums[j][3])));
         }
 
-        // Then the newest 15 samples of each phase move to the front.
-        void decimate (int c, int n, int chunk)
+        // Both channels, two vectors at a time. In stereo an odd last vector of each channel is
+        // done together with the other channel's: one vector alone is four chains of 16
+        // dependent sums, too few to keep the processor busy, and a one-vector chunk's tape-out
+        // stage waits for them. Then the newest 15 samples of each phase move to the front.
+        void decimate (int n, int chunk)
         {
-            auto& ch = e.channels[c];
-            float* decimated = middle (chunk).decimated[c];
-            inPairs (n, [&] (auto count, int i) { decimateAt<decltype (count)::value> (c, i, decimated); });
+            Middle& m = middle (chunk);
+            const int vectors = vectorsFor (n);
+            const int pairs = vectors / 2;
 
-            for (auto& phase : ch.saturated)
-                std::memmove (phase, phase + n, sizeof (float) * downHistory);
+            for (int c = 0; c < channelCount; ++c)
+                for (int v = 0; v < 2 * pairs; v += 2)
+                    decimateAt<2> ({ c, c }, { v * lanes, (v + 1) * lanes }, m);
+
+            if (vectors % 2 != 0)
+            {
+                const int last = (vectors - 1) * lanes;
+
+                if (channelCount == 2)
+                    decimateAt<2> ({ 0, 1 }, { last, last }, m);
+                else
+                    decimateAt<1> ({ 0 }, { last }, m);
+            }
+
+            for (int c = 0; c < channelCount; ++c)
+                for (auto& phase : e.channels[c].saturated)
+                    std::memmove (phase, phase + n, sizeof (float) * downHistory);
         }
 
         // ((flutter * wet) * mix) + (1 - mix) * dry.
