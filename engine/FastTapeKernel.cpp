@@ -484,7 +484,7 @@ namespace velmor::HWY_NAMESPACE
                 const auto places = hn::ConvertTo (di, i0);
                 V y0, y1;
 
-                if (! readWindow (line, length, places, y0, y1))
+                if (! readWindow (d, line, length, places, y0, y1))
                 {
                     y0 = hn::GatherIndex (d, line, places);
                     y1 = hn::GatherIndex (d, line, hn::ConvertTo (di, i1));
@@ -498,14 +498,35 @@ namespace velmor::HWY_NAMESPACE
         // one apart as the delay moves. Where every lane's place and the one after it lie
         // within two vectors of the line from the first lane's place, and those two vectors do
         // not reach round the line's end, two loads and lane permutes read the same values as
-        // gathers would, at a fraction of the cost. Vectors of 8 lanes and more only: with 4,
-        // a gather is no dearer.
-        bool readWindow (const float* line, int length, hn::Vec<hn::RebindToSigned<D>> places, V& y0, V& y1) const
+        // gathers would, at a fraction of the cost. With 4 lanes, where a gather is a lane at a
+        // time through memory, each lane's place and the next one are one load of a pair
+        // instead, wherever no lane reads the line's last place.
+        template <class Tag>
+        bool readWindow (Tag tag, const float* line, int length, hn::Vec<hn::RebindToSigned<Tag>> places, V& y0,
+                         V& y1) const
         {
-            if constexpr (lanes < 8)
+            if constexpr (lanes < 4)
             {
                 (void) line, (void) length, (void) places, (void) y0, (void) y1;
                 return false;
+            }
+            else if constexpr (lanes == 4)
+            {
+                const hn::RebindToSigned<D> di;
+
+                if (! hn::AllTrue (di, hn::Lt (places, hn::Set (di, length - 1))))
+                    return false;
+
+                // Unqualified, found through the vector's namespace: the scalar target has none
+                // of these.
+                const hn::Half<Tag> pairs;
+                const auto pair = [&] (size_t lane)
+                { return hn::LoadU (pairs, line + hn::ExtractLane (places, lane)); };
+                const auto low = Combine (tag, pair (1), pair (0));
+                const auto high = Combine (tag, pair (3), pair (2));
+                y0 = ConcatEven (tag, high, low);
+                y1 = ConcatOdd (tag, high, low);
+                return true;
             }
             else
             {
