@@ -16,19 +16,13 @@ void VelmorCore::prepare (double newSampleRate, int maximumBlockSize)
     for (auto& channel : input)
         channel.assign ((std::size_t) maximumBlock, 0.0f);
 
-    for (auto& channel : outgoingBuffer)
-        channel.assign ((std::size_t) maximumBlock, 0.0f);
-
     engine.prepare (newSampleRate, maximumBlock);
     engine.restart();
     bypassFade.prepare (engine.sampleRate);
     bypassFade.reset (false);
     started = false;
 
-    // The copy allocates here, so that taking it again at a restart does not.
-    outgoing = engine;
-    restartFade.prepare (engine.sampleRate);
-    restartFading = false;
+    outgoing.prepare (engine, maximumBlock);
     transport.reset();
     silenceForRestart = (std::int64_t) std::ceil (engine.sampleRate * tailSeconds);
     silentFrames = silenceForRestart; // a new instance has heard nothing
@@ -74,17 +68,15 @@ void VelmorCore::restartPlayback (bool evenWithAudioFlowing)
         engine.restart();
         dryDelay.reset();
         lastMix = -1.0f;
-        restartFading = false;
+        outgoing.stop();
         return;
     }
 
     if (! evenWithAudioFlowing)
         return;
 
-    outgoing = engine;
+    outgoing.start (engine);
     engine.restartModulation();
-    restartFade.reset (true);
-    restartFading = true;
 }
 
 namespace
@@ -149,24 +141,6 @@ void VelmorCore::countSilence (const float* const* inputs, int numChannels, int 
     silentFrames = lastSound < 0 ? std::min (silentFrames + silentHere, silenceForRestart) : silentHere;
 }
 
-void VelmorCore::crossFromOutgoing (float* const* outputs, const float* const* inputs, int numChannels, int numSamples)
-{
-    float* old[maximumChannels] {};
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        std::memcpy (outgoingBuffer[c].data(), inputs[c], sizeof (float) * (std::size_t) numSamples);
-        old[c] = outgoingBuffer[c].data();
-    }
-
-    static_cast<TapeControls&> (outgoing) = engine;
-    outgoing.process (old[0], numChannels > 1 ? old[1] : nullptr, numSamples);
-
-    // The fade's "input" side is the old tape; it moves over to the new one.
-    restartFade.blend (outputs, old, numChannels, numSamples, false);
-    restartFading = restartFade.isActive (false);
-}
-
 void VelmorCore::process (const float* const* inputs, float* const* outputs, int numChannels, int numSamples,
                           bool bypassed)
 {
@@ -221,7 +195,8 @@ void VelmorCore::processPiece (const float* const* inputs, float* const* outputs
     // output: then every input is copied before any output is written. Otherwise the inputs
     // go to the outputs directly: two copies fewer per channel and block.
     const float* kept[maximumChannels] {};
-    const bool keepInput = compensating || restartFading || bypassFade.isActive (bypassed);
+    const bool crossing = outgoing.isFading();
+    const bool keepInput = compensating || crossing || bypassFade.isActive (bypassed);
 
     if (keepInput || outputsOverlapInputs (inputs, outputs, numChannels, numSamples))
     {
@@ -253,13 +228,14 @@ void VelmorCore::processPiece (const float* const* inputs, float* const* outputs
     if (compensating)
         engine.mix = 1.0f;
 
+    if (crossing)
+        outgoing.keepOverwritten (engine, numChannels, numSamples);
+
     engine.process (outputs[0], numChannels > 1 ? outputs[1] : nullptr, numSamples);
     meterIn = engine.inputRms;
 
-    const bool crossing = restartFading;
-
     if (crossing)
-        crossFromOutgoing (outputs, kept, numChannels, numSamples);
+        outgoing.crossOver (engine, outputs, kept, numChannels, numSamples);
 
     if (compensating)
     {

@@ -3,6 +3,7 @@
 #include "core/BypassFade.h"
 #include "core/CoreChannels.h"
 #include "core/DryDelay.h"
+#include "core/OutgoingTape.h"
 #include "core/ParameterValues.h"
 #include "core/TransportWatch.h"
 #include "engine/TapeEngine.h"
@@ -79,7 +80,6 @@ public:
 
 private:
     void restartPlayback (bool evenWithAudioFlowing);
-    void crossFromOutgoing (float* const* outputs, const float* const* inputs, int numChannels, int numSamples);
     void countSilence (const float* const* inputs, int numChannels, int numSamples);
 
     // Whether an output's buffer shares memory with an input's other than its own channel's
@@ -108,8 +108,5 @@ private:
     std::int64_t silentFrames = 0; // frames of silent input up to now
     std::int64_t silenceForRestart = 0;
     // After a restart with audio flowing: the engine as it was, faded out under the new one.
-    TapeEngine outgoing;
-    BypassFade restartFade;
-    bool restartFading = false;
-    std::vector<float> outgoingBuffer[maximumChannels];
+    OutgoingTape outgoing;
 };

@@ -64,6 +64,8 @@ void FastTapeEngine::prepare (double newSampleRate, int /*maximumBlockSize: the 
     for (auto& ch : channels)
         ch.delayLine.assign ((size_t) delayLength, 0.0f);
 
+    scratch.resize (1);
+    scratch.front().filled = {};
     blockCache = {};
 
     reset();

@@ -96,6 +96,20 @@ struct FastTapeScratch
     alignas (64) float hysteresis[2][factor][length] {};
 
     alignas (64) float out[length] {};
+
+    // The coefficients of a Wear and Drive that do not ramp, written into every slot of the
+    // rings above, are kept for the next block while its inputs stay. Kept with the arrays, so
+    // that an engine running on another's work arrays finds out whose they are.
+    struct Filled
+    {
+        bool valid = false;
+        float rate = 0.0f;
+        int tape = 0;
+        float wear = 0.0f;
+        float drive = 0.0f;
+    };
+
+    Filled filled;
 };
 
 // The tape chain of ReferenceTapeEngine, computed in chunks with vector arithmetic. Same controls, same
@@ -132,21 +146,20 @@ struct FastTapeEngine : TapeEngineState // NOLINT(bugprone-reserved-identifier,r
     alignas (64) float decimationTaps[TapeOversampler::tapsPerPhase][TapeOversampler::factor] {};
 
     FastTapeChannel channels[2];
-    FastTapeScratch scratch;
+
+    // The work arrays, one set from prepare on. Nothing in them but the kept coefficients
+    // outlives a block, so a second engine hearing the same input can run on them between
+    // this one's blocks (see TapeEngine::processBeside).
+    std::vector<FastTapeScratch> scratch;
 
     // What a block computes before its first sample, kept for the next block while its inputs
-    // stay: the constants of the rate and tape type, and the coefficients of a Wear and Drive
-    // that do not ramp, already written into the scratch's coefficient arrays.
+    // stay: the constants of the rate and tape type.
     struct BlockCache
     {
         bool constantsValid = false;
         float rate = 0.0f;
         int tape = 0;
         TapeBlockConstants constants {};
-
-        bool coefficientsFilled = false;
-        float wear = 0.0f;
-        float drive = 0.0f;
     };
 
     BlockCache blockCache;

@@ -100,7 +100,7 @@ namespace velmor::HWY_NAMESPACE
 
         FastTapeKernel (FastTapeEngine& engine, float* left, float* right, int length)
             : e (engine),
-              s (engine.scratch),
+              s (engine.scratch.front()),
               buffers { left, right },
               channelCount (right != nullptr ? 2 : 1),
               numSamples (length),
@@ -124,7 +124,6 @@ namespace velmor::HWY_NAMESPACE
                 cache.rate = rate;
                 cache.tape = tapeType;
                 cache.constantsValid = true;
-                cache.coefficientsFilled = false;
             }
 
             return cache.constants;
@@ -151,22 +150,21 @@ namespace velmor::HWY_NAMESPACE
         // the reference engine's order by the modulation alone.
         void run()
         {
-            ramp = e.startRamps (numSamples);
+            ramp = e.rampsForRun (numSamples);
 
             // Without a ramp, Wear and Drive stay exactly at their targets: the coefficients
             // are the same for every sample; they are computed and written once, and kept
             // while the next blocks keep them.
             coefficientsRamp = ramp.wearStep != 0.0f || ramp.driveStep != 0.0f;
-            auto& cache = e.blockCache;
+            auto& filled = s.filled;
 
             if (coefficientsRamp)
-                cache.coefficientsFilled = false;
-            else if (! cache.coefficientsFilled || cache.wear != ramp.wear || cache.drive != ramp.drive)
+                filled.valid = false;
+            else if (! filled.valid || filled.rate != fs || filled.tape != tape || filled.wear != ramp.wear ||
+                     filled.drive != ramp.drive)
             {
                 fillCoefficients (TapeSampleCoefficients::make (ramp.wear, ramp.drive, tape, fs, block));
-                cache.coefficientsFilled = true;
-                cache.wear = ramp.wear;
-                cache.drive = ramp.drive;
+                filled = { true, fs, tape, ramp.wear, ramp.drive };
             }
 
             const int count = chunks();
@@ -230,7 +228,7 @@ namespace velmor::HWY_NAMESPACE
             e.drawWrite = draws.write;
             e.producerState = draws.producer;
 
-            e.endRamps();
+            e.endRun (ramp, numSamples);
 
             const double all = (double) channelCount * (double) numSamples;
             e.inputRms = (float) std::sqrt (inputSum / all);

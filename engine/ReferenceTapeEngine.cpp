@@ -84,7 +84,7 @@ void ReferenceTapeEngine::process (float* left, float* right, int numSamples)
     const int tape = std::clamp (tapeType, 0, TapeTables::numTapeTypes - 1);
     const auto block = TapeBlockConstants::make (fs, tape);
 
-    auto ramp = startRamps (numSamples);
+    auto ramp = rampsForRun (numSamples);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -131,7 +131,7 @@ void ReferenceTapeEngine::process (float* left, float* right, int numSamples)
         }
     }
 
-    endRamps();
+    endRun (ramp, numSamples);
 
     const double count = (double) channelCount * (double) numSamples;
     inputRms = (float) std::sqrt (inputSum / count);

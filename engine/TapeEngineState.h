@@ -6,6 +6,7 @@
 #include "engine/TapeOversampler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 // The four continuous controls, gliding linearly over one block from the values the previous
@@ -89,6 +90,42 @@ struct TapeEngineState : TapeControls, TapeModulation
         lastDrive = drive;
     }
 
+    // A block may be run in pieces with the controls unchanged between them: after
+    // beginPieces (blockLength), the runs that follow ramp on where the last one stopped, as
+    // one run of blockLength frames would, until they have covered it. A run takes its ramps
+    // from rampsForRun and hands back where they stopped to endRun.
+    void beginPieces (int blockLength)
+    {
+        pieceRamps = startRamps (blockLength);
+        piecesLeft = blockLength;
+    }
+
+    TapeRamps rampsForRun (int numSamples) { return piecesLeft > 0 ? pieceRamps : startRamps (numSamples); }
+
+    void endRun (const TapeRamps& stoppedAt, int numSamples)
+    {
+        if (piecesLeft > numSamples)
+        {
+            piecesLeft -= numSamples;
+            pieceRamps = stoppedAt;
+            return;
+        }
+
+        piecesLeft = 0;
+        endRamps();
+    }
+
+    // The longest delay the modulation asks of the delay line at this rate, in samples, while
+    // Wobble is at most 1: the centre, the wow at full depth with the drift at its extreme
+    // (both oscillators and the drift stay within -1 and 1), and the jitter at full depth, with
+    // two samples to spare for the rounding and the interpolation's second tap.
+    int longestDelay() const
+    {
+        using namespace TapeConstants;
+        const float modulation = (wowMilliseconds * (1.0f + driftDepth) + jitterMilliseconds) * millisecond;
+        return (int) std::ceil ((baseDelaySeconds + modulation) * sampleRate) + 2;
+    }
+
     // The generator's fixed seed, and its state after the last draw used.
     static constexpr std::uint32_t rngSeed = 0x5EED1234u;
     std::uint32_t rngState = rngSeed;
@@ -96,12 +133,17 @@ struct TapeEngineState : TapeControls, TapeModulation
     float inputRms = 0.0f;
     float outputRms = 0.0f;
 
+    // Of a block run in pieces: the frames still to run and where the ramps stopped.
+    int piecesLeft = 0;
+    TapeRamps pieceRamps {};
+
     // Back to the start of the modulation, the ramps and the meters; keeps the rate, the
     // controls and the random state.
     void resetModulation()
     {
         modulation() = TapeModulation {};
         lastWobble = lastWear = lastMix = lastDrive = -1.0f;
+        piecesLeft = 0;
 
         inputRms = 0.0f;
         outputRms = 0.0f;

@@ -277,3 +277,84 @@ TEST (RepeatablePlayback, AnInstanceThatStartsBypassedPassesItsInputFromTheFirst
         }
     }
 }
+
+TEST (RepeatablePlayback, TheCrossOverBlendsTheTapeAsItWasIntoTheRestartedOneBitForBit)
+{
+    // Two jumps with audio flowing, the second one 5 ms after the first (within its fade where
+    // the blocks are short), at full Wobble, so that the delay lines are read as far back as
+    // the modulation reaches; at 8 kHz the longer blocks run round the lines more than once.
+    // What the core plays must be two engines of their own (the tape as it was and the
+    // restarted one, from copies) with the old one faded into the new one.
+    struct Case
+    {
+        double rate;
+        int block;
+    };
+
+    const Case cases[] { { 48000.0, 16 }, { 48000.0, 333 }, { 48000.0, 8192 }, { 8000.0, 1024 }, { 8000.0, 8192 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.rate << " Hz, blocks of " << c.block);
+        VelmorCore core;
+        core.prepare (c.rate, c.block);
+        apply (core, { 100.0f, 60.0f, 85.0f, 1.0f, 30.0f });
+
+        const auto blocksOf = [&] (double seconds)
+        { return std::max (2, (int) std::ceil (c.rate * seconds / c.block)); };
+        const int head = blocksOf (0.15) * c.block, tail = blocksOf (0.03) * c.block;
+        const int secondJump = std::max (1, (int) std::lround (c.rate * 0.005 / c.block)) * c.block;
+        const auto material = music (head + tail, 13);
+        auto played = material;
+        std::int64_t position = 0;
+        ScopedFlushDenormals flush;
+
+        const auto run = [&] (int start, std::int64_t frame)
+        {
+            core.setTransport (true, frame);
+            float* out[2] { played.left.data() + start, played.right.data() + start };
+            core.process (out, out, 2, c.block, false);
+        };
+
+        for (int start = 0; start < head; start += c.block, position += c.block)
+            run (start, position);
+
+        TapeEngine current = core.engine, old;
+        BypassFade fade;
+        fade.prepare (c.rate);
+        bool fading = false;
+        auto expected = played;
+
+        for (int start = head; start < head + tail; start += c.block, position += c.block)
+        {
+            const bool jump = start == head || start == head + secondJump;
+            position = start == head ? 960000 : (start == head + secondJump ? 480000 : position);
+            run (start, position);
+
+            if (jump)
+            {
+                old = current;
+                current.restartModulation();
+                fade.reset (true);
+                fading = true;
+            }
+
+            std::vector<float> oldLeft (material.left.begin() + start, material.left.begin() + start + c.block);
+            std::vector<float> oldRight (material.right.begin() + start, material.right.begin() + start + c.block);
+            float* out[2] { expected.left.data() + start, expected.right.data() + start };
+            current.process (out[0], out[1], c.block);
+
+            if (fading)
+            {
+                old.controls() = current.controls();
+                old.process (oldLeft.data(), oldRight.data(), c.block);
+                const float* from[2] { oldLeft.data(), oldRight.data() };
+                fade.blend (out, from, 2, c.block, false);
+                fading = fade.isActive (false);
+            }
+        }
+
+        EXPECT_TRUE (bitEqual (played.left, expected.left));
+        EXPECT_TRUE (bitEqual (played.right, expected.right));
+    }
+}

@@ -156,6 +156,40 @@ TEST_P (BlockLoop, AnySplitIntoBlocksGivesTheSameOutputWithConstantControls)
     }
 }
 
+// A block run in pieces after beginPieces ramps on from piece to piece: every control glides
+// and the tape type changes between blocks, and the pieces give the bits of the whole blocks.
+TEST_P (BlockLoop, ABlockRunInPiecesGivesTheBitsOfTheWholeBlockWhileTheControlsMove)
+{
+    const int block = 1000, blocks = 6;
+    const Stereo input { noise (block * blocks, 0.6f, 31), noise (block * blocks, 0.6f, 32) };
+    auto whole = input, pieces = input;
+    auto one = makeEngine (48000.0), other = makeEngine (48000.0);
+    ScopedNoDenormals noDenormals;
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        const float phase = (float) b / (float) blocks;
+        const TapeControls controls { phase, 1.0f - phase, 0.5f + 0.5f * phase, (float) (b % 2), b % 3 };
+        one.controls() = other.controls() = controls;
+        const int first = b * block;
+        one.process (whole.left.data() + first, whole.right.data() + first, block);
+
+        // The first block after the preparation starts at its targets; the first piece is a
+        // single frame, and the pieces end exactly at the block's end.
+        other.beginPieces (block);
+
+        for (int done = 0, n = 1; done < block; n = n * 3 + 2)
+        {
+            const int length = std::min (n, block - done);
+            other.process (pieces.left.data() + first + done, pieces.right.data() + first + done, length);
+            done += length;
+        }
+    }
+
+    EXPECT_TRUE (bitEqual (whole.left, pieces.left));
+    EXPECT_TRUE (bitEqual (whole.right, pieces.right));
+}
+
 TEST_P (BlockLoop, DrawsTwoPlusOnePerChannelEachSampleAndADriftTargetEvery50ms)
 {
     struct Case

@@ -431,10 +431,11 @@ TEST (Lv2Plugin, BuffersFollowTheHostsMaximumBlockLength)
         return mallinfo2().uordblks - before;
     };
 
-    // The input copies of two channels and the two the restart's crossfade runs the old tape
-    // in: 4 bytes a frame each.
+    // The input copies of two channels, 4 bytes a frame each; and, for blocks longer than the
+    // delay line's length less the longest delay (at 48 kHz 5245 frames), the 515 newest places
+    // of each channel's line, which a restart's cross-over keeps while the engine writes them.
     const auto difference = (double) heapOf (0) - (double) heapOf (1024);
-    EXPECT_NEAR (difference, 4.0 * 4.0 * (VelmorLv2Ports::generousBlockSize - 1024), 1024.0);
+    EXPECT_NEAR (difference, 2.0 * 4.0 * (VelmorLv2Ports::generousBlockSize - 1024) + 2.0 * 4.0 * 515, 1024.0);
 }
 
 TEST (Lv2Plugin, RunAllocatesNothing)
