@@ -4,7 +4,9 @@
 
 // Flushes denormal results and inputs to zero while alive, as audio callbacks do: denormals
 // cost a hundred times more on many processors, and every format must compute the same bits.
-// Uses the compiler's own register builtins, so no processor-specific header is needed.
+// Uses the compiler's own register builtins, so no processor-specific header is needed. The
+// control register is written only when the flags are not set already (many hosts set them),
+// since writing it costs about as much as a few samples of a short block.
 class ScopedFlushDenormals
 {
 public:
@@ -12,25 +14,29 @@ public:
     ScopedFlushDenormals()
         : saved (__builtin_ia32_stmxcsr())
     {
-        __builtin_ia32_ldmxcsr (saved | flushToZero | denormalsAreZero);
+        if ((saved & flags) != flags)
+            __builtin_ia32_ldmxcsr (saved | flags);
     }
     ~ScopedFlushDenormals()
     {
-        __builtin_ia32_ldmxcsr (saved);
+        if ((saved & flags) != flags)
+            __builtin_ia32_ldmxcsr (saved);
     }
 
 private:
-    static constexpr unsigned flushToZero = 0x8000, denormalsAreZero = 0x0040;
+    static constexpr unsigned flushToZero = 0x8000, denormalsAreZero = 0x0040, flags = flushToZero | denormalsAreZero;
     unsigned saved;
 #elif defined(__aarch64__)
     ScopedFlushDenormals()
         : saved (__builtin_aarch64_get_fpcr64())
     {
-        __builtin_aarch64_set_fpcr64 (saved | flushToZero);
+        if ((saved & flushToZero) == 0)
+            __builtin_aarch64_set_fpcr64 (saved | flushToZero);
     }
     ~ScopedFlushDenormals()
     {
-        __builtin_aarch64_set_fpcr64 (saved);
+        if ((saved & flushToZero) == 0)
+            __builtin_aarch64_set_fpcr64 (saved);
     }
 
 private:

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 void VelmorCore::prepare (double newSampleRate, int maximumBlockSize)
@@ -105,6 +106,25 @@ namespace
     }
 }
 
+bool VelmorCore::outputsOverlapInputs (const float* const* inputs, const float* const* outputs, int numChannels,
+                                       int numSamples)
+{
+    // Compared as addresses: the buffers may belong to different allocations.
+    const auto bytes = sizeof (float) * (std::size_t) numSamples;
+
+    for (int o = 0; o < numChannels; ++o)
+        for (int i = 0; i < numChannels; ++i)
+        {
+            const auto out = reinterpret_cast<std::uintptr_t> (outputs[o]);
+            const auto in = reinterpret_cast<std::uintptr_t> (inputs[i]);
+
+            if (! (o == i && out == in) && out < in + bytes && in < out + bytes)
+                return true;
+        }
+
+    return false;
+}
+
 void VelmorCore::countSilence (const float* const* inputs, int numChannels, int numSamples)
 {
     int lastSound = -1;
@@ -163,19 +183,6 @@ void VelmorCore::process (const float* const* inputs, float* const* outputs, int
 void VelmorCore::processPiece (const float* const* inputs, float* const* outputs, int numChannels, int numSamples,
                                bool bypassed)
 {
-    // Every input is copied before any output is written: a host may hand an input's buffer
-    // as the other channel's output. The copy is also the unprocessed signal for the bypass.
-    const float* kept[maximumChannels] {};
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        std::memcpy (input[c].data(), inputs[c], sizeof (float) * (std::size_t) numSamples);
-        kept[c] = input[c].data();
-    }
-
-    for (int c = 0; c < numChannels; ++c)
-        std::memcpy (outputs[c], kept[c], sizeof (float) * (std::size_t) numSamples);
-
     // An instance that starts bypassed passes its input from the first frame.
     if (! started)
     {
@@ -183,6 +190,35 @@ void VelmorCore::processPiece (const float* const* inputs, float* const* outputs
         started = true;
     }
 
+    // The bypass, a crossfade and the dry path read the unprocessed input after the engine
+    // has written the outputs, and a host may hand an input's buffer as the other channel's
+    // output: then every input is copied before any output is written. Otherwise the inputs
+    // go to the outputs directly: two copies fewer per channel and block.
+    const float* kept[maximumChannels] {};
+    const bool crossing = outgoing.isFading();
+    const bool keepInput = compensating || crossing || bypassFade.isActive (bypassed);
+
+    if (keepInput || outputsOverlapInputs (inputs, outputs, numChannels, numSamples))
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            std::memcpy (input[c].data(), inputs[c], sizeof (float) * (std::size_t) numSamples);
+            kept[c] = input[c].data();
+        }
+
+        for (int c = 0; c < numChannels; ++c)
+            std::memcpy (outputs[c], kept[c], sizeof (float) * (std::size_t) numSamples);
+    }
+    else
+        for (int c = 0; c < numChannels; ++c)
+        {
+            kept[c] = inputs[c];
+
+            if (outputs[c] != inputs[c])
+                std::memcpy (outputs[c], inputs[c], sizeof (float) * (std::size_t) numSamples);
+        }
+
+    // Before the engine runs: in place, kept[] is the outputs' buffer.
     countSilence (kept, numChannels, numSamples);
     values.applyTo (engine);
     const float mix = engine.mix;
@@ -191,8 +227,6 @@ void VelmorCore::processPiece (const float* const* inputs, float* const* outputs
     // delayed to meet it.
     if (compensating)
         engine.mix = 1.0f;
-
-    const bool crossing = outgoing.isFading();
 
     if (crossing)
         outgoing.keepOverwritten (engine, numChannels, numSamples);

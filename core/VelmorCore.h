@@ -82,6 +82,11 @@ private:
     void restartPlayback (bool evenWithAudioFlowing);
     void countSilence (const float* const* inputs, int numChannels, int numSamples);
 
+    // Whether an output's buffer shares memory with an input's other than its own channel's
+    // exactly (in place).
+    static bool outputsOverlapInputs (const float* const* inputs, const float* const* outputs, int numChannels,
+                                      int numSamples);
+
     void processPiece (const float* const* inputs, float* const* outputs, int numChannels, int numSamples,
                        bool bypassed);
     void mixWithDelayedDry (float* const* outputs, const float* const* dry, int numChannels, int numSamples);

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 using namespace CoreFixture;
 
@@ -81,6 +84,85 @@ TEST (CoreProcessing, ReadsEveryInputBeforeWritingAnOutput)
     EXPECT_TRUE (bitEqual (in.left, input.left)) << "the input was written";
     EXPECT_TRUE (bitEqual (cross.right, expected.left)) << "left output, in the right input's buffer";
     EXPECT_TRUE (bitEqual (cross.left, expected.right));
+
+    // Outputs a few frames on from the inputs in one buffer: each overlaps its own input and
+    // the other channel's in part.
+    auto shiftedCore = makeCore (256);
+    Stereo shifted { std::vector<float> ((size_t) input.frames()), std::vector<float> ((size_t) input.frames()) };
+    std::vector<float> shared (2 * 256 + 8);
+
+    for (int start = 0; start < input.frames(); start += 256)
+    {
+        std::copy_n (input.left.begin() + start, 256, shared.begin());
+        std::copy_n (input.right.begin() + start, 256, shared.begin() + 256);
+        const float* inputs[2] { shared.data(), shared.data() + 256 };
+        float* outputs[2] { shared.data() + 8, shared.data() + 256 + 8 };
+        shiftedCore.process (inputs, outputs, 2, 256, false);
+        std::copy_n (shared.begin() + 8, 256, shifted.left.begin() + start);
+        std::copy_n (shared.begin() + 256 + 8, 256, shifted.right.begin() + start);
+    }
+
+    EXPECT_TRUE (bitEqual (shifted.left, expected.left)) << "outputs overlapping the inputs in part";
+    EXPECT_TRUE (bitEqual (shifted.right, expected.right));
+}
+
+namespace
+{
+    // The floating-point control register's mode (on x86 without its sticky exception flags,
+    // which any arithmetic in the caller's mode may raise) and the flags that flush denormals.
+#if defined(__x86_64__) || defined(__i386__)
+    constexpr std::uint64_t flushFlags = 0x8040;
+    std::uint64_t floatingPointMode()
+    {
+        return __builtin_ia32_stmxcsr() & ~0x3fu;
+    }
+    void setFloatingPointMode (std::uint64_t mode)
+    {
+        __builtin_ia32_ldmxcsr ((unsigned) mode);
+    }
+#elif defined(__aarch64__)
+    constexpr std::uint64_t flushFlags = std::uint64_t { 1 } << 24;
+    std::uint64_t floatingPointMode()
+    {
+        return __builtin_aarch64_get_fpcr64();
+    }
+    void setFloatingPointMode (std::uint64_t mode)
+    {
+        __builtin_aarch64_set_fpcr64 (mode);
+    }
+#endif
+}
+
+TEST (CoreProcessing, FlushesDenormalsWhileRunningAndLeavesTheCallersModeAsItFound)
+{
+    // A burst, then silence long enough for the slowest filter to decay into denormals (about
+    // 3.4 s): without flushing, the tape's tail would pass through them. Wear 0 adds no hiss
+    // over the tail.
+    auto input = music (200000);
+
+    for (int i = 1024; i < input.frames(); ++i)
+        input.left[(size_t) i] = input.right[(size_t) i] = 0.0f;
+
+    const auto callersMode = floatingPointMode();
+    std::vector<float> tails[2];
+
+    for (const bool callerFlushes : { false, true })
+    {
+        auto core = makeCore (512, { 0.0f, 0.0f, 100.0f, 0.0f, 0.0f });
+        auto signal = input;
+        const auto mode = callerFlushes ? callersMode | flushFlags : callersMode & ~flushFlags;
+        setFloatingPointMode (mode);
+        runInPlace (core, signal, 512);
+        const auto after = floatingPointMode();
+        setFloatingPointMode (callersMode);
+
+        EXPECT_EQ (after, mode) << (callerFlushes ? "flushing" : "not flushing") << " caller";
+        tails[callerFlushes ? 1 : 0] = signal.left;
+    }
+
+    EXPECT_TRUE (bitEqual (tails[0], tails[1])) << "the same bits whatever the caller's mode";
+    EXPECT_TRUE (
+        std::none_of (tails[0].begin(), tails[0].end(), [] (float x) { return std::fpclassify (x) == FP_SUBNORMAL; }));
 }
 
 TEST (CoreProcessing, BypassFadesWithASmoothstepOverTenMillisecondsThenPassesTheInput)
