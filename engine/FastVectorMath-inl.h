@@ -99,14 +99,14 @@ namespace velmor::HWY_NAMESPACE
         }
     }
 
-    // Takes each of the vectors in a register at this point of the code. Without FMA and with 16
-    // registers (SSE4), the compiler otherwise works out one vector's chain of dependent steps
-    // after another, longer than the processor can overlap; an empty statement after each step
-    // keeps the vectors stepping side by side. Elsewhere it does nothing.
+    // Takes each of the vectors in a register at this point of the code. With 16 registers (SSE4
+    // and AVX2), the compiler otherwise works out one vector's chain of dependent steps after
+    // another, longer than the processor can overlap; an empty statement after each step keeps
+    // the vectors stepping side by side. Elsewhere (32 registers on AVX-512) it does nothing.
     template <class V, size_t N>
     HWY_INLINE void stepTogether ([[maybe_unused]] V (&v)[N])
     {
-#if HWY_TARGET == HWY_SSE4
+#if HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_AVX2
         for (size_t i = 0; i < N; ++i)
             asm volatile("" : "+x"(v[i].raw));
 #endif
