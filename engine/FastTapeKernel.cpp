@@ -400,9 +400,20 @@ namespace velmor::HWY_NAMESPACE
                     flutter[c] = hn::Add (flutterPhase, flutterOffsets[c]);
                 }
 
-                sines (d, wow);
-                // The flutter gain feeds nothing but the output: rounding will do.
-                sinesToRounding (d, flutter);
+                // The flutter gain feeds nothing but the output: rounding will do. With 4 lanes
+                // or fewer the channels' sines step side by side; wider vectors have work
+                // enough in one.
+                if constexpr (lanes <= 4)
+                {
+                    sines (d, wow);
+                    sinesToRounding (d, flutter);
+                }
+                else
+                    for (int c = 0; c < channels; ++c)
+                    {
+                        wow[c] = sine (d, wow[c]);
+                        flutter[c] = sineToRounding (d, flutter[c]);
+                    }
 
                 for (int c = 0; c < channels; ++c)
                 {

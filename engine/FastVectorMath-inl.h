@@ -41,7 +41,7 @@ namespace velmor::HWY_NAMESPACE
     // library's variant for such processors does. Of each of the vectors, step by step across
     // them.
     template <class DT, size_t N>
-    HWY_INLINE void sineStepsOfEach (DT dt, hn::Vec<DT> (&x)[N])
+    void sineStepsOfEach (DT dt, hn::Vec<DT> (&x)[N])
     {
         using namespace FastMathConstants;
         using T = hn::TFromD<DT>;
