@@ -160,6 +160,14 @@ namespace velmor::HWY_NAMESPACE
         // follower and chunk t - 1's tape-out stage, then chunk t - 1's output and chunk t's
         // saturation. Every stage still meets each chunk in order, and the draws are taken in
         // the reference engine's order by the modulation alone.
+        //
+        // The interpolator and the decimator read their input shifted by each tap, right after
+        // the compression and the saturation stored it: the processor cannot forward stores to
+        // loads at other offsets, so those loads wait until the stores are done. With 16 lanes
+        // a chunk is two vectors, too little work in between to hide that wait: there the
+        // compression runs at the end of the step before (chunk t + 1's) and the decimation at
+        // the start of the step after (chunk t - 1's, after the modulation).
+        static constexpr bool keepApart = lanes >= 16;
         void run()
         {
             ramp = e.rampsForRun (numSamples);
@@ -201,13 +209,27 @@ namespace velmor::HWY_NAMESPACE
                         readDelayLine (c, buffers[c] + first, n, next);
                 }
 
+                if (keepApart && t >= 1)
+                    decimate (lengthOf (t - 1), t - 1);
+
                 if (t >= 0 && t < count)
-                    for (int c = 0; c < channelCount; ++c)
+                {
+                    if constexpr (keepApart)
                     {
-                        compress (c, lengthOf (t), t);
-                        interpolate (c, lengthOf (t), t);
-                        directions (c, lengthOf (t));
+                        for (int c = 0; c < channelCount; ++c)
+                            interpolate (c, lengthOf (t), t);
+
+                        for (int c = 0; c < channelCount; ++c)
+                            directions (c, lengthOf (t));
                     }
+                    else
+                        for (int c = 0; c < channelCount; ++c)
+                        {
+                            compress (c, lengthOf (t), t);
+                            interpolate (c, lengthOf (t), t);
+                            directions (c, lengthOf (t));
+                        }
+                }
 
                 const int bumpLength = t + 1 < count ? lengthOf (t + 1) : 0;
                 const int followLength = t >= 0 && t < count ? lengthOf (t) : 0;
@@ -231,8 +253,13 @@ namespace velmor::HWY_NAMESPACE
                     for (int c = 0; c < channelCount; ++c)
                         saturate (c, lengthOf (t), t);
 
-                    decimate (lengthOf (t), t);
+                    if constexpr (! keepApart)
+                        decimate (lengthOf (t), t);
                 }
+
+                if (keepApart && t + 1 < count)
+                    for (int c = 0; c < channelCount; ++c)
+                        compress (c, lengthOf (t + 1), t + 1);
 
                 auto ahead = draws;
 
