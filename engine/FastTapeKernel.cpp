@@ -197,7 +197,12 @@ namespace velmor::HWY_NAMESPACE
                     const int next = t + 1;
                     const int n = lengthOf (next);
                     modulate (next, n);
-                    modulation (next, n);
+
+                    if (channelCount == 2)
+                        modulation<2> (next, n);
+                    else
+                        modulation<1> (next, n);
+
                     const int first = next * chunkSize;
 
                     for (int c = 0; c < channelCount; ++c)
@@ -385,6 +390,7 @@ namespace velmor::HWY_NAMESPACE
 
         // Modulation depths (TapeDepths, on vectors), the delay times (kept between 1 and
         // length - 2 samples) and the flutter gains, each by the reference engine's formula.
+        template <int channels>
         void modulation (int chunk, int n)
         {
             using namespace TapeConstants;
@@ -413,16 +419,35 @@ namespace velmor::HWY_NAMESPACE
                 const auto wowPhase = load (s.wowPhase + i);
                 const auto flutterPhase = load (s.flutterPhase + i);
 
-                for (int c = 0; c < channelCount; ++c)
+                V wow[channels], flutter[channels];
+
+                for (int c = 0; c < channels; ++c)
                 {
-                    const auto wow = sine (d, hn::Add (wowPhase, wowOffsets[c]));
-                    auto delay = hn::Add (hn::Add (hn::Mul (wow, wowDepth), baseDelay), jitterDepth);
+                    wow[c] = hn::Add (wowPhase, wowOffsets[c]);
+                    flutter[c] = hn::Add (flutterPhase, flutterOffsets[c]);
+                }
+
+                // The flutter gain feeds nothing but the output: rounding will do. With 4 lanes
+                // or fewer the channels' sines step side by side; wider vectors have work
+                // enough in one.
+                if constexpr (lanes <= 4)
+                {
+                    sines (d, wow);
+                    sinesToRounding (d, flutter);
+                }
+                else
+                    for (int c = 0; c < channels; ++c)
+                    {
+                        wow[c] = sine (d, wow[c]);
+                        flutter[c] = sineToRounding (d, flutter[c]);
+                    }
+
+                for (int c = 0; c < channels; ++c)
+                {
+                    auto delay = hn::Add (hn::Add (hn::Mul (wow[c], wowDepth), baseDelay), jitterDepth);
                     delay = hn::Max (hn::Min (delay, longest), one);
                     store (s.delay[c] + i, delay);
-
-                    // The flutter gain feeds nothing but the output: rounding will do.
-                    const auto flutter = sineToRounding (d, hn::Add (flutterPhase, flutterOffsets[c]));
-                    store (l.flutterGain[c] + i, hn::Add (hn::Mul (flutter, flutterDepths), one));
+                    store (l.flutterGain[c] + i, hn::Add (hn::Mul (flutter[c], flutterDepths), one));
                 }
             }
         }

@@ -22,83 +22,6 @@ namespace velmor::HWY_NAMESPACE
 {
     namespace hn = hwy::HWY_NAMESPACE;
 
-    // sin (x) for |x| below 120 by the C library's single-precision sine's steps (see
-    // FastMathConstants), in the lanes' precision: in double it returns the C library's float
-    // after rounding. MulAdd fuses where the processor has fused multiply-add, as the C
-    // library's variant for such processors does.
-    template <class DT>
-    hn::Vec<DT> sineSteps (DT dt, hn::Vec<DT> x)
-    {
-        using namespace FastMathConstants;
-        using T = hn::TFromD<DT>;
-        const hn::Rebind<std::int32_t, DT> di;
-        const auto constant = [dt] (double value) { return hn::Set (dt, (T) value); };
-
-        hn::Vec<decltype (di)> n;
-
-        if constexpr (sizeof (T) == sizeof (double))
-            n = hn::DemoteTo (di, hn::Mul (x, constant (twoOverPiScaled)));
-        else
-            n = hn::ConvertTo (di, hn::Mul (x, constant (twoOverPiScaled)));
-
-        n = hn::ShiftRight<24> (hn::Add (n, hn::Set (di, 0x800000)));
-        const auto toLanes = [dt] (hn::Vec<decltype (di)> whole)
-        {
-            if constexpr (sizeof (T) == sizeof (double))
-                return hn::PromoteTo (dt, whole);
-            else
-                return hn::ConvertTo (dt, whole);
-        };
-
-        const auto r = hn::NegMulAdd (toLanes (n), constant (halfPi), x);
-        const auto r2 = hn::Mul (r, r);
-
-        const auto r3 = hn::Mul (r2, r);
-        const auto r5 = hn::Mul (r2, r3);
-        const auto sinTail = hn::MulAdd (r2, constant (s3), constant (s2));
-        const auto sinValue = hn::MulAdd (sinTail, r5, hn::MulAdd (r3, constant (s1), r));
-
-        const auto r4 = hn::Mul (r2, r2);
-        const auto r6 = hn::Mul (r2, r4);
-        const auto cosHead = hn::MulAdd (r2, constant (c1), constant (c0));
-        const auto cosTail = hn::MulAdd (r2, constant (c4), constant (c3));
-        const auto cosValue = hn::MulAdd (cosTail, r6, hn::MulAdd (r4, constant (c2), cosHead));
-
-        // Odd quadrants take the cosine; quadrants 2 and 3 flip the sign.
-        const auto odd = hn::Eq (toLanes (hn::And (n, hn::Set (di, 1))), constant (1.0));
-        const auto flip = hn::Eq (toLanes (hn::And (n, hn::Set (di, 2))), constant (2.0));
-        const auto value = hn::IfThenElse (odd, cosValue, sinValue);
-        return hn::IfThenElse (flip, hn::Neg (value), value);
-    }
-
-    // sin (x) for |x| below 120 in single precision: within a few units in the last place.
-    template <class D>
-    hn::Vec<D> sineToRounding (D d, hn::Vec<D> x)
-    {
-        return sineSteps (d, x);
-    }
-
-    // sin (x) for |x| below 120, bit for bit the C library's std::sin (float).
-    template <class D>
-    hn::Vec<D> sine (D d, hn::Vec<D> x)
-    {
-        if constexpr (hn::MaxLanes (D()) == 1)
-        {
-            const hn::Rebind<double, D> dd;
-            return hn::DemoteTo (d, sineSteps (dd, hn::PromoteTo (dd, x)));
-        }
-        else
-        {
-            // Unqualified, found through the vector's namespace: the scalar target, which
-            // never gets here, has no halves to split.
-            const hn::Half<D> dh;
-            const hn::Rebind<double, decltype (dh)> dd;
-            const auto low = hn::DemoteTo (dh, sineSteps (dd, hn::PromoteTo (dd, hn::LowerHalf (dh, x))));
-            const auto high = hn::DemoteTo (dh, sineSteps (dd, hn::PromoteTo (dd, UpperHalf (dh, x))));
-            return Combine (d, high, low);
-        }
-    }
-
     // Takes each of the vectors in a register at this point of the code. Without FMA and with 16
     // registers (SSE4), the compiler otherwise works out one vector's chain of dependent steps
     // after another, longer than the processor can overlap; an empty statement after each step
@@ -110,6 +33,135 @@ namespace velmor::HWY_NAMESPACE
         for (size_t i = 0; i < N; ++i)
             asm volatile("" : "+x"(v[i].raw));
 #endif
+    }
+
+    // sin (x) for |x| below 120 by the C library's single-precision sine's steps (see
+    // FastMathConstants), in the lanes' precision: in double it returns the C library's float
+    // after rounding. MulAdd fuses where the processor has fused multiply-add, as the C
+    // library's variant for such processors does. Of each of the vectors, step by step across
+    // them.
+    template <class DT, size_t N>
+    void sineStepsOfEach (DT dt, hn::Vec<DT> (&x)[N])
+    {
+        using namespace FastMathConstants;
+        using T = hn::TFromD<DT>;
+        const hn::Rebind<std::int32_t, DT> di;
+        const auto constant = [dt] (double value) { return hn::Set (dt, (T) value); };
+        const auto toLanes = [dt] (hn::Vec<decltype (di)> whole)
+        {
+            if constexpr (sizeof (T) == sizeof (double))
+                return hn::PromoteTo (dt, whole);
+            else
+                return hn::ConvertTo (dt, whole);
+        };
+
+        hn::Vec<decltype (di)> n[N];
+        hn::Vec<DT> r[N], r2[N], sinValue[N], cosValue[N];
+
+        for (size_t i = 0; i < N; ++i)
+        {
+            if constexpr (sizeof (T) == sizeof (double))
+                n[i] = hn::DemoteTo (di, hn::Mul (x[i], constant (twoOverPiScaled)));
+            else
+                n[i] = hn::ConvertTo (di, hn::Mul (x[i], constant (twoOverPiScaled)));
+
+            n[i] = hn::ShiftRight<24> (hn::Add (n[i], hn::Set (di, 0x800000)));
+            r[i] = hn::NegMulAdd (toLanes (n[i]), constant (halfPi), x[i]);
+            r2[i] = hn::Mul (r[i], r[i]);
+        }
+
+        stepTogether (r2);
+
+        for (size_t i = 0; i < N; ++i)
+        {
+            const auto r3 = hn::Mul (r2[i], r[i]);
+            const auto r5 = hn::Mul (r2[i], r3);
+            const auto sinTail = hn::MulAdd (r2[i], constant (s3), constant (s2));
+            sinValue[i] = hn::MulAdd (sinTail, r5, hn::MulAdd (r3, constant (s1), r[i]));
+        }
+
+        for (size_t i = 0; i < N; ++i)
+        {
+            const auto r4 = hn::Mul (r2[i], r2[i]);
+            const auto r6 = hn::Mul (r2[i], r4);
+            const auto cosHead = hn::MulAdd (r2[i], constant (c1), constant (c0));
+            const auto cosTail = hn::MulAdd (r2[i], constant (c4), constant (c3));
+            cosValue[i] = hn::MulAdd (cosTail, r6, hn::MulAdd (r4, constant (c2), cosHead));
+        }
+
+        stepTogether (sinValue);
+        stepTogether (cosValue);
+
+        // Odd quadrants take the cosine; quadrants 2 and 3 flip the sign.
+        for (size_t i = 0; i < N; ++i)
+        {
+            const auto odd = hn::Eq (toLanes (hn::And (n[i], hn::Set (di, 1))), constant (1.0));
+            const auto flip = hn::Eq (toLanes (hn::And (n[i], hn::Set (di, 2))), constant (2.0));
+            const auto value = hn::IfThenElse (odd, cosValue[i], sinValue[i]);
+            x[i] = hn::IfThenElse (flip, hn::Neg (value), value);
+        }
+    }
+
+    template <class DT>
+    hn::Vec<DT> sineSteps (DT dt, hn::Vec<DT> x)
+    {
+        hn::Vec<DT> one[1] { x };
+        sineStepsOfEach (dt, one);
+        return one[0];
+    }
+
+    // sin (x) for |x| below 120 in single precision: within a few units in the last place.
+    template <class D, size_t N>
+    void sinesToRounding (D d, hn::Vec<D> (&x)[N])
+    {
+        sineStepsOfEach (d, x);
+    }
+
+    template <class D>
+    hn::Vec<D> sineToRounding (D d, hn::Vec<D> x)
+    {
+        return sineSteps (d, x);
+    }
+
+    // sin (x) for |x| below 120, bit for bit the C library's std::sin (float), of each of the
+    // vectors.
+    template <class D, size_t N>
+    void sines (D d, hn::Vec<D> (&x)[N])
+    {
+        if constexpr (hn::MaxLanes (D()) == 1)
+        {
+            const hn::Rebind<double, D> dd;
+
+            for (auto& each : x)
+                each = hn::DemoteTo (d, sineSteps (dd, hn::PromoteTo (dd, each)));
+        }
+        else
+        {
+            // Unqualified, found through the vector's namespace: the scalar target, which
+            // never gets here, has no halves to split.
+            const hn::Half<D> dh;
+            const hn::Rebind<double, decltype (dh)> dd;
+            hn::Vec<decltype (dd)> halves[2 * N];
+
+            for (size_t i = 0; i < N; ++i)
+            {
+                halves[2 * i] = hn::PromoteTo (dd, hn::LowerHalf (dh, x[i]));
+                halves[2 * i + 1] = hn::PromoteTo (dd, UpperHalf (dh, x[i]));
+            }
+
+            sineStepsOfEach (dd, halves);
+
+            for (size_t i = 0; i < N; ++i)
+                x[i] = Combine (d, hn::DemoteTo (dh, halves[2 * i + 1]), hn::DemoteTo (dh, halves[2 * i]));
+        }
+    }
+
+    template <class D>
+    hn::Vec<D> sine (D d, hn::Vec<D> x)
+    {
+        hn::Vec<D> one[1] { x };
+        sines (d, one);
+        return one[0];
     }
 
     // tanh (x) as a rational function of x (see FastMathConstants), of each of the vectors,
