@@ -985,11 +985,18 @@ namespace velmor::HWY_NAMESPACE
             V sums[count][factor];
             clear (sums);
 
+            // On SSE4 two phases at a time: a vector of a phase is read again four taps later,
+            // by the next vector of the pair, and the two phases' inputs of those four taps
+            // stay in registers, where four phases' would not. Elsewhere all four at once.
+            constexpr int together = spreadTaps ? 2 : factor;
+
             VELMOR_UNROLLED
+            for (int first = 0; first < factor; first += together)
+                VELMOR_UNROLLED
             for (int r = 0; r < tapsPerPhase; ++r)
             {
                 VELMOR_UNROLLED
-                for (int p = 0; p < factor; ++p)
+                for (int p = first; p < first + together; ++p)
                 {
                     const auto tap = tapOf (decimation, r, p);
 

@@ -75,11 +75,16 @@ struct TapeEngineState : TapeControls, TapeModulation
                  lastWear,
                  lastMix,
                  lastDrive,
-                 (wobble - lastWobble) / blockLength,
-                 (wear - lastWear) / blockLength,
-                 (mix - lastMix) / blockLength,
-                 (drive - lastDrive) / blockLength };
+                 stepOf (wobble - lastWobble, blockLength),
+                 stepOf (wear - lastWear, blockLength),
+                 stepOf (mix - lastMix, blockLength),
+                 stepOf (drive - lastDrive, blockLength) };
     }
+
+    // A ramp's step: the change over the block length. A control that holds (a change of zero,
+    // of either sign) gives its zero without the division, which would start every block's
+    // chain of dependent steps (zero divided by a positive length is that zero).
+    static float stepOf (float change, float blockLength) { return change == 0.0f ? change : change / blockLength; }
 
     // After a block: the next one ramps from this one's targets.
     void endRamps()
