@@ -15,6 +15,7 @@
 #include <hwy/highway.h>
 
 #include <cstdint>
+#include <type_traits>
 
 HWY_BEFORE_NAMESPACE();
 
@@ -33,6 +34,26 @@ namespace velmor::HWY_NAMESPACE
         for (size_t i = 0; i < N; ++i)
             asm volatile("" : "+x"(v[i].raw));
 #endif
+    }
+
+    // x truncated to a whole number. For |x| below 2^31 AVX2's conversions need none of the
+    // guard against overflow that Highway's give every lane; the sine's quadrants stay far
+    // below that.
+    template <class DI, class V>
+    HWY_INLINE hn::Vec<DI> truncated (DI di, V x)
+    {
+#if HWY_TARGET == HWY_AVX2
+        if constexpr (std::is_same_v<decltype (x.raw), __m256>)
+            return hn::Vec<DI> { _mm256_cvttps_epi32 (x.raw) };
+
+        if constexpr (std::is_same_v<decltype (x.raw), __m256d>)
+            return hn::Vec<DI> { _mm256_cvttpd_epi32 (x.raw) };
+#endif
+
+        if constexpr (sizeof (hn::TFromV<V>) == sizeof (double))
+            return hn::DemoteTo (di, x);
+        else
+            return hn::ConvertTo (di, x);
     }
 
     // sin (x) for |x| below 120 by the C library's single-precision sine's steps (see
@@ -60,10 +81,7 @@ namespace velmor::HWY_NAMESPACE
 
         for (size_t i = 0; i < N; ++i)
         {
-            if constexpr (sizeof (T) == sizeof (double))
-                n[i] = hn::DemoteTo (di, hn::Mul (x[i], constant (twoOverPiScaled)));
-            else
-                n[i] = hn::ConvertTo (di, hn::Mul (x[i], constant (twoOverPiScaled)));
+            n[i] = truncated (di, hn::Mul (x[i], constant (twoOverPiScaled)));
 
             n[i] = hn::ShiftRight<24> (hn::Add (n[i], hn::Set (di, 0x800000)));
             r[i] = hn::NegMulAdd (toLanes (n[i]), constant (halfPi), x[i]);
@@ -95,10 +113,24 @@ namespace velmor::HWY_NAMESPACE
         // Odd quadrants take the cosine; quadrants 2 and 3 flip the sign.
         for (size_t i = 0; i < N; ++i)
         {
+#if HWY_TARGET == HWY_AVX2
+            // The quadrant's bits shifted into the sign choose by themselves: AVX2's blend reads
+            // only the sign, so no compare is needed.
+            const auto sign = [&] (auto shifted)
+            {
+                if constexpr (sizeof (T) == sizeof (double))
+                    return toLanes (shifted);
+                else
+                    return hn::BitCast (dt, shifted);
+            };
+            const auto value = hn::IfNegativeThenElse (sign (hn::ShiftLeft<31> (n[i])), cosValue[i], sinValue[i]);
+            x[i] = hn::IfNegativeThenElse (sign (hn::ShiftLeft<30> (n[i])), hn::Neg (value), value);
+#else
             const auto odd = hn::Eq (toLanes (hn::And (n[i], hn::Set (di, 1))), constant (1.0));
             const auto flip = hn::Eq (toLanes (hn::And (n[i], hn::Set (di, 2))), constant (2.0));
             const auto value = hn::IfThenElse (odd, cosValue[i], sinValue[i]);
             x[i] = hn::IfThenElse (flip, hn::Neg (value), value);
+#endif
         }
     }
 
