@@ -879,9 +879,67 @@ namespace velmor::HWY_NAMESPACE
 
                 VELMOR_UNROLLED
                 for (int p = 0; p < factor; ++p)
-                    store (s.driven[c][p] + 1 + at, hn::Mul (gain, sums[j][p]));
+                {
+                    const auto driven = hn::Mul (gain, sums[j][p]);
+                    store (s.driven[c][p] + 1 + at, driven);
+
+                    if constexpr (directionsFromRegisters)
+                        sums[j][p] = driven;
+                }
+            }
+
+            if constexpr (directionsFromRegisters)
+            {
+                // The sample before the first: the previous vector's newest, stored just
+                // before at the same place and width (so forwarded), or the last chunk's.
+                auto previous =
+                    i == 0 ? set (e.channels[c].lastDriven) : load (s.driven[c][factor - 1] + 1 + i - lanes);
+
+                VELMOR_UNROLLED
+                for (int j = 0; j < count; ++j)
+                {
+                    const int at = i + j * lanes;
+                    auto before = afterLastOf (previous, sums[j][factor - 1]);
+
+                    VELMOR_UNROLLED
+                    for (int p = 0; p < factor; ++p)
+                    {
+                        store (s.direction[c][p] + at, directionFrom (before, sums[j][p]));
+                        before = sums[j][p];
+                    }
+
+                    previous = sums[j][factor - 1];
+                }
             }
         }
+
+        // The hysteresis direction of a driven sub-sample after another: +1 while the signal
+        // rises (or holds), -1 while it falls.
+        V directionFrom (V before, V now) const
+        {
+            return hn::IfThenElse (hn::Ge (hn::Sub (now, before), hn::Zero (d)), set (1.0f), set (-1.0f));
+        }
+
+        // On AVX-512 the interpolator takes the directions from its registers: reading its
+        // newest phase back one sample later would load across two vectors just stored, which
+        // the processor cannot forward. Lane k of the result is lane k - 1 of `newest`, lane 0
+        // the last lane of `previous`.
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+        static constexpr bool directionsFromRegisters = true;
+
+        static V afterLastOf (V previous, V newest)
+        {
+            return V { _mm512_castsi512_ps (_mm512_alignr_epi32 (_mm512_castps_si512 (newest.raw),
+                                                                 _mm512_castps_si512 (previous.raw), lanes - 1)) };
+        }
+#else
+        static constexpr bool directionsFromRegisters = false;
+
+        static V afterLastOf (V previous, V)
+        {
+            return previous;
+        }
+#endif
 
         template <int count>
         void clear (V (&sums)[count][factor]) const
@@ -923,13 +981,9 @@ namespace velmor::HWY_NAMESPACE
         {
             auto& ch = e.channels[c];
             auto& driven = s.driven[c];
-            const auto zero = hn::Zero (d);
-            const auto up = set (1.0f);
-            const auto down = set (-1.0f);
-
             driven[factor - 1][0] = ch.lastDriven;
 
-            for (int v = 0; v < vectorsFor (n); ++v)
+            for (int v = 0; v < vectorsFor (n) && ! directionsFromRegisters; ++v)
             {
                 const int i = v * lanes;
                 auto before = load (driven[factor - 1] + i);
@@ -938,7 +992,7 @@ namespace velmor::HWY_NAMESPACE
                 for (int p = 0; p < factor; ++p)
                 {
                     const auto now = load (driven[p] + 1 + i);
-                    store (s.direction[c][p] + i, hn::IfThenElse (hn::Ge (hn::Sub (now, before), zero), up, down));
+                    store (s.direction[c][p] + i, directionFrom (before, now));
                     before = now;
                 }
             }
