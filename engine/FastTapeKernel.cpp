@@ -427,10 +427,10 @@ namespace velmor::HWY_NAMESPACE
                     flutter[c] = hn::Add (flutterPhase, flutterOffsets[c]);
                 }
 
-                // The flutter gain feeds nothing but the output: rounding will do. With 4 lanes
-                // or fewer the channels' sines step side by side; wider vectors have work
+                // The flutter gain feeds nothing but the output: rounding will do. With 8 lanes
+                // or fewer the channels' sines step side by side; AVX-512's 16 lanes have work
                 // enough in one.
-                if constexpr (lanes <= 4)
+                if constexpr (lanes <= 8)
                 {
                     sines (d, wow);
                     sinesToRounding (d, flutter);
