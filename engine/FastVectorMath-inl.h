@@ -134,12 +134,19 @@ namespace velmor::HWY_NAMESPACE
         }
     }
 
+    // A function of each of an array of vectors, of one vector.
+    template <class V, class OfEach>
+    HWY_INLINE V ofOne (V x, OfEach&& ofEach)
+    {
+        V one[1] { x };
+        ofEach (one);
+        return one[0];
+    }
+
     template <class DT>
     hn::Vec<DT> sineSteps (DT dt, hn::Vec<DT> x)
     {
-        hn::Vec<DT> one[1] { x };
-        sineStepsOfEach (dt, one);
-        return one[0];
+        return ofOne (x, [dt] (auto& one) { sineStepsOfEach (dt, one); });
     }
 
     // sin (x) for |x| below 120 in single precision: within a few units in the last place.
@@ -191,9 +198,7 @@ namespace velmor::HWY_NAMESPACE
     template <class D>
     hn::Vec<D> sine (D d, hn::Vec<D> x)
     {
-        hn::Vec<D> one[1] { x };
-        sines (d, one);
-        return one[0];
+        return ofOne (x, [d] (auto& one) { sines (d, one); });
     }
 
     // tanh (x) as a rational function of x (see FastMathConstants), of each of the vectors,
@@ -249,15 +254,6 @@ namespace velmor::HWY_NAMESPACE
 
         for (size_t i = 0; i < N; ++i)
             x[i] = hn::Div (hn::Mul (p[i], x[i]), q[i]);
-    }
-
-    // tanh (x) as a rational function of x (see FastMathConstants).
-    template <class D>
-    hn::Vec<D> hyperbolicTangent (D d, hn::Vec<D> x)
-    {
-        hn::Vec<D> one[1] { x };
-        hyperbolicTangents (d, one);
-        return one[0];
     }
 }
 
